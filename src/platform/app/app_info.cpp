@@ -1,0 +1,80 @@
+#include "platform/app/app_info.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+
+extern char** environ;
+
+namespace ls {
+
+namespace {
+struct State {
+    std::string bundleId = "io.lodestone.arena";
+    int vibrations = 0;
+    int sleepTimeout = kSleepSystemSetting;
+    bool openingEnabled = false;
+    std::vector<std::string> opened;
+};
+State& state() {
+    static State s;
+    return s;
+}
+
+bool safeUrl(std::string_view url) {
+    const bool scheme = url.starts_with("http://") || url.starts_with("https://");
+    // Control characters and spaces never belong in an address handed to another program.
+    const bool clean = std::none_of(url.begin(), url.end(), [](char c) {
+        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f;
+    });
+    return scheme && clean && url.size() < 4096;
+}
+}  // namespace
+
+const std::string& AppInfo::bundleIdentifier() { return state().bundleId; }
+void AppInfo::setBundleIdentifier(std::string id) { state().bundleId = std::move(id); }
+
+bool AppInfo::isDebugBuild() {
+#ifdef NDEBUG
+    return false;
+#else
+    return true;
+#endif
+}
+
+void AppInfo::vibrate() { ++state().vibrations; }
+int AppInfo::vibrationCount() { return state().vibrations; }
+void AppInfo::setSleepTimeout(int value) { state().sleepTimeout = value; }
+int AppInfo::sleepTimeout() { return state().sleepTimeout; }
+
+bool AppInfo::openUrl(std::string_view url) {
+    if (!safeUrl(url)) {
+        Log::platform().error("Refused to open an address that is not a plain http or https address");
+        return false;
+    }
+    state().opened.emplace_back(url);
+    if (!state().openingEnabled) return true;
+    std::string arg(url);
+    char prog[] = "xdg-open";
+    char* argv[] = {prog, arg.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+        Log::platform().error("Could not start xdg-open to open an address");
+        return false;
+    }
+    // Reaped by the kernel when we ignore it would need SIGCHLD changes; a short wait is enough
+    // because xdg-open hands the address to the browser and returns.
+    int status = 0;
+    waitpid(pid, &status, WNOHANG);
+    return true;
+}
+
+void AppInfo::setOpeningEnabled(bool enabled) { state().openingEnabled = enabled; }
+const std::vector<std::string>& AppInfo::openedUrls() { return state().opened; }
+
+void AppInfo::reset() { state() = State{}; }
+
+}  // namespace ls

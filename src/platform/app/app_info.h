@@ -1,0 +1,42 @@
+#pragma once
+// What the game may ask about the device it runs on, and the few things it may ask the device to do.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ls {
+
+enum class RuntimePlatform { Android, IPhonePlayer, Other };
+
+// Screen sleep settings: a number of seconds, or these.
+inline constexpr int kSleepNeverSleep = -1;
+inline constexpr int kSleepSystemSetting = -2;
+
+class AppInfo {
+public:
+    static RuntimePlatform platform() { return RuntimePlatform::Other; }
+    // The app's bundle identifier: a setting (--bundle-id), "io.lodestone.arena" by default.
+    static const std::string& bundleIdentifier();
+    static void setBundleIdentifier(std::string id);
+    static bool isDebugBuild();
+
+    // A short vibration; on a desktop it is only counted.
+    static void vibrate();
+    static int vibrationCount();
+    // The screen sleep time-out; the window keeps the screen saver off while it is kNeverSleep.
+    static void setSleepTimeout(int value);
+    static int sleepTimeout();
+
+    // Opens an http or https address in the browser, started without a shell. Anything else is
+    // refused with an error in the platform log; returns whether it was handed on. While opening is
+    // off (tests, headless runs) addresses are only recorded.
+    static bool openUrl(std::string_view url);
+    static void setOpeningEnabled(bool enabled);
+    static const std::vector<std::string>& openedUrls();
+
+    // Back to defaults (tests).
+    static void reset();
+};
+
+}  // namespace ls

@@ -1,0 +1,185 @@
+#include "platform/app/command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace ls {
+
+namespace {
+
+bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
+    long long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+bool parseU64(const std::string& s, std::uint64_t& out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
+bool parseSeconds(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    try {
+        std::size_t used = 0;
+        double v = std::stod(s, &used);
+        if (used != s.size() || !std::isfinite(v) || v < 0) return false;
+        out = v;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isHttpUrl(const std::string& s) {
+    return (s.rfind("http://", 0) == 0 && s.size() > 7) || (s.rfind("https://", 0) == 0 && s.size() > 8);
+}
+
+}  // namespace
+
+ParseResult parseCommandLine(const std::vector<std::string>& args) {
+    ParseResult r;
+    AppOptions& o = r.options;
+    using Setter = std::function<std::string(const std::string&)>;  // returns an error or ""
+    const std::map<std::string, Setter> withValue = {
+        {"--scene", [&](const std::string& v) -> std::string {
+             long long n;
+             if (!parseInt(v, 0, 1000, n)) return "--scene needs a build index (0 or more), got '" + v + "'";
+             o.scene = static_cast<int>(n);
+             return {};
+         }},
+        {"--mode", [&](const std::string& v) -> std::string {
+             if (v != "timed" && v != "survival") return "--mode must be 'timed' or 'survival', got '" + v + "'";
+             o.mode = v;
+             return {};
+         }},
+        {"--name", [&](const std::string& v) -> std::string {
+             o.name = v;
+             return {};
+         }},
+        {"--matches", [&](const std::string& v) -> std::string {
+             long long n;
+             if (!parseInt(v, 1, 1000000, n)) return "--matches needs a whole number of 1 or more, got '" + v + "'";
+             o.matches = static_cast<int>(n);
+             return {};
+         }},
+        {"--seed", [&](const std::string& v) -> std::string {
+             std::uint64_t n;
+             if (!parseU64(v, n)) return "--seed needs a non-negative whole number, got '" + v + "'";
+             o.seed = n;
+             return {};
+         }},
+        {"--seconds", [&](const std::string& v) -> std::string {
+             double t;
+             if (!parseSeconds(v, t)) return "--seconds needs a number of seconds, got '" + v + "'";
+             o.seconds = t;
+             return {};
+         }},
+        {"--at", [&](const std::string& v) -> std::string {
+             double t;
+             if (!parseSeconds(v, t)) return "--at needs a number of seconds, got '" + v + "'";
+             o.screenshotAt = t;
+             return {};
+         }},
+        {"--profile", [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--profile needs a file path";
+             o.profile = v;
+             return {};
+         }},
+        {"--log", [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--log needs a file path or '-'";
+             o.log = v;
+             return {};
+         }},
+        {"--report", [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--report needs a file path";
+             o.report = v;
+             return {};
+         }},
+        {"--screenshot", [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--screenshot needs a file path";
+             o.screenshot = v;
+             return {};
+         }},
+        {"--feed-host", [&](const std::string& v) -> std::string {
+             if (!isHttpUrl(v)) return "--feed-host needs an http:// or https:// address, got '" + v + "'";
+             o.feedHost = v;
+             return {};
+         }},
+        {"--bundle-id", [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--bundle-id needs an identifier";
+             o.bundleId = v;
+             return {};
+         }},
+    };
+    const std::map<std::string, bool*> flags = {
+        {"--headless", &o.headless}, {"--autoplay", &o.autoplay}, {"--help", &o.help}, {"-h", &o.help}};
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::optional<std::string> inlineValue;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+        }
+        if (auto f = flags.find(arg); f != flags.end()) {
+            if (inlineValue) {
+                r.error = arg + " takes no value";
+                return r;
+            }
+            *f->second = true;
+            continue;
+        }
+        auto s = withValue.find(arg);
+        if (s == withValue.end()) {
+            r.error = "unknown option '" + args[i] + "' (try --help)";
+            return r;
+        }
+        std::string value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            r.error = arg + " needs a value";
+            return r;
+        }
+        if (std::string e = s->second(value); !e.empty()) {
+            r.error = e;
+            return r;
+        }
+    }
+    if (o.screenshotAt && o.screenshot.empty()) r.error = "--at needs --screenshot PATH";
+    return r;
+}
+
+ParseResult parseCommandLine(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return parseCommandLine(args);
+}
+
+std::string usageText() {
+    return "usage: lodestone [options]\n"
+           "  --headless              no window and no GL; everything else runs\n"
+           "  --scene N               start at build index N (0 the menu, 1 the arena, 2 the SDK demo)\n"
+           "  --mode timed|survival   store the mode choice before starting\n"
+           "  --name NAME             store the display name before starting\n"
+           "  --autoplay              a bot plays from menu to match and back\n"
+           "  --matches N             with --autoplay: quit after N matches (default 1)\n"
+           "  --seed N                seed the engine's random generator\n"
+           "  --seconds T             quit after T seconds of running time\n"
+           "  --profile PATH          preference store file\n"
+           "  --log PATH              debug log file ('-' for standard error)\n"
+           "  --report PATH           append one JSON line per finished match\n"
+           "  --screenshot PATH       save a PNG of the frame drawn at --at T seconds\n"
+           "  --at T                  when to take the screenshot\n"
+           "  --feed-host URL         promotion feed server (scheme and host)\n"
+           "  --bundle-id ID          the app's bundle identifier\n";
+}
+
+}  // namespace ls

@@ -1,0 +1,43 @@
+#pragma once
+// The one binary's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ls {
+
+struct AppOptions {
+    bool headless = false;
+    int scene = 0;
+    std::optional<std::string> mode;  // "timed" or "survival"
+    std::optional<std::string> name;
+    bool autoplay = false;
+    int matches = 1;
+    std::optional<std::uint64_t> seed;
+    std::optional<double> seconds;
+    std::string profile;  // empty: the user's data folder
+    std::string log;      // empty or "-": standard error
+    std::string report;
+    std::string screenshot;
+    std::optional<double> screenshotAt;
+    std::string feedHost;
+    std::string bundleId;
+    bool help = false;
+};
+
+struct ParseResult {
+    AppOptions options;
+    std::string error;  // one line; empty when the command line is good
+    bool ok() const { return error.empty(); }
+};
+
+// Parses argv[1..]; "--opt value" and "--opt=value" both work.
+ParseResult parseCommandLine(const std::vector<std::string>& args);
+ParseResult parseCommandLine(int argc, char** argv);
+
+// The usage text printed by --help.
+std::string usageText();
+
+}  // namespace ls

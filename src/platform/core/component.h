@@ -1,0 +1,96 @@
+#pragma once
+// Components: the behaviours attached to scene objects, called by the engine through their hooks.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+
+namespace ls {
+
+class GameObject;
+class Transform;
+class Engine;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    // The owning object; valid for the component's whole life.
+    GameObject* gameObject() const { return object_; }
+    Transform& transform() const;
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    // Enabling or disabling calls onEnable / onDisable when the object is active in the hierarchy.
+    void setEnabled(bool enabled);
+    // Enabled, on an object active in the hierarchy, and woken.
+    bool isActiveAndEnabled() const { return live_; }
+
+    std::string objectName() const override;
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool compareTag(std::string_view tag) const;
+
+    template <class T>
+    T* getComponent() const;
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* getComponentInParent() const;
+
+    // Calls `fn` once after `delay` seconds of game time, even if the object is inactive by then;
+    // cancelled when this component is destroyed. `name` identifies it for cancelInvoke/isInvoking.
+    void invoke(std::string name, std::function<void()> fn, float delay);
+    // As invoke, then again every `period` seconds of game time.
+    void invokeRepeating(std::string name, std::function<void()> fn, float delay, float period);
+    void cancelInvoke();
+    void cancelInvoke(std::string_view name);
+    bool isInvoking() const;
+    bool isInvoking(std::string_view name) const;
+
+    // Runs `routine` at once up to its first wait; it then resumes in the frame's routine pass.
+    // Refused (error in the log, empty handle) while the object is inactive.
+    RoutineHandle startCoroutine(Routine routine);
+    void stopCoroutine(RoutineHandle handle);
+    void stopAllCoroutines();
+
+    // Hooks. The defaults mark the hook as unused so the engine stops calling it.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() { unused_ |= kFixedUpdateBit; }
+    virtual void update() { unused_ |= kUpdateBit; }
+    virtual void lateUpdate() { unused_ |= kLateUpdateBit; }
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerExit(Collider&) {}
+    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onDestroy() {}
+
+    // The component's class name as written in log lines.
+    virtual std::string_view typeName() const { return "Component"; }
+
+private:
+    friend class Engine;
+    friend class GameObject;
+
+    static constexpr std::uint8_t kFixedUpdateBit = 1, kUpdateBit = 2, kLateUpdateBit = 4;
+
+    GameObject* object_ = nullptr;
+    std::uint64_t order_ = 0;  // creation order of the object, then addition order
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;       // onEnable has run and onDisable has not since
+    bool destroying_ = false;
+    std::uint8_t unused_ = 0;
+};
+
+}  // namespace ls

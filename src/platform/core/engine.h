@@ -1,0 +1,362 @@
+#pragma once
+// The engine: owns the scene objects, calls their components' hooks, runs the scheduler and
+// loads scenes. One Engine per process in the game, one per test in the tests.
+//
+// One frame, in this order (advanceFrame):
+//   1. platform events              systems' processEvents
+//   2. start pass                   start() of components that became ready
+//   3. physics steps                0.02 s of game time each from an accumulator, at most 8 per
+//                                   frame (the rest is dropped); before each: start pass, then
+//                                   fixedUpdate() of everyone, then the systems' physicsStep
+//   4. start pass
+//   5. frame ticks                  update()
+//   6. scheduler                    timed and repeating calls, routines, tweens that are due; each
+//                                   kind sees only the entries present when its pass began
+//   7. late ticks                   lateUpdate()
+//   8. drawing                      systems' draw (windowed only)
+//   9. destruction queue            onDisable (if live) then onDestroy, then the memory goes
+//  10. scene load                   non-survivors destroyed as in 9, the new scene built inert,
+//                                   then woken in creation order
+// Within a phase objects run in creation order, components in the order they were added.
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/game_object.h"
+#include "platform/core/random.h"
+#include "platform/core/tween.h"
+
+namespace ls {
+
+class Engine;
+
+// A template: builds an object tree under `root` (named after the prefab). Instantiating it runs
+// the creation hooks of everything built.
+struct Prefab {
+    std::string name;
+    std::function<void(GameObject& root)> build;
+    explicit operator bool() const { return static_cast<bool>(build); }
+};
+
+// A scene of the build: its index, its name and the function that lays out its objects.
+struct SceneInfo {
+    int buildIndex = 0;
+    std::string name;
+    std::function<void(Engine&)> build;
+};
+
+// The build's scenes by index; the game registers them before the first load.
+class SceneRegistry {
+public:
+    static SceneRegistry& global();
+    void add(SceneInfo scene);
+    const SceneInfo* find(int buildIndex) const;
+    int count() const { return static_cast<int>(scenes_.size()); }
+    void clear() { scenes_.clear(); }
+
+private:
+    std::vector<SceneInfo> scenes_;
+};
+
+// A background scene load. The scene is built inert at the end of the frame that asked for it and
+// waits there (progress 0.9) until allowSceneActivation is set; it is then switched in at the end
+// of that frame. Awaitable from a routine (co_await *op).
+class AsyncOperation {
+public:
+    bool isDone() const { return done_; }
+    float progress() const { return done_ ? 1.0f : (built_ ? 0.9f : 0.0f); }
+    bool allowSceneActivation = true;
+
+private:
+    friend class Engine;
+    int buildIndex_ = 0;
+    bool built_ = false;
+    bool done_ = false;
+};
+
+// A platform service that takes part in the frame (window, physics, rendering, downloads).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void processEvents() {}
+    // Called once per fixed step, after every fixedUpdate.
+    virtual void physicsStep(float /*dt*/) {}
+    virtual void draw() {}
+    // After the destruction queue, before a scene load.
+    virtual void endFrame() {}
+    // Just before a scene load removes the old scene's objects.
+    virtual void beforeSceneLoad() {}
+};
+
+struct EngineSettings {
+    bool headless = true;
+    double fixedFrame = 1.0 / 60.0;  // headless frame length
+    std::uint64_t seed = 0;
+    bool seeded = false;
+};
+
+class Engine {
+public:
+    static constexpr float kFixedStep = 0.02f;
+    static constexpr int kMaxStepsPerFrame = 8;
+    static constexpr double kMaxFrame = 0.1;
+
+    explicit Engine(EngineSettings settings = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this process (the last one constructed and not yet destroyed).
+    static Engine* current();
+    static Engine& get();
+
+    // --- objects ---
+    // A new active top-level object (or under `parent`). Created during a scene build or prefab
+    // instantiation it stays inert until that build is woken.
+    GameObject& createObject(std::string name, Transform* parent = nullptr);
+    // Builds a copy of `prefab` at the pose given (world), under `parent`, and runs its creation
+    // hooks before returning.
+    GameObject& instantiate(const Prefab& prefab, Vec3 position, Quat rotation, Transform* parent = nullptr);
+    GameObject& instantiate(const Prefab& prefab, Transform* parent = nullptr);
+    // Queues the object and its children for the end of the frame (or after `delay` seconds of game
+    // time). Until then they exist; a second request is ignored.
+    void destroy(GameObject* object, float delay = 0);
+    void destroy(Component* component);
+    // Keeps a top-level object (and its tree) alive across scene loads.
+    void dontDestroyOnLoad(GameObject* object);
+
+    // First active object with this name / tag, in creation order; null if none.
+    GameObject* find(std::string_view name) const;
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
+    // The first / every component of kind T on an active object (any object if includeInactive).
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (auto& o : objects_) {
+            if (o->inert_ || (!includeInactive && !o->activeInHierarchy_)) continue;
+            if (auto* t = o->getComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : objects_) {
+            if (o->inert_ || (!includeInactive && !o->activeInHierarchy_)) continue;
+            for (auto* t : o->getComponents<T>()) out.push_back(t);
+        }
+        return out;
+    }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+
+    // --- scenes ---
+    // Builds `info` inert and wakes it now, with no unloading: for tests and the first scene.
+    void buildScene(const SceneInfo& info);
+    void buildScene(std::function<void(Engine&)> build, int buildIndex = 0);
+    // Loads the registered scene at the end of this frame. An unknown index is an error in the log.
+    void loadScene(int buildIndex);
+    std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex);
+    int activeSceneIndex() const { return activeScene_; }
+    SceneRegistry& scenes() { return *registry_; }
+    void setSceneRegistry(SceneRegistry* registry) { registry_ = registry; }
+    // Number of scene loads done (0 before the first).
+    int sceneLoads() const { return sceneLoads_; }
+
+    // --- the frame ---
+    // Advances one frame of `realSeconds` (clamped to 0.1); headless runs pass the fixed frame.
+    void advanceFrame(double realSeconds);
+    void advanceFrame() { advanceFrame(settings_.fixedFrame); }
+    // Runs frames until `seconds` of running time have passed or quit() was called.
+    void runFor(double seconds);
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    // While paused (window minimised or unfocused), frames still run with no game time.
+    void setPaused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
+    const EngineSettings& settings() const { return settings_; }
+    bool headless() const { return settings_.headless; }
+
+    // --- time ---
+    double time() const { return time_; }
+    float deltaTime() const { return deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDelta_; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+    double realtimeSinceStartup() const { return realTime_; }
+    double runningTime() const { return runningTime_; }
+    std::uint64_t frameCount() const { return frame_; }
+    bool inFixedStep() const { return inFixedStep_; }
+
+    Random& random() { return random_; }
+    TweenSystem& tweens() { return tweens_; }
+
+    // --- systems ---
+    // The system of kind T, created (T(Engine&)) on first use; systems run in creation order.
+    template <class T>
+    T& system() {
+        for (auto& s : systems_)
+            if (s.type == std::type_index(typeid(T))) return static_cast<T&>(*s.system);
+        auto owned = std::make_unique<T>(*this);
+        T& ref = *owned;
+        systems_.push_back({std::type_index(typeid(T)), std::move(owned)});
+        return ref;
+    }
+    template <class T>
+    T* findSystem() const {
+        for (auto& s : systems_)
+            if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.system.get());
+        return nullptr;
+    }
+
+    // --- used by GameObject and Component ---
+    void attachComponent(GameObject& object, std::unique_ptr<Component> component);
+    void setObjectActive(GameObject& object, bool active);
+    void setComponentEnabled(Component& component, bool enabled);
+    void reparented(GameObject& object);
+    // Runs `fn` as hook `hook` of `c`, logging an escaping exception with `c` as its context.
+    template <class F>
+    static void guarded(Component& c, const char* hook, F&& fn) {
+        try {
+            fn();
+        } catch (...) {
+            reportUnhandled(&c, hook, std::current_exception());
+        }
+    }
+    // Writes "Unhandled exception in <where>: <what>" as an error with `context`.
+    static void reportUnhandled(const Object* context, std::string_view where, std::exception_ptr error);
+
+    // Timed calls and routines (Component forwards here).
+    void scheduleCall(Component& owner, std::string name, std::function<void()> fn, float delay, float period,
+                      bool repeating);
+    void cancelCalls(const Component& owner, std::string_view name, bool all);
+    bool hasCalls(const Component& owner, std::string_view name, bool all) const;
+    RoutineHandle startRoutine(Component& owner, Routine routine);
+    void stopRoutine(RoutineHandle handle);
+    void stopRoutinesOf(const Component& owner);
+    std::size_t runningRoutines() const;
+    std::function<bool()> startNested(Routine&& child);
+
+private:
+    struct TimedCall {
+        Ref<Component> owner;
+        const Component* ownerPtr;
+        std::string name;
+        std::function<void()> fn;
+        double due;
+        float period;
+        bool repeating;
+        bool cancelled = false;
+        std::uint64_t seq;
+    };
+    struct RoutineEntry {
+        std::uint64_t id;
+        std::uint64_t suspendFrame = 0;
+        Ref<Component> owner;
+        const Component* ownerPtr;
+        Routine::Handle handle;
+        std::shared_ptr<bool> finished;
+        bool running = false;
+        bool stopped = false;
+    };
+    // Components that may want a hook, sorted by order. Removal nulls the entry (the order stays
+    // as its sort key); additions wait in `pending` until the next pass so a pass never shifts.
+    struct HookList {
+        struct Item {
+            std::uint64_t order;
+            Component* c;
+        };
+        std::vector<Item> items;
+        std::vector<Item> pending;
+        std::size_t holes = 0;
+    };
+    struct SystemEntry {
+        std::type_index type;
+        std::unique_ptr<EngineSystem> system;
+    };
+    struct PendingDestroy {
+        Ref<GameObject> object;
+        double due;
+    };
+
+    void wake(GameObject& object);
+    void wakeTree(GameObject& root);
+    void refreshActive(GameObject& object, bool parentActive);
+    void enableComponent(Component& c);
+    void disableComponent(Component& c);
+    void startPass();
+    void runHook(HookList& list, std::uint8_t bit, void (Component::*hook)());
+    void registerHooks(Component& c);
+    void unregisterHooks(Component& c);
+    void schedulerPass();
+    void timedPass();
+    void routinePass();
+    bool routineReady(const RoutineEntry& r) const;
+    void resumeRoutine(RoutineEntry& r);
+    void finishRoutine(RoutineEntry& r);
+    void destroyQueued();
+    void destroyNow(GameObject& object);
+    void destroyComponentNow(Component& c);
+    void freeDestroyed();
+    void performSceneLoad();
+    void buildInert(const std::function<void(Engine&)>& build, std::vector<GameObject*>& built);
+
+    EngineSettings settings_;
+    SceneRegistry* registry_;
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
+    std::uint64_t nextOrder_ = 1;
+    int inertDepth_ = 0;
+    std::vector<GameObject*>* buildTarget_ = nullptr;
+
+    HookList fixedList_, updateList_, lateList_;
+    std::vector<Ref<Component>> startQueue_;
+    int iterating_ = 0;
+
+    std::vector<std::unique_ptr<TimedCall>> calls_;
+    std::uint64_t callSeq_ = 0;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::uint64_t routineSeq_ = 0;
+    std::vector<RoutineEntry*> routineStack_;
+
+    std::vector<PendingDestroy> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+    bool anyDestroyed_ = false;
+
+    int activeScene_ = -1;
+    int requestedScene_ = -1;
+    int sceneLoads_ = 0;
+    std::uint32_t sceneSerial_ = 0;
+    std::shared_ptr<AsyncOperation> asyncLoad_;
+    std::vector<GameObject*> asyncBuilt_;
+
+    std::vector<SystemEntry> systems_;
+    TweenSystem tweens_;
+    Random random_;
+
+    double time_ = 0, realTime_ = 0, runningTime_ = 0, accumulator_ = 0;
+    float deltaTime_ = 0, unscaledDelta_ = 0, timeScale_ = 1;
+    std::uint64_t frame_ = 0;
+    bool inFixedStep_ = false;
+    bool paused_ = false;
+    bool quitRequested_ = false;
+    Engine* previous_ = nullptr;
+};
+
+// Static spellings of the engine's clocks, for game code.
+struct Time {
+    static float time() { return static_cast<float>(Engine::get().time()); }
+    static float deltaTime() { return Engine::get().deltaTime(); }
+    static float fixedDeltaTime() { return Engine::kFixedStep; }
+    static float unscaledDeltaTime() { return Engine::get().unscaledDeltaTime(); }
+    static float timeScale() { return Engine::get().timeScale(); }
+    static void setTimeScale(float s) { Engine::get().setTimeScale(s); }
+    static std::uint64_t frameCount() { return Engine::get().frameCount(); }
+    static float realtimeSinceStartup() { return static_cast<float>(Engine::get().realtimeSinceStartup()); }
+};
+
+}  // namespace ls

@@ -1,0 +1,173 @@
+#include "platform/core/game_object.h"
+
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+namespace ls {
+
+// ---------------------------------------------------------------- Transform
+
+Transform* Transform::find(std::string_view name) const {
+    for (Transform* c : children_)
+        if (c->owner_->name() == name) return c;
+    return nullptr;
+}
+
+bool Transform::isChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == ancestor) return true;
+    return false;
+}
+
+void Transform::touch() { ++version_; }
+
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    if (parent && parent->isChildOf(this)) {
+        Log::platform().error("setParent would make '" + owner_->name() + "' its own ancestor", owner_);
+        return;
+    }
+    const Vec3 pos = position();
+    const Quat rot = rotation();
+    const Vec3 scale = lossyScale();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        setPositionAndRotation(pos, rot);
+        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
+        auto safe = [](float a, float b) { return std::abs(b) < 1e-12f ? a : a / b; };
+        localScale_ = Vec3(safe(scale.x, ps.x), safe(scale.y, ps.y), safe(scale.z, ps.z));
+    }
+    touch();
+    owner_->engine().reparented(*owner_);
+}
+
+void Transform::setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    touch();
+}
+void Transform::setLocalRotation(Quat q) {
+    localRotation_ = glm::normalize(q);
+    touch();
+}
+void Transform::setLocalScale(Vec3 s) {
+    localScale_ = s;
+    touch();
+}
+
+Vec3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    return parent_->transformPoint(localPosition_);
+}
+
+Quat Transform::rotation() const {
+    if (!parent_) return localRotation_;
+    return parent_->rotation() * localRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+    if (!parent_) return localScale_;
+    return parent_->lossyScale() * localScale_;
+}
+
+void Transform::setPosition(Vec3 p) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    touch();
+}
+
+void Transform::setRotation(Quat q) {
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    touch();
+}
+
+void Transform::setPositionAndRotation(Vec3 p, Quat q) {
+    setPosition(p);
+    setRotation(q);
+}
+
+Vec3 Transform::eulerAngles() const {
+    // Inverse of eulerDegrees (z, then x, then y), each in [0, 360).
+    const Quat q = rotation();
+    const Vec3 f = q * Vec3(0, 0, 1), r = q * Vec3(1, 0, 0), u = q * Vec3(0, 1, 0);
+    const float x = std::asin(std::clamp(-f.y, -1.0f, 1.0f));
+    float y, z;
+    if (std::abs(std::cos(x)) > 1e-5f) {
+        y = std::atan2(f.x, f.z);
+        z = std::atan2(r.y, u.y);
+    } else {
+        z = 0;
+        y = std::atan2(-r.z, r.x);
+    }
+    auto wrap = [](float rad) {
+        float d = glm::degrees(rad);
+        d = std::fmod(d, 360.0f);
+        if (d < 0) d += 360.0f;
+        return d >= 360.0f ? 0.0f : d;
+    };
+    return {wrap(x), wrap(y), wrap(z)};
+}
+
+void Transform::lookAt(Vec3 worldPoint, Vec3 up) {
+    const Vec3 d = worldPoint - position();
+    if (glm::length(d) < 1e-6f) return;
+    setRotation(lookRotation(d, up));
+}
+
+Mat4 Transform::localToWorldMatrix() const {
+    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4(1), localScale_);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+Vec3 Transform::transformPoint(Vec3 local) const {
+    Vec3 p = localPosition_ + localRotation_ * (localScale_ * local);
+    return parent_ ? parent_->transformPoint(p) : p;
+}
+
+Vec3 Transform::inverseTransformPoint(Vec3 world) const {
+    Vec3 p = parent_ ? parent_->inverseTransformPoint(world) : world;
+    p = glm::inverse(localRotation_) * (p - localPosition_);
+    auto safe = [](float a, float b) { return std::abs(b) < 1e-12f ? 0.0f : a / b; };
+    return {safe(p.x, localScale_.x), safe(p.y, localScale_.y), safe(p.z, localScale_.z)};
+}
+
+// ---------------------------------------------------------------- GameObject
+
+GameObject::GameObject(Engine* engine, std::string name, std::uint64_t order)
+    : engine_(engine), name_(std::move(name)), order_(order), transform_(this) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+
+void GameObject::setActive(bool active) { engine_->setObjectActive(*this, active); }
+
+void GameObject::attach(std::unique_ptr<Component> c) { engine_->attachComponent(*this, std::move(c)); }
+
+namespace {
+template <class F>
+void sendToLive(const std::vector<std::unique_ptr<Component>>& comps, const char* hook, F&& f) {
+    // Hooks may add components; deliver to the ones present now.
+    std::vector<Ref<Component>> targets;
+    targets.reserve(comps.size());
+    for (auto& c : comps)
+        if (c->isActiveAndEnabled()) targets.emplace_back(c.get());
+    for (auto& r : targets)
+        if (Component* c = r.get(); c && c->isActiveAndEnabled()) Engine::guarded(*c, hook, [&] { f(*c); });
+}
+}  // namespace
+
+void GameObject::sendTriggerEnter(Collider& other) {
+    sendToLive(components_, "onTriggerEnter", [&](Component& c) { c.onTriggerEnter(other); });
+}
+void GameObject::sendTriggerExit(Collider& other) {
+    sendToLive(components_, "onTriggerExit", [&](Component& c) { c.onTriggerExit(other); });
+}
+void GameObject::sendCollisionEnter(const Collision& collision) {
+    sendToLive(components_, "onCollisionEnter", [&](Component& c) { c.onCollisionEnter(collision); });
+}
+
+}  // namespace ls

@@ -1,0 +1,222 @@
+#pragma once
+// Scene objects: a name, one tag, a layer, an active flag, a place in the hierarchy, a transform
+// and components. Created and owned by the Engine; destroyed at the end of a frame.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+
+namespace ls {
+
+class GameObject;
+
+// Optional layout override for local x/y moves: a UI rect transform registers one so that
+// local-x/y tweens act on its anchored position instead of the 3D local position.
+class PlanarLayout {
+public:
+    virtual ~PlanarLayout() = default;
+    virtual Vec2 planarPosition() const = 0;
+    virtual void setPlanarPosition(Vec2 p) = 0;
+};
+
+class Transform {
+public:
+    explicit Transform(GameObject* owner) : owner_(owner) {}
+
+    GameObject* gameObject() const { return owner_; }
+    Transform* parent() const { return parent_; }
+    std::size_t childCount() const { return children_.size(); }
+    Transform* child(std::size_t i) const { return children_.at(i); }
+    const std::vector<Transform*>& children() const { return children_; }
+    // First direct child whose object has this name, or null.
+    Transform* find(std::string_view name) const;
+    bool isChildOf(const Transform* ancestor) const;
+
+    // Re-parents (null: top level). With worldPositionStays the world pose is kept.
+    void setParent(Transform* parent, bool worldPositionStays = true);
+
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalPosition(Vec3 p);
+    void setLocalRotation(Quat q);
+    void setLocalScale(Vec3 s);
+
+    Vec3 position() const;
+    Quat rotation() const;
+    // World scale as the product of local scales up the hierarchy (rotation shear ignored).
+    Vec3 lossyScale() const;
+    void setPosition(Vec3 p);
+    void setRotation(Quat q);
+    void setPositionAndRotation(Vec3 p, Quat q);
+
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+    Vec3 eulerAngles() const;  // degrees
+    void setEulerAngles(Vec3 degrees) { setRotation(eulerDegrees(degrees)); }
+
+    void translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
+    // Rotates by Euler degrees about the local axes.
+    void rotate(Vec3 degrees) { setLocalRotation(localRotation_ * eulerDegrees(degrees)); }
+    void lookAt(Vec3 worldPoint, Vec3 up = Vec3(0, 1, 0));
+
+    Mat4 localToWorldMatrix() const;
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
+
+    // Bumped whenever this transform's local values or parent change; readers compare it.
+    std::uint64_t version() const { return version_; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    void touch();
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+    std::uint64_t version_ = 0;
+};
+
+class GameObject : public Object {
+public:
+    ~GameObject() override;
+
+    std::string objectName() const override { return name_; }
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void setLayer(int layer);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    Engine& engine() const { return *engine_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Activating wakes components not yet woken and calls onEnable; deactivating calls onDisable
+    // and stops the routines of the object's components (timed calls go on).
+    void setActive(bool active);
+
+    // Creates a component; on an active, woken object its awake and onEnable run before this
+    // returns (start runs before its first step or tick).
+    template <class T, class... Args>
+    T* addComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>, "addComponent needs a Component type");
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        attach(std::move(c));
+        return raw;
+    }
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (!c->destroying_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+        return out;
+    }
+    // Depth first from this object; inactive objects are skipped unless asked for.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (auto* t = getComponent<T>()) return t;
+        for (auto* ch : transform_.children())
+            if (auto* t = ch->gameObject()->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) {
+        std::vector<T*> out;
+        collectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    // This object, then its ancestors.
+    template <class T>
+    T* getComponentInParent() {
+        for (Transform* t = &transform_; t; t = t->parent())
+            if (auto* c = t->gameObject()->getComponent<T>()) return c;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    bool isDestroying() const { return destroying_; }
+    bool survivesSceneLoad() const { return survives_; }
+    std::uint64_t creationOrder() const { return order_; }
+
+    // Physics event delivery to every live component, each call guarded like any hook.
+    void sendTriggerEnter(Collider& other);
+    void sendTriggerExit(Collider& other);
+    void sendCollisionEnter(const Collision& collision);
+
+    PlanarLayout* planarLayout() const { return planar_; }
+    void setPlanarLayout(PlanarLayout* layout) { planar_ = layout; }
+
+private:
+    friend class Engine;
+    friend class Transform;
+    friend class Component;
+    GameObject(Engine* engine, std::string name, std::uint64_t order);
+
+    void attach(std::unique_ptr<Component> c);
+    template <class T>
+    void collectInChildren(std::vector<T*>& out, bool includeInactive) {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (auto* t : getComponents<T>()) out.push_back(t);
+        for (auto* ch : transform_.children())
+            ch->gameObject()->collectInChildren<T>(out, includeInactive);
+    }
+
+    Engine* engine_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool inert_ = false;       // built but not woken yet
+    bool destroying_ = false;  // queued for the end of the frame
+    bool dead_ = false;        // its destruction hooks have run; freed at the end of the pass
+    bool survives_ = false;    // kept across scene loads
+    std::uint32_t scene_ = 0;  // the scene it belongs to
+    std::uint64_t order_;
+    std::uint32_t nextComponentOrder_ = 0;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    PlanarLayout* planar_ = nullptr;
+};
+
+template <class T>
+T* Component::getComponent() const {
+    return object_->getComponent<T>();
+}
+template <class T>
+T* Component::getComponentInChildren(bool includeInactive) const {
+    return object_->getComponentInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::getComponentInParent() const {
+    return object_->getComponentInParent<T>();
+}
+
+}  // namespace ls
