@@ -85,9 +85,8 @@ DateTime DateTime::fromUnixTicks(std::int64_t unixTicks, std::int32_t offsetMinu
 
 std::optional<DateTime> DateTime::fromFields(const Fields& f, std::int32_t offsetMinutes) {
     if (f.year < 1 || f.year > 9999 || f.month < 1 || f.month > 12 || f.day < 1) return std::nullopt;
-    const std::chrono::year_month_day_last last{std::chrono::year{f.year} /
-                                                std::chrono::month{static_cast<unsigned>(f.month)} /
-                                                std::chrono::last};
+    const std::chrono::year_month_day_last last{
+        std::chrono::year{f.year} / std::chrono::month{static_cast<unsigned>(f.month)} / std::chrono::last};
     if (static_cast<unsigned>(f.day) > static_cast<unsigned>(last.day())) return std::nullopt;
     if (f.hour < 0 || f.hour > 23 || f.minute < 0 || f.minute > 59 || f.second < 0 || f.second > 59)
         return std::nullopt;
@@ -102,7 +101,8 @@ std::optional<DateTime> DateTime::fromFields(const Fields& f, std::int32_t offse
 }
 
 std::int32_t DateTime::localOffsetMinutesAt(std::int64_t utcTicks) {
-    const std::time_t seconds = static_cast<std::time_t>(floorDiv(utcTicks - kUnixEpochTicks, kTicksPerSecond));
+    const std::time_t seconds =
+        static_cast<std::time_t>(floorDiv(utcTicks - kUnixEpochTicks, kTicksPerSecond));
     std::tm local{};
     if (!localtime_r(&seconds, &local)) return 0;
     // Old local mean times have offsets in seconds; the format only carries minutes.
@@ -113,8 +113,7 @@ DateTime::Fields DateTime::fields() const {
     const DateTime t = normalised(*this);
     const std::int64_t days = t.ticks / kTicksPerDay;
     const std::int64_t inDay = t.ticks % kTicksPerDay;
-    const std::chrono::year_month_day date{
-        std::chrono::sys_days{std::chrono::days{days - kDaysToUnixEpoch}}};
+    const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{days - kDaysToUnixEpoch}}};
     const std::int64_t seconds = inDay / kTicksPerSecond;
     Fields f;
     f.year = static_cast<int>(date.year());
@@ -186,9 +185,10 @@ std::optional<DateTime> parseRoundTrip(std::string_view text) {
         text[19] != '.')
         return std::nullopt;
     DateTime::Fields f;
-    if (!readNumber(text, 0, 4, f.year) || !readNumber(text, 5, 2, f.month) || !readNumber(text, 8, 2, f.day) ||
-        !readNumber(text, 11, 2, f.hour) || !readNumber(text, 14, 2, f.minute) ||
-        !readNumber(text, 17, 2, f.second) || !readNumber(text, 20, 7, f.fraction))
+    if (!readNumber(text, 0, 4, f.year) || !readNumber(text, 5, 2, f.month) ||
+        !readNumber(text, 8, 2, f.day) || !readNumber(text, 11, 2, f.hour) ||
+        !readNumber(text, 14, 2, f.minute) || !readNumber(text, 17, 2, f.second) ||
+        !readNumber(text, 20, 7, f.fraction))
         return std::nullopt;
 
     const std::string_view zone = text.substr(kLocalLength);
@@ -204,8 +204,8 @@ std::optional<DateTime> parseRoundTrip(std::string_view text) {
     if (zone == "Z") return DateTime::fromFields(f, 0);
     int hours = 0;
     int minutes = 0;
-    if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':' || !readNumber(zone, 1, 2, hours) ||
-        !readNumber(zone, 4, 2, minutes) || minutes > 59)
+    if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':' ||
+        !readNumber(zone, 1, 2, hours) || !readNumber(zone, 4, 2, minutes) || minutes > 59)
         return std::nullopt;
     const int offset = hours * 60 + minutes;
     return DateTime::fromFields(f, zone[0] == '-' ? -offset : offset);

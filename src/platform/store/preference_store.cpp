@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -53,7 +54,9 @@ bool isTransient(int rc) {
     }
 }
 
-std::string dbError(sqlite3* db, int rc) { return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc); }
+std::string dbError(sqlite3* db, int rc) {
+    return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
 
 // Runs statements that return nothing the caller needs.
 int exec(sqlite3* db, const char* sql, std::string& error) {
@@ -74,11 +77,10 @@ bool removeIfPresent(const fs::path& p) {
 // if that is taken). Side files must not stay behind: SQLite would replay a stale WAL or hot journal
 // into the fresh file. Returns the new name, or "" with `error` set.
 std::string moveAside(const std::string& path, std::string& error) {
-    std::string target = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    const std::string stamp = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string target = stamp;
     std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n)
-        target = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "." +
-                 std::to_string(n);
+    for (int n = 2; fs::exists(fs::symlink_status(target, ec)); ++n) target = stamp + "." + std::to_string(n);
 
     fs::rename(path, target, ec);
     if (ec) {
@@ -90,7 +92,7 @@ std::string moveAside(const std::string& path, std::string& error) {
         if (!fs::exists(fs::symlink_status(from, ec))) continue;
         fs::rename(from, target + side, ec);
         if (ec && !removeIfPresent(from)) {
-            error = "cannot move " + from.string() + ": " + ec.message();
+            error = "moved it to " + target + " but cannot move " + from.string() + ": " + ec.message();
             return "";
         }
     }
@@ -133,9 +135,13 @@ struct PreferenceStore::Statements {
     }
 };
 
-PreferenceStore::PreferenceStore() { startMemory(); }
+PreferenceStore::PreferenceStore() {
+    startMemory();
+}
 
-PreferenceStore::~PreferenceStore() { closeDb(); }
+PreferenceStore::~PreferenceStore() {
+    closeDb();
+}
 
 std::string PreferenceStore::defaultPath() {
     fs::path base;
@@ -146,7 +152,8 @@ std::string PreferenceStore::defaultPath() {
     } else {
         const std::string home = homeFolder();
         if (home.empty()) {
-            Log::platform().error("Preferences: no data folder (neither XDG_DATA_HOME nor a home folder is set)");
+            Log::platform().error(
+                "Preferences: no data folder (neither XDG_DATA_HOME nor a home folder is set)");
             return "";
         }
         base = fs::path(home) / ".local" / "share";
@@ -210,8 +217,9 @@ bool PreferenceStore::openFile(const std::string& path) {
     std::string moveError;
     const std::string moved = moveAside(path, moveError);
     if (moved.empty()) {
-        Log::platform().error("Preferences: " + path + " is unusable (" + error + ") and cannot be moved aside (" +
-                              moveError + "); preferences will not be saved this session");
+        Log::platform().error("Preferences: " + path + " is unusable (" + error +
+                              ") and cannot be moved aside (" + moveError +
+                              "); preferences will not be saved this session");
         startMemory();
         return false;
     }
@@ -244,8 +252,8 @@ bool PreferenceStore::isPersistent() const {
 bool PreferenceStore::initialise(const std::string& path, std::string& error, bool& transient) {
     transient = false;
     // Not URI mode, so the path is always taken literally.
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error = dbError(db_, rc);
         transient = isTransient(rc);
@@ -265,7 +273,9 @@ bool PreferenceStore::initialise(const std::string& path, std::string& error, bo
     if (rc == SQLITE_ROW) {
         const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
         if (!result || std::string_view(result) != "ok") {
+            // The report spans lines; the log wants one.
             error = std::string("integrity check failed: ") + (result ? result : "no result");
+            std::replace(error.begin(), error.end(), '\n', ' ');
             sqlite3_finalize(check);
             return false;
         }
@@ -293,8 +303,8 @@ bool PreferenceStore::initialise(const std::string& path, std::string& error, bo
 
 void PreferenceStore::startMemory() {
     std::string error;
-    int rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(":memory:", &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error = dbError(db_, rc);
     } else if (exec(db_, kCreateTable, error) == SQLITE_OK && prepareAll(error)) {

@@ -1,0 +1,327 @@
+#include "platform/store/preference_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+
+namespace fs = std::filesystem;
+
+namespace ls {
+namespace {
+
+class PreferenceStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/lodestone-prefs-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        path_ = dir_ + "/profile.db";
+    }
+    void TearDown() override {
+        PreferenceStore::close();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::vector<std::string> corruptCopies() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("profile.db.corrupt-")) found.push_back(name);
+        }
+        return found;
+    }
+
+    std::string dir_;
+    std::string path_;
+};
+
+TEST_F(PreferenceStoreTest, MissingKeysReadTheDefault) {
+    PreferenceStore memory;
+    PreferenceStore file;
+    ASSERT_TRUE(file.openFile(path_));
+    EXPECT_FALSE(memory.isPersistent());
+    EXPECT_TRUE(file.isPersistent());
+    for (PreferenceStore* store : {&memory, &file}) {
+        EXPECT_EQ(store->getInt("missing", 7), 7);
+        EXPECT_EQ(store->getFloat("missing", 1.5f), 1.5f);
+        EXPECT_EQ(store->getString("missing", "fallback"), "fallback");
+        EXPECT_EQ(store->getInt("missing"), 0);
+        EXPECT_EQ(store->getString("missing"), "");
+        EXPECT_FALSE(store->hasKey("missing"));
+    }
+}
+
+TEST_F(PreferenceStoreTest, AReadOfAnotherTypeGivesTheDefault) {
+    PreferenceStore store;
+    ASSERT_TRUE(store.openFile(path_));
+    store.setInt("int", 2);
+    store.setFloat("float", 2.0f);
+    store.setString("string", "2");
+
+    struct Case {
+        const char* key;
+        std::optional<int> asInt;
+        std::optional<float> asFloat;
+        std::optional<std::string> asString;
+    };
+    const Case cases[] = {
+        {"int", 2, std::nullopt, std::nullopt},
+        {"float", std::nullopt, 2.0f, std::nullopt},
+        {"string", std::nullopt, std::nullopt, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_TRUE(store.hasKey(c.key));
+        EXPECT_EQ(store.getInt(c.key, -1), c.asInt.value_or(-1));
+        EXPECT_EQ(store.getFloat(c.key, -1.0f), c.asFloat.value_or(-1.0f));
+        EXPECT_EQ(store.getString(c.key, "default"), c.asString.value_or("default"));
+    }
+
+    // A write replaces the type as well as the value.
+    store.setString("int", "now text");
+    EXPECT_EQ(store.getInt("int", -1), -1);
+    EXPECT_EQ(store.getString("int"), "now text");
+}
+
+TEST_F(PreferenceStoreTest, ValuesSurviveReopeningExactly) {
+    const float floats[] = {2.0f,
+                            0.1f,
+                            -3.25f,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::infinity()};
+    const std::string bytes("a\0b\xff", 4);
+    {
+        PreferenceStore store;
+        ASSERT_TRUE(store.openFile(path_));
+        for (std::size_t i = 0; i < std::size(floats); ++i)
+            store.setFloat("f" + std::to_string(i), floats[i]);
+        store.setFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        store.setInt("min", std::numeric_limits<int>::min());
+        store.setInt("max", std::numeric_limits<int>::max());
+        store.setString("empty", "");
+        store.setString("bytes", bytes);
+        store.setString("quote'); DROP TABLE prefs; --", "still a key");
+    }
+    PreferenceStore store;
+    ASSERT_TRUE(store.openFile(path_));
+    for (std::size_t i = 0; i < std::size(floats); ++i) {
+        EXPECT_EQ(store.getFloat("f" + std::to_string(i), -1.0f), floats[i]);
+        EXPECT_EQ(store.getInt("f" + std::to_string(i), -1), -1);
+    }
+    EXPECT_TRUE(std::isnan(store.getFloat("nan", 1.0f)));
+    EXPECT_EQ(store.getInt("min"), std::numeric_limits<int>::min());
+    EXPECT_EQ(store.getInt("max"), std::numeric_limits<int>::max());
+    EXPECT_TRUE(store.hasKey("empty"));
+    EXPECT_EQ(store.getString("empty", "default"), "");
+    EXPECT_EQ(store.getString("bytes"), bytes);
+    EXPECT_EQ(store.getString("quote'); DROP TABLE prefs; --"), "still a key");
+}
+
+TEST_F(PreferenceStoreTest, DeleteKeyAndDeleteAll) {
+    PreferenceStore store;
+    ASSERT_TRUE(store.openFile(path_));
+    store.setInt("a", 1);
+    store.setFloat("b", 2.0f);
+    store.setString("c", "3");
+
+    store.deleteKey("a");
+    store.deleteKey("never set");
+    EXPECT_FALSE(store.hasKey("a"));
+    EXPECT_EQ(store.getInt("a", -1), -1);
+    EXPECT_TRUE(store.hasKey("b"));
+
+    store.deleteAll();
+    EXPECT_FALSE(store.hasKey("b"));
+    EXPECT_FALSE(store.hasKey("c"));
+
+    store.setInt("a", 4);  // still writable afterwards, and the deletions were saved
+    PreferenceStore reopened;
+    ASSERT_TRUE(reopened.openFile(path_));
+    EXPECT_EQ(reopened.getInt("a"), 4);
+    EXPECT_FALSE(reopened.hasKey("b"));
+}
+
+TEST_F(PreferenceStoreTest, AWriteSurvivesTheProcessBeingKilledRightAfter) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        PreferenceStore store;
+        if (!store.openFile(path_)) _exit(2);
+        store.setInt("coins", 1234);
+        kill(getpid(), SIGKILL);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+
+    PreferenceStore store;
+    ASSERT_TRUE(store.openFile(path_));
+    EXPECT_EQ(store.getInt("coins"), 1234);
+}
+
+TEST_F(PreferenceStoreTest, ACorruptFileIsMovedAsideAndAFreshOneStarted) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> spoil;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"garbage bytes",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << std::string(4096, 'x');
+             std::ofstream(path + "-wal", std::ios::binary) << std::string(100, 'y');
+         },
+         "not a database"},
+        // Opens fine; only the integrity check finds the damage.
+        {"a damaged page",
+         [](const std::string& path) {
+             {
+                 PreferenceStore store;
+                 ASSERT_TRUE(store.openFile(path));
+                 for (int i = 0; i < 2000; ++i) store.setInt("key" + std::to_string(i), i);
+             }
+             std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(3 * 4096);
+             file << '\x0d' << std::string(200, '\xff');
+         },
+         "integrity check failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil(path_);
+        const auto size = fs::file_size(path_);
+        LogCapture log(Log::platform());
+        PreferenceStore store;
+        ASSERT_TRUE(store.openFile(path_));
+        EXPECT_TRUE(store.isPersistent());
+
+        // SQLite drops a WAL it cannot use when it closes, so only the file itself is sure to be there.
+        std::vector<std::string> copies;
+        for (const std::string& name : corruptCopies())
+            if (!name.ends_with("-wal") && !name.ends_with("-shm")) copies.push_back(name);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(fs::file_size(dir_ + "/" + copies[0]), size);
+
+        ASSERT_EQ(log.errorLines().size(), 1u);
+        const std::string line = log.errorLines()[0];
+        EXPECT_NE(line.find(path_), std::string::npos) << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+
+        EXPECT_EQ(store.getInt("key5", -1), -1);
+        store.setInt("key5", 6);
+        PreferenceStore reopened;
+        ASSERT_TRUE(reopened.openFile(path_));
+        EXPECT_EQ(reopened.getInt("key5"), 6);
+        EXPECT_EQ(log.errorLines().size(), 1u);
+
+        for (const std::string& name : corruptCopies()) fs::remove(dir_ + "/" + name);
+    }
+}
+
+TEST_F(PreferenceStoreTest, AnUnopenablePathFallsBackToMemory) {
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    fs::create_directory(path_);
+    const Case cases[] = {
+        {"a folder in the way", path_},
+        {"a missing folder", dir_ + "/missing/profile.db"},
+        {"no path at all", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log(Log::platform());
+        PreferenceStore store;
+        EXPECT_FALSE(store.openFile(c.path));
+        EXPECT_FALSE(store.isPersistent());
+        ASSERT_EQ(log.errorLines().size(), 1u);
+        EXPECT_NE(log.errorLines()[0].find(c.path), std::string::npos) << log.errorLines()[0];
+
+        store.setInt("coins", 3);
+        EXPECT_EQ(store.getInt("coins"), 3);
+    }
+    EXPECT_TRUE(fs::is_directory(path_));  // never moved: it is not ours
+    EXPECT_TRUE(corruptCopies().empty());
+}
+
+TEST_F(PreferenceStoreTest, TheProcessWideStore) {
+    PreferenceStore::current().setInt("coins", 1);  // in memory until opened
+    EXPECT_FALSE(PreferenceStore::current().isPersistent());
+
+    ASSERT_TRUE(PreferenceStore::open(path_));
+    EXPECT_TRUE(PreferenceStore::current().isPersistent());
+    EXPECT_FALSE(PreferenceStore::current().hasKey("coins"));
+    PreferenceStore::current().setInt("coins", 2);
+    PreferenceStore::current().checkpoint();
+
+    PreferenceStore::close();
+    EXPECT_FALSE(PreferenceStore::current().isPersistent());
+    EXPECT_EQ(PreferenceStore::current().getInt("coins", -1), -1);
+
+    ASSERT_TRUE(PreferenceStore::open(path_));
+    EXPECT_EQ(PreferenceStore::current().getInt("coins"), 2);
+}
+
+// Points the environment somewhere for one test.
+class PreferenceStoreDefaultPathTest : public PreferenceStoreTest {
+protected:
+    void SetUp() override {
+        PreferenceStoreTest::SetUp();
+        for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        PreferenceStoreTest::TearDown();
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(PreferenceStoreDefaultPathTest, UsesXdgDataHomeElseHomeAndCreatesTheFolder) {
+    setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
+    EXPECT_EQ(PreferenceStore::defaultPath(), dir_ + "/data/lodestone/profile.db");
+    EXPECT_TRUE(fs::is_directory(dir_ + "/data/lodestone"));
+
+    setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    setenv("HOME", dir_.c_str(), 1);
+    EXPECT_EQ(PreferenceStore::defaultPath(), dir_ + "/.local/share/lodestone/profile.db");
+    EXPECT_TRUE(fs::is_directory(dir_ + "/.local/share/lodestone"));
+}
+
+TEST_F(PreferenceStoreDefaultPathTest, AFolderThatCannotBeMadeGivesNoPath) {
+    std::ofstream(dir_ + "/file") << "in the way";
+    setenv("XDG_DATA_HOME", (dir_ + "/file").c_str(), 1);
+    LogCapture log(Log::platform());
+    EXPECT_EQ(PreferenceStore::defaultPath(), "");
+    EXPECT_EQ(log.errorLines().size(), 1u);
+}
+
+}  // namespace
+}  // namespace ls
