@@ -1,0 +1,96 @@
+#pragma once
+// The arena's match events: four parameterless multicast events with static members only. Each
+// list is immutable and replaced in one atomic step, so a raise under way keeps calling the list
+// it started with even if a listener subscribes or unsubscribes meanwhile.
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace lodestone {
+
+// A callback: a target object plus one of its methods. Two delegates are equal when both match.
+class Delegate {
+public:
+    Delegate() = default;
+    template <auto Method, class T>
+    static Delegate of(T* target) {
+        Delegate d;
+        d.target_ = target;
+        d.thunk_ = [](void* t) { (static_cast<T*>(t)->*Method)(); };
+        return d;
+    }
+    void operator()() const { thunk_(target_); }
+    bool operator==(const Delegate& o) const { return target_ == o.target_ && thunk_ == o.thunk_; }
+    explicit operator bool() const { return thunk_ != nullptr; }
+
+private:
+    void* target_ = nullptr;
+    void (*thunk_)(void*) = nullptr;
+};
+
+// Handler types of the four events; the same shape, distinct types.
+struct OnGameStart : Delegate {};
+struct OnGameOver : Delegate {};
+struct OnSizedIncreased : Delegate {};
+struct OnRespawn : Delegate {};
+
+template <class Handler>
+class MatchEvent {
+public:
+    // Appends; the same callback may be listed more than once.
+    void subscribe(Handler h) {
+        update([&](std::vector<Handler>& list) { list.push_back(h); });
+    }
+    // Removes the last equal callback; one that is not listed changes nothing.
+    void unsubscribe(Handler h) {
+        update([&](std::vector<Handler>& list) {
+            for (auto it = list.rbegin(); it != list.rend(); ++it)
+                if (*it == h) {
+                    list.erase(std::next(it).base());
+                    return;
+                }
+        });
+    }
+    // Calls every callback in subscription order; nothing when the list is empty.
+    void raise() const {
+        auto list = list_.load();
+        if (!list) return;
+        for (const Handler& h : *list) h();
+    }
+    std::size_t count() const {
+        auto list = list_.load();
+        return list ? list->size() : 0;
+    }
+    void clear() { list_.store(nullptr); }
+
+private:
+    using List = std::vector<Handler>;
+    template <class Edit>
+    void update(Edit edit) {
+        auto current = list_.load();
+        for (;;) {
+            List next = current ? *current : List{};
+            edit(next);
+            // An empty list is kept as no list at all.
+            std::shared_ptr<const List> replacement = next.empty() ? nullptr : std::make_shared<const List>(std::move(next));
+            if (list_.compare_exchange_weak(current, replacement)) return;
+        }
+    }
+    std::atomic<std::shared_ptr<const List>> list_;
+};
+
+class EventManager {
+public:
+    static inline MatchEvent<OnGameStart> OnGamePlay;
+    static inline MatchEvent<OnGameOver> OnGameFail;
+    static inline MatchEvent<OnSizedIncreased> OnSizedIncrease;
+    static inline MatchEvent<OnRespawn> OnPlayerRespawn;
+
+    static void OnGameStarted() { OnGamePlay.raise(); }
+    static void OnGameFailed() { OnGameFail.raise(); }
+    static void OnPlayerSizedIncrease() { OnSizedIncrease.raise(); }
+    static void OnPlayerRespawned() { OnPlayerRespawn.raise(); }
+};
+
+}  // namespace lodestone

@@ -1,0 +1,39 @@
+#pragma once
+// The profile: every value the game remembers between launches, read from and written to the
+// preference store directly, with nothing cached.
+
+#include <string>
+
+#include "platform/core/engine.h"
+
+namespace lodestone {
+
+class DataManager : public ls::Component {
+public:
+    // The current scene's profile component; null once it is gone.
+    static inline ls::Ref<DataManager> instance;
+
+    void awake() override;
+    std::string_view typeName() const override { return "DataManager"; }
+
+    static std::string PlayerName();
+    static void PlayerName(const std::string& value);
+    static int GameMode();
+    static void GameMode(int value);
+    static int Rank();
+    static void Rank(int value);
+    static int RankPoints();
+    static void RankPoints(int value);
+    static int MaxRankpoints();
+    static void MaxRankpoints(int value);
+    static int SelectedCharacter();
+    static void SelectedCharacter(int value);
+    static int FirstInClassicMode();
+    static void FirstInClassicMode(int value);
+    static int MaxPoints();
+    static void MaxPoints(int value);
+    static int MaxKill();
+    static void MaxKill(int value);
+};
+
+}  // namespace lodestone

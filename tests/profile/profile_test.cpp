@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/store/preference_store.h"
+#include "profile/data_manager.h"
+#include "profile/timed_rewards.h"
+
+namespace lodestone {
+namespace {
+
+struct ProfileTest : testing::Test {
+    void SetUp() override { ls::PreferenceStore::current().openMemory(); }
+    void TearDown() override { ls::PreferenceStore::close(); }
+    ls::PreferenceStore& store() { return ls::PreferenceStore::current(); }
+    ls::Engine engine;
+};
+
+TEST_F(ProfileTest, FreshProfileReadsTheDefaults) {
+    engine.createObject("Profile").addComponent<DataManager>();
+    ASSERT_TRUE(DataManager::instance);
+    EXPECT_EQ(DataManager::PlayerName(), "You");
+    EXPECT_EQ(DataManager::GameMode(), 0);
+    EXPECT_EQ(DataManager::Rank(), 0);
+    EXPECT_EQ(DataManager::RankPoints(), 0);
+    EXPECT_EQ(DataManager::MaxRankpoints(), 50);
+    EXPECT_EQ(DataManager::SelectedCharacter(), 0);
+    EXPECT_EQ(DataManager::MaxPoints(), 0);
+    EXPECT_EQ(DataManager::MaxKill(), 0);
+    EXPECT_EQ(DataManager::FirstInClassicMode(), 0);
+}
+
+TEST_F(ProfileTest, StoredEmptyNameStaysEmptyAndWritesGoStraightToTheStore) {
+    DataManager::PlayerName("");
+    EXPECT_EQ(DataManager::PlayerName(), "");
+    DataManager::RankPoints(170);
+    EXPECT_EQ(store().getInt("RankPoints"), 170);
+}
+
+TEST_F(ProfileTest, PlayTimeCounterCountsADayWhenThePeriodRunsOut) {
+    TimedRewards::Days = 0;
+    auto* t = engine.createObject("Timer").addComponent<TimedRewards>(1.0f);
+    EXPECT_EQ(TimedRewards::Days, 1);  // "playingDays" defaults to 1
+    for (int i = 0; i < 59; ++i) engine.advanceFrame();
+    EXPECT_EQ(t->remainingTime, 0);
+    EXPECT_FALSE(t->canClaim);
+    engine.advanceFrame();
+    engine.advanceFrame();
+    EXPECT_EQ(TimedRewards::Days, 2);
+    EXPECT_EQ(store().getInt("playingDays"), 2);
+    EXPECT_FALSE(t->canClaim);  // the reset starts the next period
+}
+
+TEST_F(ProfileTest, PeriodStartSurvivesBeingInactive) {
+    auto& obj = engine.createObject("Timer");
+    auto* t = obj.addComponent<TimedRewards>(100.0f);
+    for (int i = 0; i < 60 * 10; ++i) engine.advanceFrame();
+    obj.setActive(false);
+    const std::string stored = store().getString("TimedRewardsTime");
+    ASSERT_TRUE(ls::parseRoundTrip(stored));
+    obj.setActive(true);
+    // About 90 s of the period are left: 10 s counted as game time, almost none on the wall clock.
+    EXPECT_NEAR(t->timer, 90.0, 0.5);
+}
+
+TEST_F(ProfileTest, PeriodThatRanOutWhileClosedAddsOneDay) {
+    store().setInt("playingDays", 4);
+    const auto start = ls::DateTime::now().addSeconds(-3 * 3600.0);
+    store().setString("TimedRewardsTime", ls::formatRoundTrip(start));
+    engine.createObject("Timer").addComponent<TimedRewards>(3600.0f);
+    engine.advanceFrame();
+    EXPECT_EQ(TimedRewards::Days, 5);
+    EXPECT_FALSE(store().hasKey("TimedRewardsTime"));
+}
+
+TEST_F(ProfileTest, UnreadableStartMomentStartsAFreshPeriodWithAnError) {
+    ls::LogCapture log;
+    store().setString("TimedRewardsTime", "yesterday-ish");
+    auto* t = engine.createObject("Timer").addComponent<TimedRewards>(3600.0f);
+    EXPECT_EQ(t->timer, 3600.0);
+    EXPECT_EQ(log.errorLines().size(), 1u);
+}
+
+}  // namespace
+}  // namespace lodestone
