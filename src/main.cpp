@@ -1,3 +1,11 @@
 #include "platform/app/app.h"
+#include "scenes/autoplay.h"
+#include "scenes/scenes.h"
 
-int main(int argc, char** argv) { return ls::runApp(argc, argv); }
+int main(int argc, char** argv) {
+    ls::AppSetup setup;
+    setup.registerScenes = lodestone::registerScenes;
+    setup.applyProfileOptions = lodestone::applyProfileOptions;
+    setup.beforeFirstScene = lodestone::installMatchWatcher;
+    return ls::runApp(argc, argv, setup);
+}

@@ -61,6 +61,9 @@ public:
     void stopCoroutine(RoutineHandle handle);
     void stopAllCoroutines();
 
+    // Platform bookkeeping: once, right after the component is added, before awake and even on an
+    // inactive or still inert object. Game components use awake.
+    virtual void attached() {}
     // Hooks. The defaults mark the hook as unused so the engine stops calling it.
     virtual void awake() {}
     virtual void onEnable() {}

@@ -144,10 +144,7 @@ GameObject& Engine::instantiate(const Prefab& prefab, Vec3 position, Quat rotati
     }
     --inertDepth_;
     buildTarget_ = savedTarget;
-    if (!outer) wakeTree(root), (void)0;
-    if (!outer)
-        for (auto* o : built)
-            if (o != &root && o->inert_) wake(*o);
+    if (!outer) wakeBatch(built);
     return root;
 }
 
@@ -156,27 +153,30 @@ GameObject& Engine::instantiate(const Prefab& prefab, Transform* parent) {
     return root;
 }
 
-// Wakes one object built inert: active-in-hierarchy from its ancestors, then awake and onEnable of
-// each component in turn.
-void Engine::wake(GameObject& o) {
-    if (!o.inert_) return;
-    o.inert_ = false;
-    bool active = o.activeSelf_;
-    for (Transform* p = o.transform_.parent_; p && active; p = p->parent_) active = p->owner_->activeSelf_;
-    o.activeInHierarchy_ = active;
-    if (!active) return;
-    for (std::size_t i = 0; i < o.components_.size(); ++i) {
-        Component& c = *o.components_[i];
-        if (!o.activeInHierarchy_) break;  // an earlier hook deactivated it
-        if (!c.awoken_ && !c.destroying_) {
-            c.awoken_ = true;
-            guarded(c, "awake", [&] { c.awake(); });
+// Wakes a batch built inert: first every object joins the scene (finds see it, its active state
+// is known), then awake and onEnable run object by object in creation order, component by
+// component. A hook may activate or deactivate an object further down the batch; that object's
+// own turn then finds the work done.
+void Engine::wakeBatch(const std::vector<GameObject*>& batch) {
+    for (GameObject* o : batch) o->inert_ = false;
+    for (GameObject* o : batch) {
+        bool active = o->activeSelf_;
+        for (Transform* p = o->transform_.parent_; p && active; p = p->parent_) active = p->owner_->activeSelf_;
+        o->activeInHierarchy_ = active;
+    }
+    for (GameObject* o : batch) {
+        if (o->dead_) continue;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            if (!o->activeInHierarchy_) break;
+            Component& c = *o->components_[i];
+            if (!c.awoken_ && !c.destroying_) {
+                c.awoken_ = true;
+                guarded(c, "awake", [&] { c.awake(); });
+            }
+            if (c.enabled_ && !c.live_ && !c.destroying_ && o->activeInHierarchy_) enableComponent(c);
         }
-        if (c.enabled_ && !c.live_ && !c.destroying_ && o.activeInHierarchy_) enableComponent(c);
     }
 }
-
-void Engine::wakeTree(GameObject& root) { wake(root); }
 
 void Engine::attachComponent(GameObject& o, std::unique_ptr<Component> comp) {
     Component& c = *comp;
@@ -184,6 +184,7 @@ void Engine::attachComponent(GameObject& o, std::unique_ptr<Component> comp) {
     c.order_ = (o.order_ << 16) | (o.nextComponentOrder_++ & 0xffff);
     o.components_.push_back(std::move(comp));
     registerHooks(c);
+    guarded(c, "attached", [&] { c.attached(); });
     if (!o.inert_ && o.activeInHierarchy_) {
         c.awoken_ = true;
         guarded(c, "awake", [&] { c.awake(); });
@@ -659,7 +660,7 @@ void Engine::buildScene(const SceneInfo& info) {
     (void)serial;
     buildInert(info.build, built);
     activeScene_ = info.buildIndex;
-    for (GameObject* o : built) wake(*o);
+    wakeBatch(built);
 }
 
 void Engine::buildScene(std::function<void(Engine&)> build, int buildIndex) {
@@ -705,6 +706,17 @@ void Engine::performSceneLoad() {
     std::vector<GameObject*> roots;
     for (auto& o : objects_)
         if (!o->transform_.parent_ && !o->survives_ && (sync || o->scene_ != comingSerial)) roots.push_back(o.get());
+    // Everything leaving is marked first, so hooks run during the unload can tell a closing scene
+    // from a deactivation in play.
+    for (GameObject* r : roots) {
+        std::vector<Transform*> stack{&r->transform_};
+        while (!stack.empty()) {
+            Transform* t = stack.back();
+            stack.pop_back();
+            t->owner_->destroying_ = true;
+            for (Transform* k : t->children_) stack.push_back(k);
+        }
+    }
     for (GameObject* r : roots) destroyNow(*r);
     destroyQueue_.clear();
     freeDestroyed();
@@ -725,7 +737,7 @@ void Engine::performSceneLoad() {
         auto built = std::move(asyncBuilt_);
         asyncBuilt_.clear();
         asyncLoad_.reset();
-        for (GameObject* o : built) wake(*o);
+        wakeBatch(built);
         op->done_ = true;
     }
 }

@@ -284,8 +284,7 @@ private:
         double due;
     };
 
-    void wake(GameObject& object);
-    void wakeTree(GameObject& root);
+    void wakeBatch(const std::vector<GameObject*>& batch);
     void refreshActive(GameObject& object, bool parentActive);
     void enableComponent(Component& c);
     void disableComponent(Component& c);

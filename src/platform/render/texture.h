@@ -15,6 +15,9 @@ namespace ls {
 class Texture {
 public:
     Texture(int width, int height, std::string name = {});
+    ~Texture();
+    Texture(const Texture&) = default;
+    Texture& operator=(const Texture&) = default;
 
     // A texture from RGBA8 pixels, row 0 at the top; `pixels` must hold width*height*4 bytes.
     static std::shared_ptr<Texture> fromPixels(int width, int height, std::vector<std::uint8_t> pixels,
@@ -43,6 +46,10 @@ public:
     // The renderer's GPU handle (0 until uploaded) and the version it holds.
     std::uint32_t gpuHandle = 0;
     std::uint64_t gpuVersion = 0;
+
+    // Called from ~Texture while gpuHandle is set, so the renderer can free the GPU copy.
+    using ReleaseHook = void (*)(Texture&);
+    static void setReleaseHook(ReleaseHook hook);
 
 private:
     int width_, height_;

@@ -1,0 +1,219 @@
+// Physics cost per fixed step on an arena-like load: 21 steered dynamic magnets, each with a sensor
+// child, N static trigger objects (loose metal), 60 static boxes (the floor and buildings) and one ray
+// per step. The same bodies are stepped in a bare Bullet world configured the same way (static objects
+// asleep and in their own filter group, no forced box refresh), in the same run, so the figure that
+// matters is the ratio: what our layer (sync, pair bookkeeping, hooks) costs on top of Bullet.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/random.h"
+#include "platform/physics/physics_world.h"
+
+namespace {
+
+constexpr int kMagnets = 21;
+constexpr int kBoxes = 60;  // the floor and 59 buildings
+constexpr float kArena = 50;  // half width
+constexpr float kDt = 0.02f;
+
+struct Layout {
+    struct Box {
+        ls::Vec3 at, size;
+    };
+    std::vector<Box> boxes;
+    std::vector<ls::Vec3> metal, magnets;
+};
+
+Layout makeLayout(int metalCount) {
+    ls::Random rnd;
+    rnd.setSeed(42);
+    Layout l;
+    l.boxes.push_back({ls::Vec3(0, -0.5f, 0), ls::Vec3(2 * kArena, 1, 2 * kArena)});
+    for (int i = 1; i < kBoxes; ++i)
+        l.boxes.push_back({ls::Vec3(rnd.range(-kArena, kArena), 4, rnd.range(-kArena, kArena)), ls::Vec3(4, 8, 4)});
+    for (int i = 0; i < metalCount; ++i)
+        l.metal.push_back(ls::Vec3(rnd.range(-kArena, kArena), 0.2f, rnd.range(-kArena, kArena)));
+    for (int i = 0; i < kMagnets; ++i)
+        l.magnets.push_back(ls::Vec3(rnd.range(-kArena, kArena), 0.5f, rnd.range(-kArena, kArena)));
+    return l;
+}
+
+// Steers each magnet toward a waypoint, picking a new one on arrival: the same rule in both worlds.
+struct Steering {
+    ls::Random rnd;
+    std::vector<ls::Vec3> targets;
+    explicit Steering(int n) {
+        rnd.setSeed(7);
+        for (int i = 0; i < n; ++i) targets.push_back(next());
+    }
+    ls::Vec3 next() { return {rnd.range(-kArena, kArena), 0.5f, rnd.range(-kArena, kArena)}; }
+    ls::Vec3 acceleration(int i, ls::Vec3 position, ls::Vec3 velocity) {
+        ls::Vec3 d = targets[i] - position;
+        d.y = 0;
+        if (glm::length(d) < 2) targets[i] = next();
+        const ls::Vec3 want = glm::length(d) > 1e-3f ? glm::normalize(d) * 6.0f : ls::Vec3(0);
+        return (want - ls::Vec3(velocity.x, 0, velocity.z)) * 2.0f;
+    }
+};
+
+// ---------------------------------------------------------------- our world
+
+struct LodestoneArena {
+    ls::Engine engine;
+    ls::PhysicsWorld& world = engine.system<ls::PhysicsWorld>();
+    std::vector<ls::Rigidbody*> magnets;
+    Steering steering{kMagnets};
+
+    explicit LodestoneArena(const Layout& l) {
+        engine.buildScene([&](ls::Engine& e) {
+            for (auto& b : l.boxes) {
+                auto& o = e.createObject("Building");
+                o.transform().setPosition(b.at);
+                o.addComponent<ls::BoxCollider>(ls::BoxColliderDef{.size = b.size});
+            }
+            for (auto& m : l.metal) {
+                auto& o = e.createObject("Metal");
+                o.transform().setPosition(m);
+                o.addComponent<ls::BoxCollider>(ls::BoxColliderDef{.size = ls::Vec3(0.4f), .isTrigger = true});
+            }
+            for (auto& m : l.magnets) {
+                auto& o = e.createObject("Magnet");
+                o.transform().setPosition(m);
+                o.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 0.5f});
+                magnets.push_back(o.addComponent<ls::Rigidbody>(
+                    ls::RigidbodyDef{.mass = 1, .constraints = ls::kFreezeRotation | ls::kFreezePositionY}));
+                auto& sensor = e.createObject("Sensor", &o.transform());
+                sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 2.5f, .isTrigger = true});
+            }
+        });
+    }
+    void step() {
+        for (int i = 0; i < kMagnets; ++i) {
+            ls::Rigidbody& rb = *magnets[i];
+            rb.addForce(steering.acceleration(i, rb.position(), rb.velocity()), ls::ForceMode::Acceleration);
+        }
+        world.physicsStep(kDt);
+        const ls::Vec3 eye(0, 30, -30);
+        auto hit = world.raycast(eye, magnets[0]->position() - eye, 100);
+        benchmark::DoNotOptimize(hit);
+    }
+};
+
+// ---------------------------------------------------------------- bare Bullet
+
+struct BareArena {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> statics;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btCollisionObject>> sensors;
+    Steering steering{kMagnets};
+
+    static btVector3 bt(ls::Vec3 v) { return {v.x, v.y, v.z}; }
+    static ls::Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+
+    void addStatic(btCollisionShape* shape, ls::Vec3 at, bool trigger) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(shape);
+        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(at)));
+        o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                             (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+        o->forceActivationState(ISLAND_SLEEPING);
+        world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        statics.push_back(std::move(o));
+    }
+
+    explicit BareArena(const Layout& l) {
+        world.setForceUpdateAllAabbs(false);
+        world.setGravity(btVector3(0, -9.81f, 0));
+        for (auto& b : l.boxes) {
+            shapes.push_back(std::make_unique<btBoxShape>(bt(b.size * 0.5f)));
+            addStatic(shapes.back().get(), b.at, false);
+        }
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.2f, 0.2f, 0.2f)));
+        btCollisionShape* metal = shapes.back().get();
+        for (auto& m : l.metal) addStatic(metal, m, true);
+        shapes.push_back(std::make_unique<btSphereShape>(0.5f));
+        btCollisionShape* ball = shapes.back().get();
+        shapes.push_back(std::make_unique<btSphereShape>(2.5f));
+        btCollisionShape* field = shapes.back().get();
+        for (auto& m : l.magnets) {
+            btVector3 inertia;
+            ball->calculateLocalInertia(1, inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, ball, inertia);
+            info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), bt(m));
+            auto body = std::make_unique<btRigidBody>(info);
+            body->setAngularFactor(btVector3(0, 0, 0));
+            body->setLinearFactor(btVector3(1, 0, 1));
+            world.addRigidBody(body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            auto sensor = std::make_unique<btCollisionObject>();
+            sensor->setCollisionShape(field);
+            sensor->setWorldTransform(body->getWorldTransform());
+            sensor->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            sensor->forceActivationState(DISABLE_DEACTIVATION);
+            world.addCollisionObject(sensor.get(), btBroadphaseProxy::SensorTrigger,
+                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::SensorTrigger);
+            bodies.push_back(std::move(body));
+            sensors.push_back(std::move(sensor));
+        }
+    }
+    ~BareArena() {
+        for (auto& s : sensors) world.removeCollisionObject(s.get());
+        for (auto& b : bodies) world.removeRigidBody(b.get());
+        for (auto& s : statics) world.removeCollisionObject(s.get());
+    }
+    void step() {
+        for (int i = 0; i < kMagnets; ++i) {
+            btRigidBody& b = *bodies[i];
+            const ls::Vec3 a =
+                steering.acceleration(i, vec(b.getWorldTransform().getOrigin()), vec(b.getLinearVelocity()));
+            b.applyCentralForce(bt(a));
+            b.activate(true);
+            sensors[i]->setWorldTransform(b.getWorldTransform());
+        }
+        world.stepSimulation(kDt, 1, kDt);
+        const btVector3 eye(0, 30, -30);
+        const btVector3 to = eye + (bodies[0]->getWorldTransform().getOrigin() - eye).normalized() * 100;
+        btCollisionWorld::ClosestRayResultCallback cb(eye, to);
+        world.rayTest(eye, to, cb);
+        benchmark::DoNotOptimize(cb.m_collisionObject);
+    }
+};
+
+void BM_ArenaStep(benchmark::State& state) {
+    const Layout layout = makeLayout(static_cast<int>(state.range(0)));
+    LodestoneArena ours(layout);
+    BareArena bare(layout);
+    for (int i = 0; i < 50; ++i) ours.step(), bare.step();  // settle onto the floor
+    using Clock = std::chrono::steady_clock;
+    double oursSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        ours.step();
+        const auto t1 = Clock::now();
+        bare.step();
+        const auto t2 = Clock::now();
+        const double o = std::chrono::duration<double>(t1 - t0).count();
+        oursSeconds += o;
+        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(o);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ms_per_step"] = oursSeconds / n * 1e3;
+    state.counters["bare_ms_per_step"] = bareSeconds / n * 1e3;
+    state.counters["ratio"] = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
+    state.counters["pairs"] = static_cast<double>(ours.world.pairCount());
+}
+BENCHMARK(BM_ArenaStep)->Arg(500)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace

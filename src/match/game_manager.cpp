@@ -1,0 +1,127 @@
+#include "match/game_manager.h"
+
+#include <algorithm>
+
+#include "ads/trumin_sdk.h"
+#include "match/ai_script.h"
+#include "match/attractor_object_script.h"
+#include "match/game_play_gui.h"
+#include "match/player_controller.h"
+#include "platform/app/app_info.h"
+#include "platform/core/log.h"
+#include "platform/ui/text.h"
+#include "profile/data_manager.h"
+
+namespace lodestone {
+
+bool OrderedDictionary::contains(const std::string& name) const {
+    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == name; });
+}
+
+bool OrderedDictionary::update(const std::string& name, int points) {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == name; });
+    if (it == entries_.end()) return false;
+    it->second = points;
+    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.second > b.second; });
+    return true;
+}
+
+void OrderedDictionary::remove(const std::string& name) {
+    std::erase_if(entries_, [&](const Entry& e) { return e.first == name; });
+}
+
+std::string entryText(const OrderedDictionary::Entry& e) { return std::to_string(e.second) + " pts " + e.first; }
+
+void GameManager::awake() {
+    instance = this;
+    ls::AppInfo::setSleepTimeout(ls::kSleepNeverSleep);
+    CameraPosition = engine().findWithTag("CameraPoint");
+    if (DataManager::GameMode() != 0) {
+        currentMode = GameMode::survival;
+        enimiesList.clear();
+        for (auto* ai : engine().findObjectsOfType<AI_Script>()) enimiesList.emplace_back(ai);
+    } else {
+        currentMode = GameMode::timeBase;
+    }
+}
+
+void GameManager::onDestroy() { playerDic.clear(); }
+
+void GameManager::Init_PlayerStats(const std::string& name, int points) {
+    if (playerDic.update(name, points)) {
+        RefreshList();
+        return;
+    }
+    playerDic.append(name, points);
+    ls::Debug::log("Adding Player To List", this);
+}
+
+void GameManager::RefreshList() {
+    auto* gui = GamePlayGUI::instance.get();
+    if (!gui) return;
+    for (std::size_t i = 0; i < gui->pointList.size(); ++i)
+        if (auto* row = gui->pointList[i].get()) row->setText(i < playerDic.size() ? entryText(playerDic.at(i)) : "");
+}
+
+void GameManager::RemoveFromDictionary(const std::string& name) {
+    playerDic.remove(name);
+    OnElementRemove();
+}
+
+void GameManager::OnElementRemove() {
+    auto active = engine().findObjectsOfType<AI_Script>();
+    if (!active.empty()) {
+        ls::Debug::log("Ai Found", this);
+        enimiesList.clear();
+        for (auto* ai : active) enimiesList.emplace_back(ai);
+    } else {
+        enimiesList.clear();
+        ls::Debug::log("Ai Not Found" + std::to_string(enimiesList.size()), this);
+    }
+    if (!enimiesList.empty()) return;
+    // A scene closing deactivates the opponents too; that is not the end of a match.
+    if (gameObject()->isDestroying()) return;
+    auto* gui = GamePlayGUI::instance.get();
+    if (auto* player = PlayerController::instance.get()) {
+        if (player->gameObject()->activeSelf()) {
+            if (gui) {
+                if (auto* p = gui->LevelClear.get()) p->setActive(true);
+                if (auto* label = gui->playerWinText.get())
+                    label->setText(playerDic.empty() ? "" : entryText(playerDic.at(0)));
+            }
+            DataManager::RankPoints(DataManager::RankPoints() + 30);
+            if (gui) gui->NotifyMatchEnded(MatchOutcome::LevelClear, 30);
+        } else if (gui) {
+            if (auto* p = gui->GameOverPanel.get()) p->setActive(true);
+            gui->NotifyMatchEnded(MatchOutcome::GameOver);
+        }
+    }
+    engine().setTimeScale(0);
+}
+
+int GameManager::CheckingPlayerPosition() {
+    static constexpr int kAward[] = {20, 10, 5, 3, 2};
+    const std::string name = DataManager::PlayerName();
+    int award = 1;
+    for (std::size_t i = 0; i < 5 && i < playerDic.size(); ++i)
+        if (playerDic.at(i).first == name) {
+            award = kAward[i];
+            if (i == 0) DataManager::FirstInClassicMode(1);
+            break;
+        }
+    DataManager::RankPoints(DataManager::RankPoints() + award);
+    return award;
+}
+
+void GameManager::EnableBuildingsAttraction() {
+    if (isBuildingsEnable) return;
+    if (auto* list = engine().findObjectOfType<EnableBuildings>()) list->EnableAttraction();
+    isBuildingsEnable = true;
+}
+
+void GameManager::OnRestartButtonClick() {
+    if (TruminSdk* sdk = TruminSdk::Instance()) sdk->ShowSequence(0);
+    if (auto* gui = GamePlayGUI::instance.get()) gui->OnGameRestartButtonClick();
+}
+
+}  // namespace lodestone

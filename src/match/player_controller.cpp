@@ -1,0 +1,179 @@
+#include "match/player_controller.h"
+
+#include <cfenv>
+#include <cmath>
+
+#include "match/ai_script.h"
+#include "match/attractor_object_script.h"
+#include "match/game_manager.h"
+#include "match/game_play_gui.h"
+#include "platform/app/app_info.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/particle_effect.h"
+#include "platform/ui/joystick.h"
+#include "platform/ui/text.h"
+#include "profile/data_manager.h"
+
+namespace lodestone {
+
+float nextThreshold(float old) {
+    volatile float quarter = old / 100.0f;  // kept in single precision step by step
+    quarter = quarter * 25.0f;
+    return old + std::nearbyint(quarter);
+}
+
+namespace {
+bool timeBased() {
+    auto* gm = GameManager::instance.get();
+    return gm && gm->currentMode == GameMode::timeBase;
+}
+
+ls::Vec3 spawnPoint(ls::Random& rng, float y) {
+    const int a = rng.range(-15, 15);
+    const int b = rng.range(-18, 18);
+    return {10.0f * a, y, 10.0f * b};
+}
+}  // namespace
+
+void PlayerController::onEnable() { EventManager::OnSizedIncrease.subscribe(speedHandler()); }
+
+void PlayerController::start() {
+    instance = this;
+    joystick = engine().findObjectOfType<ls::Joystick>();
+    rb = getComponent<ls::Rigidbody>();
+    if (auto* gm = GameManager::instance.get()) {
+        const std::string name = DataManager::PlayerName();
+        gm->Init_PlayerStats(name, static_cast<int>(totalPoints));
+        gm->Init_PlayerStats(name, static_cast<int>(totalPoints));
+    }
+    transform().setPosition(spawnPoint(engine().random(), 2.04f));
+}
+
+void PlayerController::fixedUpdate() {
+    MovePlayer();
+    if (attachObjectsList.size() >= 3) {
+        if (auto* oldest = attachObjectsList.front().get()) oldest->setActive(false);
+        attachObjectsList.erase(attachObjectsList.begin());
+    }
+}
+
+void PlayerController::MovePlayer() {
+    ls::Vec2 input(0);
+    if (auto* j = joystick.get()) input = ls::Vec2(j->horizontal(), j->vertical());
+    moveVector = ls::Vec3(input.x, 0, input.y);
+    if (glm::length(moveVector) >= 0.00001f) {
+        transform().setRotation(ls::lookRotation(moveVector));
+        transform().translate(moveVector * moveSpeed * engine().deltaTime());
+    }
+}
+
+void PlayerController::onCollisionEnter(const ls::Collision& collision) {
+    ls::GameObject* other = collision.gameObject;
+    if (!other) return;
+    if (other->compareTag("Metal")) {
+        auto* metal = other->getComponent<AttractorObjectScript>();
+        if (metal && level >= metal->requiredLevel) {
+            UpdateAttachedObjectList(other);
+            UpdatePoints(metal->points);
+        }
+        return;
+    }
+    if (!other->compareTag("Magnet")) return;
+    auto* ai = other->getComponent<AI_Script>();
+    if (!ai || ai->level >= level) return;
+    other->setActive(false);
+    if (canUpdate) {
+        canUpdate = false;
+        kills += 1;
+        invoke("waitForNextUpdate", [this] { waitForNextUpdate(); }, 0.5f);
+    }
+    if (kills > DataManager::MaxKill() && timeBased()) DataManager::MaxKill(kills);
+    if (auto* gui = GamePlayGUI::instance.get())
+        if (auto* label = gui->killsText.get()) label->setText(std::to_string(kills));
+    ls::AppInfo::vibrate();
+}
+
+void PlayerController::onTriggerEnter(ls::Collider& other) {
+    ls::GameObject* o = other.gameObject();
+    if (!o->compareTag("Magnet")) return;
+    auto* ai = o->getComponent<AI_Script>();
+    if (!ai || ai->level >= level) return;
+    engine().tweens().move(*o, transform().position(), 0.25f).setEase(ls::Ease::Linear);
+}
+
+void PlayerController::UpdatePoints(int points) {
+    totalPoints += static_cast<float>(points);
+    currentPoints += static_cast<float>(points);
+    const std::string name = DataManager::PlayerName();
+    if (auto* gm = GameManager::instance.get()) gm->Init_PlayerStats(name, static_cast<int>(totalPoints));
+    if (auto* gui = GamePlayGUI::instance.get())
+        if (auto* label = gui->pointsText.get())
+            label->setText(std::to_string(static_cast<long long>(totalPoints)) + " pts " + name);
+    if (totalPoints > static_cast<float>(DataManager::MaxPoints()) && timeBased())
+        DataManager::MaxPoints(static_cast<int>(totalPoints));
+    IsSizeIncreased();
+}
+
+void PlayerController::IsSizeIncreased() {
+    if (currentPoints < pointsNeedToUpgrade) return;
+    engine().tweens().scale(*gameObject(), transform().localScale() + ls::Vec3(sizeIncreasedValue), 0.25f);
+    transform().translate(ls::Vec3(0, 0.08f, 0));
+    if (auto* fx = MagnetEffect.get()) fx->startSize += 2;
+    currentPoints -= pointsNeedToUpgrade;
+    pointsNeedToUpgrade = nextThreshold(pointsNeedToUpgrade);
+    if (auto* gui = GamePlayGUI::instance.get()) gui->ShowSizeUpText();
+    EventManager::OnPlayerSizedIncrease();
+}
+
+void PlayerController::OnSpeedIncrease() {
+    level += 1;
+    moveSpeed += 2;
+    if (level > 16)
+        if (auto* gm = GameManager::instance.get()) gm->EnableBuildingsAttraction();
+}
+
+void PlayerController::UpdateAttachedObjectList(ls::GameObject* obj) {
+    if (attachObjectsList.size() >= 3)
+        if (auto* last = attachObjectsList.back().get()) engine().tweens().scale(*last, ls::Vec3(0), 0.25f);
+    attachObjectsList.emplace_back(obj);
+}
+
+void PlayerController::waitForNextUpdate() { canUpdate = true; }
+
+void PlayerController::onDisable() {
+    EventManager::OnSizedIncrease.unsubscribe(speedHandler());
+    if (timeBased()) {
+        invoke("Respawn", [this] { Respawn(); }, 5.0f);
+        if (auto* body = rb.get()) body->setVelocity(ls::Vec3(0));
+        for (auto& ref : attachObjectsList)
+            if (auto* o = ref.get()) {
+                o->setActive(false);
+                o->transform().setParent(nullptr);
+            }
+        attachObjectsList.clear();
+        return;
+    }
+    auto* gui = GamePlayGUI::instance.get();
+    if (!gui) return;
+    if (auto* p = gui->GameOverPanel.get()) p->setActive(true);
+    if (auto* p = gui->HUD.get()) p->setActive(false);
+    if (auto* p = gui->IndicatorPanel.get()) p->setActive(false);
+    engine().setTimeScale(0);
+    if (!gameObject()->isDestroying()) gui->NotifyMatchEnded(MatchOutcome::GameOver);
+}
+
+void PlayerController::Respawn() {
+    EventManager::OnPlayerRespawned();
+    transform().setPosition(spawnPoint(engine().random(), transform().position().y));
+    gameObject()->setActive(true);
+    for (auto& ref : attachObjectsList)
+        if (auto* o = ref.get()) {
+            o->setActive(false);
+            if (auto* gm = GameManager::instance.get())
+                if (auto* container = gm->otherObjectsTransform.get()) o->transform().setParent(&container->transform());
+        }
+    attachObjectsList.clear();
+}
+
+}  // namespace lodestone

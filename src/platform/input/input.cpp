@@ -1,0 +1,189 @@
+#include "platform/input/input.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+
+namespace ls {
+
+namespace {
+
+constexpr int kKeys = static_cast<int>(Key::Count);
+constexpr int kButtons = 3;
+
+struct TouchSlot {
+    Touch touch;
+    bool endPending = false;  // ended in the frame it began
+    TouchPhase pendingPhase = TouchPhase::Ended;
+};
+
+struct State {
+    std::vector<TouchSlot> slots;
+    std::vector<Touch> view;  // touches() as handed out; rebuilt when slots change
+    bool viewDirty = true;
+    std::array<bool, kKeys> held{}, down{}, up{};
+    std::array<bool, kButtons> buttonHeld{}, buttonDown{}, buttonUp{};
+    Vec2 mouse{0, 0};
+    std::string text;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+int index(Key k) {
+    return std::clamp(static_cast<int>(k), 0, kKeys - 1);
+}
+
+TouchSlot* findSlot(int fingerId) {
+    for (auto& s : state().slots)
+        if (s.touch.fingerId == fingerId) return &s;
+    return nullptr;
+}
+
+}  // namespace
+
+const std::vector<Touch>& Input::touches() {
+    State& s = state();
+    if (s.viewDirty) {
+        s.view.clear();
+        for (const auto& slot : s.slots) s.view.push_back(slot.touch);
+        s.viewDirty = false;
+    }
+    return s.view;
+}
+
+const Touch& Input::getTouch(int i) {
+    const auto& t = touches();
+    assert(i >= 0 && i < static_cast<int>(t.size()) && "touch index past touchCount()");
+    return t.at(static_cast<std::size_t>(i));
+}
+
+const Touch* Input::findTouch(int fingerId) {
+    for (const auto& t : touches())
+        if (t.fingerId == fingerId) return &t;
+    return nullptr;
+}
+
+Vec2 Input::mousePosition() {
+    return state().mouse;
+}
+
+bool Input::getMouseButton(int b) {
+    return b >= 0 && b < kButtons && state().buttonHeld[b];
+}
+bool Input::getMouseButtonDown(int b) {
+    return b >= 0 && b < kButtons && state().buttonDown[b];
+}
+bool Input::getMouseButtonUp(int b) {
+    return b >= 0 && b < kButtons && state().buttonUp[b];
+}
+
+bool Input::getKey(Key k) {
+    return state().held[index(k)];
+}
+bool Input::getKeyDown(Key k) {
+    return state().down[index(k)];
+}
+bool Input::getKeyUp(Key k) {
+    return state().up[index(k)];
+}
+bool Input::anyKeyDown() {
+    const auto& d = state().down;
+    return std::any_of(d.begin() + 1, d.end(), [](bool b) { return b; });
+}
+const std::string& Input::inputString() {
+    return state().text;
+}
+
+void Input::beginFrame() {
+    State& s = state();
+    std::erase_if(s.slots, [](const TouchSlot& t) {
+        return !t.endPending && (t.touch.phase == TouchPhase::Ended || t.touch.phase == TouchPhase::Canceled);
+    });
+    for (auto& slot : s.slots) {
+        if (slot.endPending) {
+            slot.touch.phase = slot.pendingPhase;
+            slot.endPending = false;
+        } else {
+            slot.touch.phase = TouchPhase::Stationary;
+        }
+        slot.touch.deltaPosition = Vec2(0);
+    }
+    s.down.fill(false);
+    s.up.fill(false);
+    s.buttonDown.fill(false);
+    s.buttonUp.fill(false);
+    s.text.clear();
+    s.viewDirty = true;
+}
+
+void Input::injectTouch(int fingerId, Vec2 position, TouchPhase phase) {
+    State& s = state();
+    TouchSlot* slot = findSlot(fingerId);
+    switch (phase) {
+        case TouchPhase::Began:
+            if (!slot) {
+                s.slots.push_back({});
+                slot = &s.slots.back();
+            }
+            slot->touch = Touch{fingerId, position, Vec2(0), TouchPhase::Began};
+            slot->endPending = false;
+            break;
+        case TouchPhase::Moved:
+        case TouchPhase::Stationary:
+            if (!slot || slot->endPending) return;
+            slot->touch.deltaPosition += position - slot->touch.position;
+            slot->touch.position = position;
+            if (slot->touch.phase == TouchPhase::Stationary) slot->touch.phase = TouchPhase::Moved;
+            break;
+        case TouchPhase::Ended:
+        case TouchPhase::Canceled:
+            if (!slot) return;
+            slot->touch.deltaPosition += position - slot->touch.position;
+            slot->touch.position = position;
+            if (slot->touch.phase == TouchPhase::Began) {
+                slot->endPending = true;
+                slot->pendingPhase = phase;
+            } else {
+                slot->touch.phase = phase;
+            }
+            break;
+    }
+    s.viewDirty = true;
+}
+
+void Input::injectMouseMove(Vec2 position) {
+    state().mouse = position;
+    if (state().buttonHeld[0]) injectTouch(0, position, TouchPhase::Moved);
+}
+
+void Input::injectMouseButton(int button, bool down, Vec2 position) {
+    if (button < 0 || button >= kButtons) return;
+    State& s = state();
+    s.mouse = position;
+    if (down == s.buttonHeld[button]) return;
+    s.buttonHeld[button] = down;
+    (down ? s.buttonDown : s.buttonUp)[button] = true;
+    if (button == 0) injectTouch(0, position, down ? TouchPhase::Began : TouchPhase::Ended);
+}
+
+void Input::injectKey(Key key, bool down) {
+    const int i = index(key);
+    if (i == 0) return;
+    State& s = state();
+    if (s.held[i] == down) return;
+    s.held[i] = down;
+    (down ? s.down : s.up)[i] = true;
+}
+
+void Input::injectText(std::string_view utf8) {
+    state().text.append(utf8);
+}
+
+void Input::reset() {
+    state() = State{};
+}
+
+}  // namespace ls

@@ -1,0 +1,99 @@
+#pragma once
+// The Bullet side of the physics world. Included only by src/platform/physics/*.cpp, so game code never
+// sees Bullet.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/physics/physics_world.h"
+
+namespace ls::physics_detail {
+
+struct BodyRec;
+struct ColliderRec;
+
+inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// What a Bullet collision object's user pointer points at.
+struct ProxyInfo {
+    ColliderRec* collider = nullptr;  // set when the object is one collider's own
+    BodyRec* body = nullptr;          // the body this object is or moves with; null for a static collider
+};
+
+struct ColliderRec {
+    Collider* c = nullptr;
+    std::uint64_t serial = 0;  // registration order: the sort key of pairs and events
+    std::uint64_t epoch = 0;   // renewed whenever its pairs end silently; stale events check it
+    BodyRec* owner = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    Vec3 appliedScale{0};
+    bool builtTrigger = false;
+    // Its own Bullet object (static, or a trigger moving with its body); null while it is a child of
+    // its body's compound shape.
+    std::unique_ptr<btCollisionObject> object;
+    BodyRec* placedOwner = nullptr;
+    bool inCompound = false;
+    ProxyInfo proxy;
+    btTransform local = btTransform::getIdentity();  // in the owner's frame, or the world's if static
+    bool shapeDirty = true, placeDirty = true, poseDirty = true;
+    bool queued = false;  // on the world's list of colliders to bring up to date
+};
+
+struct BodyRec {
+    Rigidbody* rb = nullptr;
+    std::uint64_t serial = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    ProxyInfo proxy;
+    std::vector<ColliderRec*> solids;     // the compound's children, in serial order
+    std::vector<ColliderRec*> followers;  // its triggers, each with its own object
+    std::uint64_t chain = 0;
+    Vec3 scale{1};
+    bool builtKinematic = false;
+    bool compoundDirty = true, settingsDirty = true;
+    bool kinematicMoved = false;
+    // What contacts report: a dynamic body's velocity going into the step, a kinematic one's move.
+    btVector3 stepVelocity{0, 0, 0};
+};
+
+// Pair filter: only pairs where a body takes part, never two parts of one body.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* a = static_cast<const ProxyInfo*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+        auto* b = static_cast<const ProxyInfo*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+        if (!a || !b) return false;
+        return (a->body || b->body) && a->body != b->body;
+    }
+};
+
+// One entry per collider, packed, for the per-step look for transforms the game changed.
+struct Scan {
+    const Transform* t;
+    const Transform* stop;  // the owner's transform; the hash covers what lies between
+    std::uint64_t chain;    // hash of the transforms it hangs from
+    ColliderRec* rec;
+};
+
+struct PairState {
+    std::uint64_t lo, hi;  // serials, lo < hi
+    ColliderRec* a;        // the collider with serial lo
+    ColliderRec* b;
+    bool trigger;
+};
+
+struct RawPoint {
+    std::uint64_t lo, hi;
+    std::uint32_t order;
+    ColliderRec* a;
+    ColliderRec* b;
+    btVector3 onA, onB, normalOnB;  // normalOnB points from b toward a
+    float distance;
+};
+
+}  // namespace ls::physics_detail

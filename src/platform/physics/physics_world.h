@@ -1,0 +1,100 @@
+#pragma once
+// The physics world: Bullet underneath, the engine's rules on top. One per Engine, found or made
+// with engine.system<PhysicsWorld>(); colliders and rigid bodies join it by themselves when enabled.
+//
+// Each fixed step (physicsStep, after every fixedUpdate):
+//   1. changes the game made are pushed in: new or changed colliders and bodies, transforms set
+//      directly (a teleport the solver then resolves), forces, movePosition;
+//   2. one Bullet step of 0.02 s;
+//   3. dynamic poses are written back to their transforms;
+//   4. touching and overlapping pairs are read from Bullet's manifolds, compared with the last step,
+//      and the hooks are called: trigger exits, then enters (trigger and collision) in pair order,
+//      each on the lower-ordered collider's object first. Nothing of the game runs inside Bullet.
+// Only pairs where at least one side belongs to a rigid body are considered. A pair ends silently
+// (no exit hook) when either collider is disabled, deactivated or destroyed, when either changes its
+// trigger flag, or when both come to belong to the same body (a collider parented under a body).
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "platform/core/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/layer_mask.h"
+#include "platform/physics/rigidbody.h"
+
+namespace ls {
+
+struct RaycastHit {
+    Collider* collider = nullptr;    // valid until the object is destroyed; keep a Ref beyond the call
+    Rigidbody* rigidbody = nullptr;  // the body the collider belongs to, or null
+    Vec3 point{0};
+    Vec3 normal{0};
+    float distance = 0;
+    GameObject* gameObject() const { return collider ? collider->gameObject() : nullptr; }
+};
+
+class PhysicsWorld : public EngineSystem {
+public:
+    static constexpr float kDefaultGravity = -9.81f;
+
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // One simulation step of `dt` seconds (the engine passes its fixed step) and its hooks.
+    void physicsStep(float dt) override;
+
+    Vec3 gravity() const { return gravity_; }
+    // Applies to every body with useGravity, from the next step.
+    void setGravity(Vec3 gravity);
+
+    // The first collider along the ray within `maxDistance` whose object's layer is in `layerMask`,
+    // triggers included unless `hitTriggers` is false. Sees the colliders where the game has put them
+    // now. A ray starting inside a shape does not hit that shape. Empty for no hit or a zero direction.
+    std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction,
+                                      float maxDistance = std::numeric_limits<float>::infinity(),
+                                      std::uint32_t layerMask = LayerMask::kAll, bool hitTriggers = true);
+
+    // Steps run so far.
+    std::uint64_t stepCount() const { return steps_; }
+    // Colliders and bodies taking part now.
+    std::size_t colliderCount() const;
+    std::size_t bodyCount() const;
+    // Pairs touching or overlapping after the last step.
+    std::size_t pairCount() const;
+
+    // --- used by Collider and Rigidbody ---
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    // The collider's shape, centre or trigger flag changed; `triggerChanged` ends its pairs silently.
+    void colliderChanged(Collider& c, bool triggerChanged);
+    void addBody(Rigidbody& rb);
+    void removeBody(Rigidbody& rb);
+    // Mass, drag, gravity, kinematic flag or constraints changed.
+    void bodyChanged(Rigidbody& rb);
+
+    struct Impl;
+
+private:
+    Engine& engine_;
+    Vec3 gravity_{0, kDefaultGravity, 0};
+    std::uint64_t steps_ = 0;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Static spellings for game code, on the current engine's world.
+struct Physics {
+    static PhysicsWorld& world() { return Engine::get().system<PhysicsWorld>(); }
+    static std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction,
+                                             float maxDistance = std::numeric_limits<float>::infinity(),
+                                             std::uint32_t layerMask = LayerMask::kAll) {
+        return world().raycast(origin, direction, maxDistance, layerMask);
+    }
+    static Vec3 gravity() { return world().gravity(); }
+    static void setGravity(Vec3 g) { world().setGravity(g); }
+};
+
+}  // namespace ls

@@ -1,0 +1,269 @@
+#include "platform/render/mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <numbers>
+
+namespace ls {
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+Mesh::ReleaseHook gReleaseHook = nullptr;
+
+std::uint32_t vertexCount(const Mesh& m) {
+    return static_cast<std::uint32_t>(m.vertices().size());
+}
+
+// A quad a-b-c-d (counter-clockwise seen from the front).
+void addQuad(Mesh& m, const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
+    const std::uint32_t base = vertexCount(m);
+    m.vertices().insert(m.vertices().end(), {a, b, c, d});
+    m.indices().insert(m.indices().end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+// Triangles between two rows of `cols`+1 vertices starting at r0 and r1 (r1 below r0).
+void stitchRows(Mesh& m, std::uint32_t r0, std::uint32_t r1, int cols) {
+    for (int i = 0; i < cols; ++i) {
+        const std::uint32_t a = r0 + i, b = r0 + i + 1, c = r1 + i, d = r1 + i + 1;
+        m.indices().insert(m.indices().end(), {a, c, b, b, c, d});
+    }
+}
+
+// A ring of vertices around y at height y, normal given by `normalAt`.
+template <class F>
+void addRing(Mesh& m, float radius, float y, int segments, float v, F normalAt) {
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        const Vec3 dir(std::sin(a), 0, std::cos(a));
+        m.vertices().push_back({dir * radius + Vec3(0, y, 0), normalAt(dir),
+                                Vec2(static_cast<float>(i) / static_cast<float>(segments), v),
+                                Color::white()});
+    }
+}
+
+void addCap(Mesh& m, float radius, float y, int segments, bool top) {
+    const std::uint32_t centre = vertexCount(m);
+    const Vec3 n(0, top ? 1.0f : -1.0f, 0);
+    m.vertices().push_back({Vec3(0, y, 0), n, Vec2(0.5f), Color::white()});
+    for (int i = 0; i <= segments; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        const Vec3 dir(std::sin(a), 0, std::cos(a));
+        m.vertices().push_back(
+            {dir * radius + Vec3(0, y, 0), n, Vec2(0.5f) + Vec2(dir.x, dir.z) * 0.5f, Color::white()});
+    }
+    for (int i = 0; i < segments; ++i) {
+        const std::uint32_t a = centre + 1 + i, b = centre + 2 + i;
+        if (top)
+            m.indices().insert(m.indices().end(), {centre, a, b});
+        else
+            m.indices().insert(m.indices().end(), {centre, b, a});
+    }
+}
+
+}  // namespace
+
+Mesh::Mesh(std::string name) : name_(std::move(name)) {}
+
+Mesh::~Mesh() {
+    if (gReleaseHook) gReleaseHook(*this);
+}
+
+void Mesh::setReleaseHook(ReleaseHook hook) {
+    gReleaseHook = hook;
+}
+
+void Mesh::markChanged() {
+    if (vertices_.empty()) {
+        min_ = max_ = Vec3(0);
+    } else {
+        min_ = max_ = vertices_.front().position;
+        for (const auto& v : vertices_) {
+            min_ = glm::min(min_, v.position);
+            max_ = glm::max(max_, v.position);
+        }
+    }
+    ++version_;
+}
+
+void Mesh::append(const Mesh& other, const Mat4& m, Color tint) {
+    const std::uint32_t base = vertexCount(*this);
+    const glm::mat3 nm = glm::inverseTranspose(glm::mat3(m));
+    for (Vertex v : other.vertices_) {
+        v.position = Vec3(m * Vec4(v.position, 1));
+        v.normal = glm::normalize(nm * v.normal);
+        v.color = Color(v.color.r * tint.r, v.color.g * tint.g, v.color.b * tint.b, v.color.a * tint.a);
+        vertices_.push_back(v);
+    }
+    for (auto i : other.indices_) indices_.push_back(base + i);
+    markChanged();
+}
+
+std::shared_ptr<Mesh> Mesh::box(Vec3 size) {
+    auto m = std::make_shared<Mesh>("Box");
+    const Vec3 h = size * 0.5f;
+    // Each face: its normal and two in-plane axes (u across, v up) so the quad winds outward.
+    struct Face {
+        Vec3 n, u, v;
+    };
+    const Face faces[] = {
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+    };
+    for (const auto& f : faces) {
+        auto corner = [&](float su, float sv, Vec2 uv) {
+            return Vertex{(f.n + f.u * su + f.v * sv) * h, f.n, uv, Color::white()};
+        };
+        addQuad(*m, corner(-1, -1, {0, 1}), corner(1, -1, {1, 1}), corner(1, 1, {1, 0}),
+                corner(-1, 1, {0, 0}));
+    }
+    m->markChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::cylinder(float radius, float height, int segments) {
+    segments = std::max(3, segments);
+    auto m = std::make_shared<Mesh>("Cylinder");
+    const float h = height * 0.5f;
+    const std::uint32_t top = vertexCount(*m);
+    addRing(*m, radius, h, segments, 0, [](Vec3 d) { return d; });
+    const std::uint32_t bottom = vertexCount(*m);
+    addRing(*m, radius, -h, segments, 1, [](Vec3 d) { return d; });
+    stitchRows(*m, top, bottom, segments);
+    addCap(*m, radius, h, segments, true);
+    addCap(*m, radius, -h, segments, false);
+    m->markChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::sphere(float radius, int segments, int rings) {
+    segments = std::max(3, segments);
+    rings = std::max(2, rings);
+    auto m = std::make_shared<Mesh>("Sphere");
+    for (int r = 0; r <= rings; ++r) {
+        const float phi = kPi * static_cast<float>(r) / static_cast<float>(rings);
+        const float y = std::cos(phi), ring = std::sin(phi);
+        addRing(*m, radius * ring, radius * y, segments, static_cast<float>(r) / static_cast<float>(rings),
+                [&](Vec3 d) { return glm::normalize(Vec3(d.x * ring, y, d.z * ring) + Vec3(0, 1e-6f, 0)); });
+        if (r > 0) stitchRows(*m, (r - 1) * (segments + 1), r * (segments + 1), segments);
+    }
+    m->markChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::plane(float width, float depth, Vec2 uvRepeat) {
+    auto m = std::make_shared<Mesh>("Plane");
+    const float w = width * 0.5f, d = depth * 0.5f;
+    const Vec3 n(0, 1, 0);
+    addQuad(*m, {{-w, 0, d}, n, {0, uvRepeat.y}, Color::white()}, {{w, 0, d}, n, uvRepeat, Color::white()},
+            {{w, 0, -d}, n, {uvRepeat.x, 0}, Color::white()}, {{-w, 0, -d}, n, {0, 0}, Color::white()});
+    m->markChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::capsule(float radius, float height, int segments) {
+    segments = std::max(3, segments);
+    auto m = std::make_shared<Mesh>("Capsule");
+    const float offset = std::max(0.0f, height * 0.5f - radius);
+    const int half = std::max(2, segments / 4);
+    int row = 0;
+    // Top hemisphere rows then bottom ones; the band between the two equator rows is the side.
+    for (int hemi = 0; hemi < 2; ++hemi) {
+        for (int r = 0; r <= half; ++r) {
+            const float phi = kPi * 0.5f * (static_cast<float>(r + hemi * half) / static_cast<float>(half));
+            const float y = std::cos(phi), ring = std::sin(phi);
+            const float yOff = hemi == 0 ? offset : -offset;
+            addRing(
+                *m, radius * ring, radius * y + yOff, segments, static_cast<float>(row) / (2.0f * half + 1),
+                [&](Vec3 d) { return glm::normalize(Vec3(d.x * ring, y, d.z * ring) + Vec3(0, 1e-6f, 0)); });
+            if (row > 0) stitchRows(*m, (row - 1) * (segments + 1), row * (segments + 1), segments);
+            ++row;
+        }
+    }
+    m->markChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::torus(float radius, float tube, int segments, int sides) {
+    segments = std::max(3, segments);
+    sides = std::max(3, sides);
+    auto m = std::make_shared<Mesh>("Torus");
+    for (int s = 0; s <= sides; ++s) {
+        const float b = 2 * kPi * static_cast<float>(s) / static_cast<float>(sides);
+        for (int i = 0; i <= segments; ++i) {
+            const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+            const Vec3 dir(std::sin(a), 0, std::cos(a));
+            const Vec3 n = dir * std::cos(b) + Vec3(0, std::sin(b), 0);
+            m->vertices().push_back({dir * radius + n * tube, n,
+                                     Vec2(static_cast<float>(i) / static_cast<float>(segments),
+                                          static_cast<float>(s) / static_cast<float>(sides)),
+                                     Color::white()});
+        }
+        if (s > 0) stitchRows(*m, s * (segments + 1), (s - 1) * (segments + 1), segments);
+    }
+    m->markChanged();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::horseshoeMagnet(float size, float thickness, int segments) {
+    segments = std::max(4, segments);
+    auto m = std::make_shared<Mesh>("HorseshoeMagnet");
+    const float t = std::min(thickness, size * 0.9f);
+    const float bend = std::max(0.01f, (size - t) * 0.5f);  // radius of the bend's centre line
+    const float arm = bend;                                 // straight part of each arm
+    const float tip = arm * 0.45f;                          // pole pieces
+    const Color body = Color::white(), pole(0.82f, 0.84f, 0.88f);
+
+    // The centre line from one pole round the bend to the other, with each point's colour.
+    struct PathPoint {
+        Vec3 p, tangent;
+        Color color;
+    };
+    std::vector<PathPoint> path;
+    const float zShift = (bend + t * 0.5f - arm) * 0.5f;  // centre the shape along z
+    auto at = [&](Vec3 p) { return p + Vec3(0, 0, zShift); };
+    path.push_back({at({bend, 0, arm}), {0, 0, -1}, pole});
+    path.push_back({at({bend, 0, arm - tip}), {0, 0, -1}, pole});
+    path.push_back({at({bend, 0, arm - tip}), {0, 0, -1}, body});
+    for (int i = 0; i <= segments; ++i) {
+        const float a = kPi * static_cast<float>(i) / static_cast<float>(segments);
+        path.push_back(
+            {at({bend * std::cos(a), 0, -bend * std::sin(a)}), {-std::sin(a), 0, -std::cos(a)}, body});
+    }
+    path.push_back({at({-bend, 0, arm - tip}), {0, 0, 1}, body});
+    path.push_back({at({-bend, 0, arm - tip}), {0, 0, 1}, pole});
+    path.push_back({at({-bend, 0, arm}), {0, 0, 1}, pole});
+
+    const Vec3 up(0, 1, 0);
+    const float h = t * 0.5f;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const PathPoint& a = path[i];
+        const PathPoint& b = path[i + 1];
+        if (a.color != b.color) continue;  // a colour seam: zero-length step
+        const Vec3 sa = glm::normalize(glm::cross(a.tangent, up)),
+                   sb = glm::normalize(glm::cross(b.tangent, up));
+        auto v = [&](const PathPoint& p, Vec3 side, float ss, float su, Vec3 n) {
+            return Vertex{p.p + side * (ss * h) + up * (su * h), n, Vec2(0), p.color};
+        };
+        // Outer, inner, top and bottom faces of this step.
+        addQuad(*m, v(a, sa, 1, -1, sa), v(b, sb, 1, -1, sb), v(b, sb, 1, 1, sb), v(a, sa, 1, 1, sa));
+        addQuad(*m, v(a, sa, -1, 1, -sa), v(b, sb, -1, 1, -sb), v(b, sb, -1, -1, -sb), v(a, sa, -1, -1, -sa));
+        addQuad(*m, v(a, sa, 1, 1, up), v(b, sb, 1, 1, up), v(b, sb, -1, 1, up), v(a, sa, -1, 1, up));
+        addQuad(*m, v(a, sa, -1, -1, -up), v(b, sb, -1, -1, -up), v(b, sb, 1, -1, -up), v(a, sa, 1, -1, -up));
+    }
+    // Pole faces at both tips, facing along the path outward.
+    for (const PathPoint* p : {&path.front(), &path.back()}) {
+        const Vec3 out = p == &path.front() ? -p->tangent : p->tangent;
+        const Vec3 side = glm::normalize(glm::cross(out, up));
+        auto v = [&](float ss, float su) {
+            return Vertex{p->p + side * (ss * h) + up * (su * h), out, Vec2(0), pole};
+        };
+        addQuad(*m, v(-1, -1), v(1, -1), v(1, 1), v(-1, 1));
+    }
+    m->markChanged();
+    return m;
+}
+
+}  // namespace ls

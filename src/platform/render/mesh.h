@@ -1,0 +1,74 @@
+#pragma once
+// Meshes made in code: triangle lists with positions, normals, texture coordinates and vertex
+// colours, kept in memory and uploaded by the renderer. Shared assets; hold them by shared_ptr.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace ls {
+
+struct Vertex {
+    Vec3 position{0};
+    Vec3 normal{0, 1, 0};
+    Vec2 uv{0};
+    Color color = Color::white();  // multiplies the material's colour
+};
+
+class Mesh {
+public:
+    explicit Mesh(std::string name = {});
+    ~Mesh();
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+    // Centred on the origin; `size` is the full extent on each axis. UVs span each face.
+    static std::shared_ptr<Mesh> box(Vec3 size = Vec3(1));
+    // Upright along y, from -height/2 to height/2, with caps.
+    static std::shared_ptr<Mesh> cylinder(float radius = 0.5f, float height = 1, int segments = 24);
+    static std::shared_ptr<Mesh> sphere(float radius = 0.5f, int segments = 24, int rings = 16);
+    // In the x-z plane facing +y, `uvRepeat` texture repeats across it.
+    static std::shared_ptr<Mesh> plane(float width = 10, float depth = 10, Vec2 uvRepeat = Vec2(1));
+    // Upright along y; `height` includes both hemispheres (at least 2*radius).
+    static std::shared_ptr<Mesh> capsule(float radius = 0.5f, float height = 2, int segments = 24);
+    // In the x-z plane: `radius` to the tube's centre, `tube` the tube's radius.
+    static std::shared_ptr<Mesh> torus(float radius = 0.5f, float tube = 0.15f, int segments = 32,
+                                       int sides = 12);
+    // A U magnet lying in the x-z plane, its poles pointing +z: a bent bar of half-width `size`/2
+    // whose two tips (pole pieces) are pale grey vertex colour so a tinted material keeps them
+    // readable.
+    static std::shared_ptr<Mesh> horseshoeMagnet(float size = 1, float thickness = 0.25f, int segments = 16);
+
+    const std::string& name() const { return name_; }
+    std::vector<Vertex>& vertices() { return vertices_; }
+    const std::vector<Vertex>& vertices() const { return vertices_; }
+    std::vector<std::uint32_t>& indices() { return indices_; }
+    const std::vector<std::uint32_t>& indices() const { return indices_; }
+    // Recomputes the bounds and bumps the version; call after editing vertices or indices.
+    void markChanged();
+    std::uint64_t version() const { return version_; }
+
+    // Local axis-aligned bounds.
+    Vec3 boundsMin() const { return min_; }
+    Vec3 boundsMax() const { return max_; }
+    // Appends `other` transformed by `m` (normals by its inverse transpose).
+    void append(const Mesh& other, const Mat4& m, Color tint = Color::white());
+
+    // Called from ~Mesh so the renderer can free the mesh's GPU copy (the renderer's business).
+    using ReleaseHook = void (*)(Mesh&);
+    static void setReleaseHook(ReleaseHook hook);
+
+private:
+    std::string name_;
+    std::vector<Vertex> vertices_;
+    std::vector<std::uint32_t> indices_;
+    Vec3 min_{0}, max_{0};
+    std::uint64_t version_ = 1;
+};
+
+using MeshPtr = std::shared_ptr<Mesh>;
+
+}  // namespace ls

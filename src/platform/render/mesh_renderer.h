@@ -1,0 +1,46 @@
+#pragma once
+// Draws a mesh with a material, posed by its object's transform.
+
+#include "platform/core/component.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+
+namespace ls {
+
+class MeshRenderer : public Component {
+public:
+    MeshRenderer() = default;
+    MeshRenderer(MeshPtr mesh, MaterialPtr material) : mesh_(std::move(mesh)), shared_(std::move(material)) {}
+
+    const MeshPtr& mesh() const { return mesh_; }
+    void setMesh(MeshPtr mesh) { mesh_ = std::move(mesh); }
+
+    // The shared material (possibly worn by many renderers); null draws nothing.
+    const MaterialPtr& sharedMaterial() const { return shared_; }
+    // Wears `material` from now on; drops any private copy made by material().
+    void setSharedMaterial(MaterialPtr material);
+    // This renderer's own copy of its material, made on first call (and after each
+    // setSharedMaterial); edits to it change this renderer only. Null if there is no material.
+    const MaterialPtr& material();
+    // The material drawn: the private copy if one was made, else the shared one.
+    const MaterialPtr& activeMaterial() const { return own_ ? own_ : shared_; }
+
+    // Draws a soft round shadow on the ground below (moving things: magnets, loose metal).
+    bool castsBlobShadow = false;
+    // Skipped by the renderer while false; the component's other state stays.
+    bool visible = true;
+
+    // World-space bounding sphere of the mesh (centre, radius); radius 0 without a mesh.
+    Vec4 worldBoundingSphere() const;
+
+    void onEnable() override;
+    void onDisable() override;
+    std::string_view typeName() const override { return "MeshRenderer"; }
+
+private:
+    MeshPtr mesh_;
+    MaterialPtr shared_;
+    MaterialPtr own_;
+};
+
+}  // namespace ls

@@ -1,0 +1,174 @@
+#pragma once
+// The forward renderer, an engine system. It keeps the live cameras, lights, mesh renderers and
+// particle effects (they register themselves on enable), turns them into a frame queue each drawn
+// frame (culled, opaque instances grouped by mesh and texture, transparent ones sorted back to
+// front, blob shadows, fields, then the UI quads) and submits that queue to GL when a context has
+// been attached by the window. Headless runs keep all of this state and never touch GL.
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_effect.h"
+#include "platform/render/ui_draw_list.h"
+
+namespace ls {
+
+// One drawn copy of a mesh.
+struct MeshInstance {
+    Mat4 model{1};
+    // Inverse transpose of the model's 3x3 (columns, w unused), so shaders need no inverse().
+    Vec4 normal0{1, 0, 0, 0}, normal1{0, 1, 0, 0}, normal2{0, 0, 1, 0};
+    Vec4 color{1};
+    Vec4 uvScaleOffset{1, 1, 0, 0};
+};
+
+// Consecutive instances drawn with one instanced call.
+struct MeshBatch {
+    const Mesh* mesh = nullptr;
+    const Texture* texture = nullptr;  // null: white
+    bool unlit = false;
+    std::uint32_t first = 0, count = 0;  // range in FrameQueue::instances
+};
+
+struct BlobShadow {
+    Vec3 centre{0};  // on the ground
+    float radius = 0;
+    float alpha = 0;
+};
+
+struct FieldGlow {
+    Vec3 centre{0};
+    float size = 0;  // diameter
+    Vec4 color{1};
+    float phase = 0;
+};
+
+// Everything one frame draws, built on the CPU. Readable in tests.
+struct FrameQueue {
+    bool hasCamera = false;
+    Color clearColor{0.1f, 0.1f, 0.12f, 1};
+    Mat4 view{1}, projection{1};
+    Vec3 cameraPosition{0};
+    Vec3 lightDirection{0, -1, 0};  // where the light travels
+    Vec3 lightColor{0};
+    Vec3 ambient{0};
+    std::vector<MeshInstance> instances;
+    std::vector<MeshBatch> opaque;       // grouped by mesh, texture and lighting
+    std::vector<MeshBatch> transparent;  // back to front; neighbours sharing a key are merged
+    std::vector<BlobShadow> shadows;
+    std::vector<FieldGlow> fields;
+    UiDrawList ui;
+    int culled = 0;
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int meshInstances = 0;
+    int uiQuads = 0;
+    int textureUploads = 0;
+    int meshUploads = 0;
+};
+
+class RenderSystem : public EngineSystem {
+public:
+    explicit RenderSystem(Engine& engine);
+    ~RenderSystem() override;
+
+    // --- the screen ---
+    int screenWidth() const { return width_; }
+    int screenHeight() const { return height_; }
+    // Set by the window on creation and resize (drawable pixels); headless stays 1280x720.
+    void setScreenSize(int width, int height);
+
+    // --- UI ---
+    // Appends a UI source, called once per built frame in registration order.
+    void addUiSource(std::function<void(UiDrawList&)> source);
+    // A fixed list drawn after the sources (null for none); not owned, must outlive its use.
+    void setUiDrawList(const UiDrawList* list) { fixedUi_ = list; }
+
+    // --- lighting when no Light says otherwise ---
+    Color defaultAmbient{0.38f, 0.4f, 0.46f, 1};
+    // Height of the ground that blob shadows fall on.
+    float shadowGroundHeight = 0;
+
+    // --- what is registered (by the components themselves) ---
+    const std::vector<MeshRenderer*>& meshRenderers() const { return renderers_; }
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    const std::vector<Light*>& lights() const { return lights_; }
+    const std::vector<ParticleEffect*>& particleEffects() const { return effects_; }
+    void add(MeshRenderer* r) { addUnique(renderers_, r); }
+    void remove(MeshRenderer* r) { removeOne(renderers_, r); }
+    void add(Camera* c) { addUnique(cameras_, c); }
+    void remove(Camera* c) { removeOne(cameras_, c); }
+    void add(Light* l) { addUnique(lights_, l); }
+    void remove(Light* l) { removeOne(lights_, l); }
+    void add(ParticleEffect* p) { addUnique(effects_, p); }
+    void remove(ParticleEffect* p) { removeOne(effects_, p); }
+
+    // --- frames ---
+    // Builds the frame queue from the live components for the main camera; callable headless.
+    const FrameQueue& prepareFrame();
+    const FrameQueue& frame() const { return queue_; }
+
+    // Needs a current GL ES 3.0 or GL 3.3 core context. Compiles the shaders; false with a reason
+    // in `error` on failure (no GL state is kept then).
+    bool attachGpu(bool gles, std::string* error);
+    // Frees every GPU object; the context must still be current. Safe to call twice.
+    void detachGpu();
+    bool hasGpu() const { return gpu_ != nullptr; }
+    // Prepares and submits one frame into the current framebuffer. No-op without a GPU.
+    void render();
+    // The figures of the last render().
+    const RenderStats& stats() const { return stats_; }
+    // Expires when this system is destroyed; lets the window know whether to detach.
+    std::weak_ptr<void> lifetime() const { return alive_; }
+
+    // The GL side; defined in renderer_gl.cpp.
+    struct Gpu;
+
+private:
+    template <class T>
+    static void addUnique(std::vector<T*>& v, T* p) {
+        for (auto* q : v)
+            if (q == p) return;
+        v.push_back(p);
+    }
+    template <class T>
+    static void removeOne(std::vector<T*>& v, T* p) {
+        std::erase(v, p);
+    }
+    void buildMeshes(const Mat4& viewProj);
+
+    Engine& engine_;
+    int width_ = 1280, height_ = 720;
+    std::vector<std::function<void(UiDrawList&)>> uiSources_;
+    const UiDrawList* fixedUi_ = nullptr;
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<Camera*> cameras_;
+    std::vector<Light*> lights_;
+    std::vector<ParticleEffect*> effects_;
+    FrameQueue queue_;
+    RenderStats stats_;
+    std::unique_ptr<Gpu> gpu_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+
+    struct SortItem {
+        std::uint64_t keyA, keyB;  // mesh, texture|unlit (opaque) or depth (transparent)
+        float depth;
+        MeshInstance instance;
+        const Mesh* mesh;
+        const Texture* texture;
+        bool unlit;
+    };
+    std::vector<SortItem> opaqueItems_, transparentItems_;
+};
+
+}  // namespace ls

@@ -1,0 +1,96 @@
+#include "scenes/arena_layout.h"
+
+#include <cmath>
+
+#include "platform/physics/layer_mask.h"
+
+namespace lodestone::arena_layout {
+
+void defineLayers() {
+    ls::LayerMask::define(kBuildingLayer, "Building");
+    ls::LayerMask::define(kMetalLayer, "Metal");
+    ls::LayerMask::define(kMagnetLayer, "Magnet");
+    ls::LayerMask::define(kGroundLayer, "Ground");
+    ls::LayerMask::define(kSensorLayer, "Sensor");
+}
+
+namespace {
+bool inPark(ls::Vec2 p, float margin) {
+    return std::abs(p.x - kPark.x) < kParkSize.x / 2 + margin && std::abs(p.y - kPark.y) < kParkSize.y / 2 + margin;
+}
+bool inLot(ls::Vec2 p, float margin) {
+    for (const Lot& l : buildingLots())
+        if (std::abs(p.x - l.centre.x) < l.size.x / 2 + margin && std::abs(p.y - l.centre.y) < l.size.z / 2 + margin)
+            return true;
+    return false;
+}
+}  // namespace
+
+const std::vector<Lot>& buildingLots() {
+    static const std::vector<Lot> lots = [] {
+        std::vector<Lot> out;
+        ls::Random rng(1931);
+        const float blockInner = 60 - kRoadWidth - 8;  // pavement on every side
+        for (std::size_t i = 0; i + 1 < std::size(kRoadsX); ++i)
+            for (std::size_t j = 0; j + 1 < std::size(kRoadsZ); ++j) {
+                const ls::Vec2 c{(kRoadsX[i] + kRoadsX[i + 1]) / 2, (kRoadsZ[j] + kRoadsZ[j + 1]) / 2};
+                if (inPark(c, 0)) continue;
+                const bool pair = rng.range(0, 3) != 0;
+                const int n = pair ? 2 : 1;
+                for (int k = 0; k < n; ++k) {
+                    const float width = pair ? rng.range(13.0f, blockInner / 2 - 1) : rng.range(18.0f, blockInner);
+                    const float depth = rng.range(16.0f, blockInner);
+                    const float height = rng.range(10.0f, 38.0f);
+                    float x = c.x;
+                    if (pair) x += (k == 0 ? -1.0f : 1.0f) * blockInner / 4;
+                    out.push_back({{x, c.y}, {width, height, depth}});
+                }
+            }
+        return out;
+    }();
+    return lots;
+}
+
+ls::Vec2 freeSpot(ls::Random& rng, float clearance) {
+    ls::Vec2 p{0, 0};
+    for (int tries = 0; tries < 64; ++tries) {
+        p = {rng.range(kCityMin.x + 4, kCityMax.x - 4), rng.range(kCityMin.y + 4, kCityMax.y - 4)};
+        if (!inLot(p, clearance / 2 + 1) && !inPark(p, clearance / 2)) return p;
+    }
+    return p;
+}
+
+std::vector<ls::Vec2> parkSpots(ls::Random& rng, int count) {
+    std::vector<ls::Vec2> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back({kPark.x + rng.range(-kParkSize.x / 2 + 3, kParkSize.x / 2 - 3),
+                       kPark.y + rng.range(-kParkSize.y / 2 + 3, kParkSize.y / 2 - 3)});
+    return out;
+}
+
+std::vector<ls::Vec2> parkEdge(ls::Random& rng, int count) {
+    std::vector<ls::Vec2> out;
+    for (int i = 0; i < count; ++i) {
+        const float t = rng.range(-kParkSize.x / 2 + 3, kParkSize.x / 2 - 3);
+        const float edge = (i % 2 == 0 ? 1.0f : -1.0f) * (kParkSize.y / 2 + 2.5f);
+        out.push_back(i % 4 < 2 ? ls::Vec2{kPark.x + t, kPark.y + edge} : ls::Vec2{kPark.x + edge, kPark.y + t});
+    }
+    return out;
+}
+
+std::vector<ls::Vec2> kerbSpots(ls::Random& rng, int count) {
+    std::vector<ls::Vec2> out;
+    for (int i = 0; i < count; ++i) {
+        const float side = (rng.range(0, 2) == 0 ? -1.0f : 1.0f) * (kRoadWidth / 2 + 1);
+        if (i % 2 == 0) {
+            const float x = kRoadsX[static_cast<std::size_t>(rng.range(0, static_cast<int>(std::size(kRoadsX))))];
+            out.push_back({x + side, rng.range(kCityMin.y + 5, kCityMax.y - 5)});
+        } else {
+            const float z = kRoadsZ[static_cast<std::size_t>(rng.range(0, static_cast<int>(std::size(kRoadsZ))))];
+            out.push_back({rng.range(kCityMin.x + 5, kCityMax.x - 5), z + side});
+        }
+    }
+    return out;
+}
+
+}  // namespace lodestone::arena_layout

@@ -1,0 +1,160 @@
+#include "scenes/autoplay.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "match/ai_script.h"
+#include "match/attractor_object_script.h"
+#include "match/game_manager.h"
+#include "match/game_play_gui.h"
+#include "match/player_controller.h"
+#include "platform/core/log.h"
+#include "platform/ui/button.h"
+#include "platform/ui/joystick.h"
+#include "profile/data_manager.h"
+
+namespace lodestone {
+
+void applyProfileOptions(const ls::AppOptions& options) {
+    if (options.mode) DataManager::GameMode(*options.mode == "survival" ? 1 : 0);
+    if (options.name) DataManager::PlayerName(*options.name);
+}
+
+namespace {
+const char* outcomeName(MatchOutcome o) {
+    switch (o) {
+        case MatchOutcome::TimeUp: return "time-up";
+        case MatchOutcome::LevelClear: return "level-clear";
+        case MatchOutcome::GameOver: return "game-over";
+    }
+    return "";
+}
+}  // namespace
+
+std::string matchReportLine(ls::Engine& engine, int outcome, int rankPoints) {
+    nlohmann::ordered_json j;
+    auto* gm = GameManager::instance.get();
+    auto* gui = GamePlayGUI::instance.get();
+    auto* player = PlayerController::instance.get();
+    j["mode"] = gm && gm->currentMode == GameMode::survival ? "survival" : "timed";
+    j["outcome"] = outcomeName(static_cast<MatchOutcome>(outcome));
+    j["seconds"] = gui ? engine.time() - gui->startTime : 0.0;
+    const std::string name = DataManager::PlayerName();
+    int place = 0;
+    auto board = nlohmann::ordered_json::array();
+    if (gm)
+        for (std::size_t i = 0; i < gm->playerDic.size(); ++i) {
+            const auto& [n, points] = gm->playerDic.at(i);
+            board.push_back({{"name", n}, {"points", points}});
+            if (place == 0 && n == name) place = static_cast<int>(i) + 1;
+        }
+    j["leaderboard"] = board;
+    j["player"] = {{"name", name},
+                   {"place", place},
+                   {"points", player ? static_cast<int>(player->totalPoints) : 0},
+                   {"kills", player ? player->kills : 0},
+                   {"level", player ? player->level : 0}};
+    j["rankPoints"] = rankPoints;
+    return j.dump();
+}
+
+void installMatchWatcher(ls::Engine& engine, const ls::AppOptions& options) {
+    AutoplayBot* bot = nullptr;
+    if (options.autoplay) {
+        auto& o = engine.createObject("Autoplay");
+        engine.dontDestroyOnLoad(&o);
+        bot = o.addComponent<AutoplayBot>();
+        bot->matchesWanted = options.matches;
+    }
+    ls::Ref<AutoplayBot> botRef = bot;
+    const std::string report = options.report;
+    GamePlayGUI::onMatchEnded = [&engine, botRef, report](MatchOutcome outcome, int rankPoints) {
+        if (!report.empty()) {
+            std::ofstream out(report, std::ios::app);
+            if (out)
+                out << matchReportLine(engine, static_cast<int>(outcome), rankPoints) << '\n';
+            else
+                ls::Log::platform().error("Could not write the match report to '" + report + "'");
+        }
+        if (AutoplayBot* b = botRef.get()) b->matchesEnded += 1;
+    };
+}
+
+bool AutoplayBot::pressButton(const std::string& name) {
+    for (auto* b : engine().findObjectsOfType<ls::Button>())
+        if (b->name() == name && b->click()) return true;
+    return false;
+}
+
+void AutoplayBot::update() {
+    const double dt = engine().unscaledDeltaTime();
+    if (engine().sceneLoads() != sceneLoadsSeen_ || engine().activeSceneIndex() != lastScene_) {
+        sceneLoadsSeen_ = engine().sceneLoads();
+        lastScene_ = engine().activeSceneIndex();
+        waited_ = 0;
+    }
+    waited_ += dt;
+    if (GamePlayGUI* gui = GamePlayGUI::instance.get()) {
+        if (gui->matchEnded()) {
+            if (matchesEnded >= matchesWanted) {
+                engine().quit();
+                return;
+            }
+            if (waited_ > 1.0 && pressButton("RestartButton")) waited_ = -1000;
+            return;
+        }
+        playMatch();
+        return;
+    }
+    // The menu: Play, once it has had a moment on screen.
+    if (waited_ > 0.75 && pressButton("PlayButton")) waited_ = -1000;
+}
+
+void AutoplayBot::playMatch() {
+    auto* player = PlayerController::instance.get();
+    auto* stick = engine().findObjectOfType<ls::Joystick>();
+    if (!player || !stick) return;
+    retargetIn_ -= engine().deltaTime();
+    if (retargetIn_ <= 0) {
+        heading_ = chooseDirection(engine());
+        retargetIn_ = 0.2;
+    }
+    stick->setBotInput(heading_);
+}
+
+ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine) {
+    auto* player = PlayerController::instance.get();
+    if (!player || !player->gameObject()->activeInHierarchy()) return ls::Vec2(0);
+    const ls::Vec3 me = player->transform().position();
+    auto flat = [](ls::Vec3 v) { return ls::Vec2(v.x, v.z); };
+    ls::Vec2 best(0);
+    float bestScore = 0;
+    for (auto* metal : engine.findObjectsOfType<AttractorObjectScript>()) {
+        if (!metal->isAvailable || metal->requiredLevel > player->level) continue;
+        if (metal->transform().parent() && metal->transform().parent()->gameObject()->compareTag("Magnet")) continue;
+        const ls::Vec2 d = flat(metal->transform().position() - me);
+        const float dist = std::max(1.0f, glm::length(d));
+        const float score = static_cast<float>(metal->points + 1) / (dist * dist);
+        if (score > bestScore) bestScore = score, best = d / dist;
+    }
+    ls::Vec2 flee(0);
+    for (auto* ai : engine.findObjectsOfType<AI_Script>()) {
+        const ls::Vec2 d = flat(ai->transform().position() - me);
+        const float dist = std::max(0.5f, glm::length(d));
+        if (ai->level > player->level) {
+            if (dist < 18) flee -= d / dist * ((18 - dist) / 18.0f);
+        } else if (ai->level < player->level) {
+            const float score = 30.0f / (dist * dist);
+            if (score > bestScore) bestScore = score, best = d / dist;
+        }
+    }
+    ls::Vec2 dir = best + flee * 2.5f;
+    const float len = glm::length(dir);
+    return len > 1e-4f ? dir / len : ls::Vec2(0);
+}
+
+}  // namespace lodestone

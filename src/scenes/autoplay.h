@@ -1,0 +1,43 @@
+#pragma once
+// What the command line adds to a run of the game: the profile options, the match report and the
+// autoplay bot that plays from the menu to the match and back.
+
+#include <string>
+
+#include "platform/app/command_line.h"
+#include "platform/core/engine.h"
+
+namespace lodestone {
+
+// --mode and --name, stored as the menu's controls would store them.
+void applyProfileOptions(const ls::AppOptions& options);
+
+// Installs the match watcher (reports, match count) and, with --autoplay, the bot.
+void installMatchWatcher(ls::Engine& engine, const ls::AppOptions& options);
+
+// One match's report line (JSON, no newline).
+std::string matchReportLine(ls::Engine& engine, int outcome, int rankPoints);
+
+// Steers the player's joystick and presses the buttons a player would press.
+class AutoplayBot : public ls::Component {
+public:
+    int matchesWanted = 1;
+    int matchesEnded = 0;
+
+    void update() override;
+    std::string_view typeName() const override { return "AutoplayBot"; }
+
+    // The direction the bot steers the player this frame (length at most 1).
+    static ls::Vec2 chooseDirection(ls::Engine& engine);
+
+private:
+    void playMatch();
+    bool pressButton(const std::string& name);
+    double waited_ = 0;
+    int lastScene_ = -2;
+    int sceneLoadsSeen_ = -1;
+    double retargetIn_ = 0;
+    ls::Vec2 heading_{0};
+};
+
+}  // namespace lodestone

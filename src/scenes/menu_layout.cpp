@@ -1,0 +1,102 @@
+#include "scenes/menu_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "frontend/character_selection.h"
+#include "scenes/assets.h"
+
+namespace lodestone::menu {
+
+ls::TexturePtr roundedRectTexture(ls::Vec2 size, float radius) {
+    // Half the canvas resolution is plenty once filtered, and keeps a full-screen panel small.
+    const int w = std::max(8, static_cast<int>(std::lround(size.x * 0.5f)));
+    const int h = std::max(8, static_cast<int>(std::lround(size.y * 0.5f)));
+    const float r = std::clamp(radius * 0.5f, 0.0f, static_cast<float>(std::min(w, h)) * 0.5f);
+    static std::map<std::tuple<int, int, int>, ls::TexturePtr> cache;
+    auto& t = cache[{w, h, static_cast<int>(std::lround(r * 4))}];
+    if (t) return t;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 255);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // Distance outside the rounded rectangle, measured at the pixel centre.
+            const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+            const float dx = std::max({r - cx, cx - (static_cast<float>(w) - r), 0.0f});
+            const float dy = std::max({r - cy, cy - (static_cast<float>(h) - r), 0.0f});
+            const float outside = std::sqrt(dx * dx + dy * dy) - r;
+            const float a = std::clamp(0.5f - outside, 0.0f, 1.0f);
+            px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 +
+               3] = static_cast<std::uint8_t>(std::lround(a * 255));
+        }
+    }
+    t = ls::Texture::fromPixels(w, h, std::move(px), "ui-rounded");
+    t->repeat = false;
+    t->mipmaps = false;
+    return t;
+}
+
+ls::GameObject& element(ls::Engine& e, std::string name, ls::Transform& parent, const Place& at) {
+    ls::GameObject& o = e.createObject(std::move(name), &parent);
+    o.addComponent<ls::RectTransform>()->place(at.anchor, at.position, at.size);
+    return o;
+}
+
+ls::GameObject& stretched(ls::Engine& e, std::string name, ls::Transform& parent, float inset) {
+    ls::GameObject& o = e.createObject(std::move(name), &parent);
+    o.addComponent<ls::RectTransform>()->stretch(ls::Vec2(inset), ls::Vec2(-inset));
+    return o;
+}
+
+ls::Image* panel(ls::Engine& e, std::string name, ls::Transform& parent, const Place& at, ls::Color color,
+                 float radius) {
+    auto* img = element(e, std::move(name), parent, at).addComponent<ls::Image>();
+    img->setColor(color);
+    if (radius > 0) img->setTexture(roundedRectTexture(at.size, radius));
+    return img;
+}
+
+ls::Text* label(ls::Engine& e, std::string name, ls::Transform& parent, const Place& at, std::string text,
+                const LabelStyle& style) {
+    auto* t = element(e, std::move(name), parent, at).addComponent<ls::Text>();
+    t->setText(std::move(text));
+    t->setFontSize(style.fontSize);
+    t->setColor(style.color);
+    t->setAlignment(style.alignment);
+    t->setBold(style.bold);
+    return t;
+}
+
+ls::Text* shadowedLabel(ls::Engine& e, std::string name, ls::Transform& parent, const Place& at,
+                        std::string text, const LabelStyle& style) {
+    LabelStyle shade = style;
+    shade.color = ls::Color(0.05f, 0.07f, 0.12f, 0.55f);
+    Place behind = at;
+    behind.position += ls::Vec2(4, -4);
+    label(e, name + " Shadow", parent, behind, text, shade);
+    return label(e, std::move(name), parent, at, std::move(text), style);
+}
+
+ls::Button* button(ls::Engine& e, std::string name, ls::Transform& parent, const Place& at,
+                   std::string caption, ls::Color color, float fontSize) {
+    ls::Image* face = panel(e, std::move(name), parent, at, color, std::min(at.size.y * 0.3f, 28.0f));
+    auto* b = face->gameObject()->addComponent<ls::Button>();
+    auto& cap = stretched(e, "Label", face->transform(), 6);
+    auto* t = cap.addComponent<ls::Text>();
+    t->setText(std::move(caption));
+    t->setFontSize(fontSize);
+    t->setBold(true);
+    t->setAlignment(ls::TextAnchor::MiddleCenter);
+    t->setWrap(false);
+    return b;
+}
+
+void CharacterCaption::update() {
+    auto* t = getComponent<ls::Text>();
+    auto* s = selection.get();
+    if (t && s) t->setText(assets::characterName(s->currentPlayer));
+}
+
+}  // namespace lodestone::menu

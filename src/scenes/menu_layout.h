@@ -1,0 +1,72 @@
+#pragma once
+// Building blocks for the menu scene's screens: rounded panels, labels and buttons placed by anchor
+// in canvas units (1280x720 reference, y up), and two small display-only components.
+
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/render/texture.h"
+#include "platform/ui/ui.h"
+
+namespace lodestone {
+class CharacterSelection;
+}
+
+namespace lodestone::menu {
+
+// The rank label's scene text, left in place for ranks above the named ladder.
+inline constexpr const char* kRankAboveLadder = "Legend";
+
+// Where an element sits: anchor and pivot at one point of the parent, an offset from it, a size.
+struct Place {
+    ls::Vec2 anchor{0.5f, 0.5f};
+    ls::Vec2 position{0, 0};
+    ls::Vec2 size{100, 100};
+};
+
+// A white rounded rectangle (alpha-edged) for a panel of `size` canvas units, cached per size and
+// radius for the whole run; tinted by the Image colour.
+ls::TexturePtr roundedRectTexture(ls::Vec2 size, float radius);
+
+// An object with a RectTransform under `parent`, placed as asked.
+ls::GameObject& element(ls::Engine& e, std::string name, ls::Transform& parent, const Place& at);
+// The same, stretched over its parent with `inset` canvas units on every side.
+ls::GameObject& stretched(ls::Engine& e, std::string name, ls::Transform& parent, float inset = 0);
+
+// A coloured panel with rounded corners (radius 0: square).
+ls::Image* panel(ls::Engine& e, std::string name, ls::Transform& parent, const Place& at, ls::Color color,
+                 float radius = 18);
+
+struct LabelStyle {
+    float fontSize = 30;
+    ls::Color color = ls::Color::white();
+    ls::TextAnchor alignment = ls::TextAnchor::MiddleCenter;
+    bool bold = false;
+};
+ls::Text* label(ls::Engine& e, std::string name, ls::Transform& parent, const Place& at, std::string text,
+                const LabelStyle& style = {});
+// A label with a soft dark copy behind it, for titles over the 3D view; returns the front label.
+ls::Text* shadowedLabel(ls::Engine& e, std::string name, ls::Transform& parent, const Place& at,
+                        std::string text, const LabelStyle& style);
+
+// A rounded button with a centred caption (child "Label"); `name` is what bots look for.
+ls::Button* button(ls::Engine& e, std::string name, ls::Transform& parent, const Place& at,
+                   std::string caption, ls::Color color, float fontSize = 34);
+
+// Turns its object slowly about its own up axis: the menu's player model on show.
+class Turntable : public ls::Component {
+public:
+    float degreesPerSecond = 30;
+    void update() override { transform().rotate(ls::Vec3(0, degreesPerSecond * engine().deltaTime(), 0)); }
+    std::string_view typeName() const override { return "Turntable"; }
+};
+
+// Shows the name of the character in view of a carousel.
+class CharacterCaption : public ls::Component {
+public:
+    ls::Ref<CharacterSelection> selection;
+    void update() override;
+    std::string_view typeName() const override { return "CharacterCaption"; }
+};
+
+}  // namespace lodestone::menu

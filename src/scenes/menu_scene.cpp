@@ -1,0 +1,399 @@
+// The menu (build index 0): the first screen and the one every match returns to. The 3D carousel
+// sits at z = -20 in front of the camera; the canvas holds the main menu, the mode choice, the
+// rank-up notice, the character selection and the loading screen.
+
+#include <string>
+#include <vector>
+
+#include "frontend/character_selection.h"
+#include "frontend/loading_script.h"
+#include "frontend/main_menu_script.h"
+#include "platform/core/engine.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/texture_generators.h"
+#include "platform/ui/ui.h"
+#include "profile/data_manager.h"
+#include "profile/timed_rewards.h"
+#include "scenes/assets.h"
+#include "scenes/menu_layout.h"
+#include "scenes/scenes.h"
+
+namespace lodestone {
+
+namespace {
+
+using ls::Color;
+using ls::TextAnchor;
+using ls::Vec2;
+using ls::Vec3;
+using menu::LabelStyle;
+using menu::Place;
+
+// Palette.
+constexpr Color kInk{0.08f, 0.10f, 0.17f};
+constexpr Color kCard{0.09f, 0.13f, 0.24f, 0.86f};
+constexpr Color kGold{1.0f, 0.82f, 0.25f};
+constexpr Color kPlay{0.20f, 0.74f, 0.36f};
+constexpr Color kBlue{0.22f, 0.50f, 0.92f};
+constexpr Color kPurple{0.56f, 0.33f, 0.86f};
+constexpr Color kGrey{0.36f, 0.40f, 0.50f};
+constexpr Color kTick{0.20f, 0.80f, 0.40f};
+constexpr Color kSoft{0.80f, 0.86f, 0.96f};
+
+const Vec2 kTop{0.5f, 1}, kBottom{0.5f, 0}, kCentre{0.5f, 0.5f}, kLeft{0, 0.5f}, kRight{1, 0.5f};
+
+struct CharacterDef {
+    HowToUnlock rule;
+    int threshold;
+    bool available;
+    const char* message;
+};
+
+// In the order of assets' skins. TimedRewards counts from 1, so a threshold of 2 is one hour played.
+const CharacterDef kCharacters[] = {
+    {HowToUnlock::Free, 0, true, ""},
+    {HowToUnlock::Free, 0, true, ""},
+    {HowToUnlock::TimeBase, 2, false, "Play for <color=#ffd54a>1 hour</color> in total to unlock"},
+    {HowToUnlock::PointsBase, 500, false, "Score <color=#ffd54a>500 points</color> in a Classic match"},
+    {HowToUnlock::KillBase, 5, false, "Capture <color=#ffd54a>5 magnets</color> in one Classic match"},
+    {HowToUnlock::PositionBase, 1, false, "Finish <color=#ffd54a>1st</color> in a Classic match"},
+    {HowToUnlock::PointsBase, 1500, false, "Score <color=#ffd54a>1500 points</color> in a Classic match"},
+};
+
+const char* const kTips[] = {
+    "Roll over loose metal to pull it in: every piece you catch makes your magnet bigger.",
+    "The bigger you grow, the stronger your pull and the heavier the things you can lift.",
+    "A red field means that magnet is larger than you. Keep away, or it captures you!",
+    "A green field means that magnet is smaller than you. Catch it for a big points bonus.",
+    "Classic matches last 120 seconds: be top of the leaderboard when the timer runs out.",
+    "Survival has no clock: stay free and outgrow every rival to clear the level.",
+    "Every match earns rank points. Fill the bar to climb from Beginner to Master.",
+    "New magnets unlock as you play. Open Skins to see what each one asks of you.",
+};
+
+void applyRule(CharacterBuyScript& c, const CharacterDef& d) {
+    c.howToUnlock = d.rule;
+    c.isAvailable = d.available;
+    c.messageToDisplay = d.message;
+    switch (d.rule) {
+        case HowToUnlock::TimeBase:
+            c.TimeToUnlock = d.threshold;
+            break;
+        case HowToUnlock::PointsBase:
+            c.PointsToUnlock = d.threshold;
+            break;
+        case HowToUnlock::KillBase:
+            c.KillsToUnlock = d.threshold;
+            break;
+        case HowToUnlock::PositionBase:
+            c.PositionToUnlock = d.threshold;
+            break;
+        default:
+            break;
+    }
+}
+
+// A round badge with a check mark, off by default in a tree the script switches.
+ls::GameObject& tickBadge(ls::Engine& e, std::string name, ls::Transform& parent, const Place& at) {
+    ls::Image* disc = menu::panel(e, std::move(name), parent, at, kTick, at.size.y * 0.5f);
+    disc->setRaycastTarget(false);
+    menu::label(e, "Check", disc->transform(), {kCentre, {0, 0}, at.size}, "\u2713",
+                {at.size.y * 0.7f, Color::white(), TextAnchor::MiddleCenter, true});
+    return *disc->gameObject();
+}
+
+struct Screens {
+    ls::GameObject* mainMenu = nullptr;
+    ls::GameObject* gameMode = nullptr;
+    ls::GameObject* selection = nullptr;
+    ls::GameObject* loading = nullptr;
+    ls::GameObject* popUp = nullptr;
+    ls::GameObject* ticks[2] = {nullptr, nullptr};
+    ls::InputField* nameField = nullptr;
+    ls::Text* rankText = nullptr;
+    ls::Text* rankPointsText = nullptr;
+    ls::Slider* rankSlider = nullptr;
+    ls::Button *play = nullptr, *skins = nullptr, *mode = nullptr;
+    ls::Button *classic = nullptr, *survival = nullptr, *modeBack = nullptr;
+    ls::Button* selectionBack = nullptr;  // bound by the menu, which is made last
+};
+
+void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
+    ls::GameObject& root = menu::stretched(e, "MainMenu", canvas);
+    s.mainMenu = &root;
+    ls::Transform& t = root.transform();
+
+    menu::shadowedLabel(e, "Title", t, {kTop, {0, -22}, {900, 110}}, "LODESTONE",
+                        {92, kGold, TextAnchor::MiddleCenter, true});
+    menu::label(e, "Subtitle", t, {kTop, {0, -128}, {900, 40}}, "Pull.  Grow.  Capture.",
+                {28, kSoft, TextAnchor::MiddleCenter});
+
+    // Display name, left.
+    ls::Image* nameCard = menu::panel(e, "NameCard", t, {kLeft, {36, 70}, {340, 150}}, kCard);
+    menu::label(e, "NameCaption", nameCard->transform(), {kTop, {0, -14}, {300, 34}}, "YOUR NAME",
+                {24, kSoft, TextAnchor::MiddleLeft, true});
+    ls::GameObject& field =
+        menu::element(e, "NameField", nameCard->transform(), {kBottom, {0, 22}, {300, 62}});
+    s.nameField = field.addComponent<ls::InputField>();
+    s.nameField->fontSize = 30;
+    s.nameField->setPlaceholder("Type your name");
+    s.nameField->setCharacterLimit(16);
+
+    // Rank ladder, right.
+    ls::Image* rankCard = menu::panel(e, "RankCard", t, {kRight, {-36, 70}, {340, 150}}, kCard);
+    menu::label(e, "RankCaption", rankCard->transform(), {kTop, {0, -14}, {300, 34}}, "RANK",
+                {24, kSoft, TextAnchor::MiddleLeft, true});
+    s.rankPointsText = menu::label(e, "RankPointsText", rankCard->transform(), {kTop, {0, -14}, {300, 34}},
+                                   "0/50", {26, Color::white(), TextAnchor::MiddleRight});
+    s.rankText = menu::label(e, "RankText", rankCard->transform(), {kTop, {0, -50}, {300, 48}},
+                             menu::kRankAboveLadder, {38, kGold, TextAnchor::MiddleLeft, true});
+    ls::GameObject& slider =
+        menu::element(e, "RankSlider", rankCard->transform(), {kBottom, {0, 24}, {300, 24}});
+    s.rankSlider = slider.addComponent<ls::Slider>();
+    s.rankSlider->setMinValue(0);
+    s.rankSlider->setMaxValue(50);
+    s.rankSlider->setWholeNumbers(true);
+    s.rankSlider->setHandleVisible(false);
+    s.rankSlider->setInteractable(false);
+    s.rankSlider->fillColor = kGold;
+    s.rankSlider->backgroundColor = Color(0.02f, 0.03f, 0.08f, 0.8f);
+
+    // Bottom row: skins, play, mode.
+    s.skins = menu::button(e, "SkinsButton", t, {kBottom, {-340, 46}, {250, 92}}, "SKINS", kPurple, 34);
+    s.play = menu::button(e, "PlayButton", t, {kBottom, {0, 36}, {360, 120}}, "PLAY", kPlay, 56);
+    s.mode = menu::button(e, "ModeButton", t, {kBottom, {340, 46}, {250, 92}}, "MODE", kBlue, 34);
+}
+
+void buildModePanel(ls::Engine& e, ls::Transform& canvas, Screens& s) {
+    ls::Image* p = menu::panel(e, "GameMode", canvas, {kCentre, {0, -10}, {620, 470}},
+                               Color(0.10f, 0.14f, 0.26f, 0.96f), 28);
+    s.gameMode = p->gameObject();
+    ls::Transform& t = p->transform();
+    menu::label(e, "ModeTitle", t, {kTop, {0, -24}, {560, 64}}, "GAME MODE",
+                {48, kGold, TextAnchor::MiddleCenter, true});
+
+    const char* captions[2] = {"Classic (120 s)", "Survival"};
+    const char* names[2] = {"ClassicButton", "SurvivalButton"};
+    const Color colours[2] = {kBlue, Color(0.86f, 0.36f, 0.24f)};
+    ls::Button** buttons[2] = {&s.classic, &s.survival};
+    for (int i = 0; i < 2; ++i) {
+        ls::Button* b =
+            menu::button(e, names[i], t, {kCentre, {0, 70.0f - 120.0f * static_cast<float>(i)}, {500, 100}},
+                         captions[i], colours[i], 36);
+        *buttons[i] = b;
+        s.ticks[i] = &tickBadge(e, "Tick", b->transform(), {kRight, {-20, 0}, {60, 60}});
+    }
+    s.modeBack = menu::button(e, "ModeBackButton", t, {kBottom, {0, 26}, {240, 80}}, "BACK", kGrey, 32);
+    s.gameMode->setActive(false);
+}
+
+void buildRankUpNotice(ls::Engine& e, ls::Transform& canvas, Screens& s) {
+    // Starts off the left edge; the menu slides it in and out on a promotion.
+    ls::Image* p = menu::panel(e, "PopUp", canvas, {kTop, {-1000, -160}, {520, 110}}, kGold, 24);
+    s.popUp = p->gameObject();
+    menu::label(e, "PopUpTitle", p->transform(), {kTop, {0, -10}, {480, 54}}, "RANK UP!",
+                {44, kInk, TextAnchor::MiddleCenter, true});
+    menu::label(e, "PopUpText", p->transform(), {kBottom, {0, 10}, {480, 38}}, "You climbed the ladder",
+                {26, kInk, TextAnchor::MiddleCenter});
+}
+
+void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, ls::GameObject& camera,
+                             ls::GameObject& playerModel) {
+    ls::GameObject& root = menu::stretched(e, "CharacterSelection", canvas);
+    s.selection = &root;
+    ls::Transform& t = root.transform();
+    auto* cs = root.addComponent<CharacterSelection>();
+
+    menu::shadowedLabel(e, "SelectionTitle", t, {kTop, {0, -26}, {1000, 80}}, "CHOOSE YOUR MAGNET",
+                        {56, kGold, TextAnchor::MiddleCenter, true});
+    ls::Text* caption = menu::label(e, "CharacterName", t, {kTop, {0, -108}, {600, 50}}, "",
+                                    {36, Color::white(), TextAnchor::MiddleCenter, true});
+    caption->gameObject()->addComponent<menu::CharacterCaption>()->selection = cs;
+
+    ls::Button* prev =
+        menu::button(e, "PrevCharacterButton", t, {kLeft, {40, 20}, {110, 110}}, "<", kCard, 64);
+    ls::Button* next =
+        menu::button(e, "NextCharacterButton", t, {kRight, {-40, 20}, {110, 110}}, ">", kCard, 64);
+
+    // Lock notice: the script hides this panel (popUptext's parent) for available characters.
+    ls::Image* lock =
+        menu::panel(e, "LockPanel", t, {kBottom, {0, 168}, {660, 110}}, Color(0.05f, 0.06f, 0.12f, 0.88f));
+    menu::label(e, "LockTitle", lock->transform(), {kTop, {0, -8}, {620, 40}}, "LOCKED",
+                {28, Color(1, 0.45f, 0.4f), TextAnchor::MiddleCenter, true});
+    ls::Text* message = menu::label(e, "LockMessage", lock->transform(), {kBottom, {0, 12}, {620, 50}}, "",
+                                    {28, Color::white(), TextAnchor::MiddleCenter});
+    message->setSupportRichText(true);
+
+    ls::Image* chosen = menu::panel(e, "SelectedBadge", t, {kBottom, {0, 180}, {300, 70}},
+                                    Color(0.05f, 0.06f, 0.12f, 0.8f), 35);
+    chosen->setRaycastTarget(false);
+    tickBadge(e, "Tick", chosen->transform(), {kLeft, {10, 0}, {52, 52}});
+    menu::label(e, "SelectedText", chosen->transform(), {kRight, {-20, 0}, {210, 60}}, "SELECTED",
+                {30, Color::white(), TextAnchor::MiddleCenter, true});
+
+    ls::Button* choose =
+        menu::button(e, "SelectCharacterButton", t, {kBottom, {0, 46}, {320, 100}}, "CHOOSE", kPlay, 44);
+    ls::Button* back =
+        menu::button(e, "SelectionBackButton", t, {{0, 0}, {36, 36}, {220, 84}}, "BACK", kGrey, 32);
+
+    ls::GameObject& spawn = e.createObject("SpawnPoint", &t);
+
+    // The models live under the panel so they vanish with it; the script lays them out on opening.
+    for (int i = 0; i < assets::characterCount(); ++i) {
+        const CharacterDef& d = kCharacters[i < static_cast<int>(std::size(kCharacters)) ? i : 0];
+        ls::GameObject& model = e.createObject("Character " + assets::characterName(i), &t);
+        auto skin = ls::Material::create("Skin " + assets::characterName(i), Color::white(),
+                                         assets::characterTexture(i));
+        model.addComponent<ls::MeshRenderer>(assets::magnetMesh(), skin)->castsBlobShadow = true;
+        applyRule(*model.addComponent<CharacterBuyScript>(), d);
+        cs->players.emplace_back(model.getComponent<CharacterBuyScript>());
+    }
+
+    cs->playerObject = &playerModel;
+    cs->spawnPoint = &spawn;
+    cs->CameraTransform = &camera;
+    cs->popUptext = message;
+    cs->playButton = choose->gameObject();
+    cs->tickImage = chosen->gameObject();
+    cs->playerMaterial = assets::playerMaterial();
+
+    ls::Ref<CharacterSelection> sel = cs;
+    prev->addListener([sel] {
+        if (auto* c = sel.get()) c->LeftMove();
+    });
+    next->addListener([sel] {
+        if (auto* c = sel.get()) c->RightMove();
+    });
+    choose->addListener([sel] {
+        if (auto* c = sel.get()) c->OnCharacterSelectButtonClick();
+    });
+    s.selectionBack = back;
+    s.selection->setActive(false);
+}
+
+void buildLoadingScreen(ls::Engine& e, ls::Transform& canvas, Screens& s) {
+    ls::GameObject& root = menu::stretched(e, "LoadingScreen", canvas);
+    s.loading = &root;
+    root.addComponent<ls::Image>()->setColor(Color(0.07f, 0.10f, 0.19f));
+    ls::Transform& t = root.transform();
+
+    menu::shadowedLabel(e, "LoadingTitle", t, {kCentre, {0, 170}, {900, 120}}, "LODESTONE",
+                        {96, kGold, TextAnchor::MiddleCenter, true});
+    menu::label(e, "LoadingText", t, {kCentre, {0, 40}, {600, 44}}, "Loading the city...",
+                {32, kSoft, TextAnchor::MiddleCenter});
+
+    menu::panel(e, "LoadingBar", t, {kCentre, {0, -30}, {760, 40}}, Color(0.02f, 0.03f, 0.08f, 0.9f), 20);
+    ls::Image* fill = menu::panel(e, "LoadingFill", t, {kCentre, {0, -30}, {748, 28}}, kGold, 14);
+    fill->setFillMethod(ls::FillMethod::Horizontal);
+    fill->setFillAmount(0);
+
+    auto* loader = root.addComponent<LoadingScript>();
+    loader->levelToLoad = kArenaScene;
+    loader->fillImage = fill;
+
+    ls::Image* tipCard = menu::panel(e, "TipCard", t, {kBottom, {0, 60}, {980, 150}}, kCard);
+    menu::label(e, "TipCaption", tipCard->transform(), {kTop, {0, -12}, {920, 36}}, "TIP",
+                {26, kGold, TextAnchor::MiddleCenter, true});
+    ls::Text* tip = menu::label(e, "TipText", tipCard->transform(), {kBottom, {0, 14}, {920, 88}}, "",
+                                {30, Color::white(), TextAnchor::MiddleCenter});
+    auto* tips = tip->gameObject()->addComponent<TipsScript>();
+    tips->tipsText = tip;
+    tips->tipsList.assign(std::begin(kTips), std::end(kTips));
+    root.setActive(false);
+}
+
+void build(ls::Engine& e) {
+    // The profile first, so its instance exists before anyone reads it.
+    e.createObject("DataManager").addComponent<DataManager>();
+    e.createObject("PlayTime").addComponent<TimedRewards>();
+
+    // The camera faces -z, so the carousel's later characters (larger x) stand to its right.
+    ls::GameObject& cam = e.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.transform().setPosition(Vec3(0, 4.4f, -12.5f));
+    cam.transform().lookAt(Vec3(0, 0.2f, -20));
+    cam.addComponent<ls::Camera>()->clearColor = Color(0.16f, 0.24f, 0.40f);
+
+    ls::GameObject& sun = e.createObject("Sun");
+    sun.transform().setEulerAngles(Vec3(55, 150, 0));
+    sun.addComponent<ls::Light>(ls::LightType::Directional, Color(1, 0.96f, 0.9f), 0.9f);
+    e.createObject("Ambient").addComponent<ls::Light>(ls::LightType::Ambient, Color(0.6f, 0.65f, 0.8f),
+                                                      0.55f);
+
+    // A stage under the whole carousel.
+    ls::GameObject& stage = e.createObject("Stage");
+    stage.transform().setPosition(Vec3(15, -0.25f, -50));
+    auto floor = ls::Material::create(
+        "Menu Stage", Color::white(),
+        ls::textures::checker(128, 128, 8, Color(0.24f, 0.32f, 0.50f), Color(0.20f, 0.28f, 0.45f)));
+    floor->textureScale = Vec2(20, 7.5f);
+    stage.addComponent<ls::MeshRenderer>(ls::Mesh::plane(240, 90), floor);
+
+    // The player's magnet on show while the selection is closed. It rides with the camera so it
+    // stays in view wherever the carousel left the camera, and stands level on the stage.
+    ls::GameObject& player = e.createObject("PlayerModel");
+    player.transform().setPositionAndRotation(Vec3(0, 0.3f, -20), ls::Quat(1, 0, 0, 0));
+    player.transform().setLocalScale(Vec3(3));
+    player.transform().setParent(&cam.transform(), true);
+    player.addComponent<ls::MeshRenderer>(assets::magnetMesh(), assets::playerMaterial())->castsBlobShadow =
+        true;
+    player.addComponent<menu::Turntable>();
+
+    ls::GameObject& canvasObj = e.createObject("MainCanvas");
+    auto* canvas = canvasObj.addComponent<ls::Canvas>();
+    canvas->setReferenceResolution(Vec2(1280, 720));
+    canvas->setMatchWidthOrHeight(0.5f);
+    ls::Transform& root = canvasObj.transform();
+
+    Screens s;
+    buildMainMenu(e, root, s);
+    buildModePanel(e, root, s);
+    buildCharacterSelection(e, root, s, cam, player);
+    buildLoadingScreen(e, root, s);
+    buildRankUpNotice(e, root, s);
+
+    // The menu runs its creation sequence when woken, after every screen above.
+    ls::GameObject& controller = e.createObject("MainMenuScript");
+    auto* m = controller.addComponent<MainMenuScript>();
+    m->MainMenu = s.mainMenu;
+    m->GameMode = s.gameMode;
+    m->CharacterSelection = s.selection;
+    m->LoadingScreen = s.loading;
+    m->PopUp = s.popUp;
+    m->ticks = {s.ticks[0], s.ticks[1]};
+    m->nameField = s.nameField;
+    m->RankText = s.rankText;
+    m->RankPointsText = s.rankPointsText;
+    m->RankSlider = s.rankSlider;
+
+    ls::Ref<MainMenuScript> self = m;
+    auto bind = [self](ls::Button* b, void (MainMenuScript::*fn)()) {
+        b->addListener([self, fn] {
+            if (auto* menu = self.get()) (menu->*fn)();
+        });
+    };
+    bind(s.play, &MainMenuScript::OnPlayButtonClick);
+    bind(s.skins, &MainMenuScript::OnSkinsButtonClick);
+    bind(s.mode, &MainMenuScript::OnGameModeButtonClick);
+    bind(s.modeBack, &MainMenuScript::OnGameModeBackButtonClick);
+    bind(s.selectionBack, &MainMenuScript::OnCharacterSelectionBackButtonClick);
+    s.classic->addListener([self] {
+        if (auto* menu = self.get()) menu->SelectGameMode(0);
+    });
+    s.survival->addListener([self] {
+        if (auto* menu = self.get()) menu->SelectGameMode(1);
+    });
+    s.nameField->onValueChanged.addListener([self](const std::string&) {
+        if (auto* menu = self.get()) menu->OnNameChanged();
+    });
+}
+
+}  // namespace
+
+void buildMenuScene(ls::Engine& engine) {
+    build(engine);
+}
+
+}  // namespace lodestone

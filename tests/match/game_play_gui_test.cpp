@@ -1,0 +1,92 @@
+#include "match/game_play_gui.h"
+
+#include "match/match_fixture.h"
+
+namespace lodestone {
+namespace {
+
+struct HudTest : test::MatchFixture {};
+
+TEST(PlaceText, OrdinalSuffixes) {
+    const std::pair<int, const char*> cases[] = {{6, "6th"},   {7, "7th"},   {11, "11th"}, {12, "12th"}, {13, "13th"},
+                                                 {20, "20th"}, {21, "21st"}, {22, "22nd"}, {23, "23rd"}, {24, "24th"}};
+    for (auto [place, text] : cases) EXPECT_EQ(placeText(place), text);
+}
+
+TEST_F(HudTest, CountdownLabelsAndTheRedWarning) {
+    struct Case {
+        int left;
+        const char* label;
+        bool red;
+    };
+    const Case cases[] = {{65, "01:04", false}, {61, "01:00", false}, {11, "00:10", false}, {10, "00:09", true}};
+    buildMatch(0);
+    frames(1);
+    for (const auto& c : cases) {
+        gui->time = c.left;
+        gui->timerText->setColor(ls::Color::white());
+        gui->UpdateTimer();
+        EXPECT_EQ(gui->timerText->text(), c.label);
+        EXPECT_EQ(gui->timerText->color() == gui->timerWarningColor, c.red) << c.left;
+    }
+}
+
+TEST_F(HudTest, TimedMatchEndsAfter120SecondsWithTheStandings) {
+    buildMatch(0);
+    std::vector<std::pair<MatchOutcome, int>> ends;
+    GamePlayGUI::onMatchEnded = [&](MatchOutcome o, int rp) { ends.emplace_back(o, rp); };
+    auto* p = addPlayer(0);
+    for (int i = 0; i < 6; ++i) addOpponent("Bot" + std::to_string(i), 0)->UpdatePoints(10 + i);
+    frames(1);
+    EXPECT_EQ(gui->timerText->text(), "01:59");
+    frames(60 * 119);
+    EXPECT_EQ(gui->timerText->text(), "00:00");
+    EXPECT_FALSE(gui->TimeUpPanel->activeSelf());
+    frames(61);
+    EXPECT_TRUE(gui->TimeUpPanel->activeSelf());
+    EXPECT_FALSE(gui->HUD->activeSelf());
+    EXPECT_EQ(engine.timeScale(), 0);
+    // Seventh of seven: its own line and place.
+    EXPECT_EQ(gui->TimeUpPointList[0]->text(), "15 pts Bot5");
+    EXPECT_EQ(gui->playerPositionText->text(), "0 pts You");
+    EXPECT_EQ(gui->playerRankText->text(), "7th");
+    EXPECT_TRUE(gui->playerPositionImage->activeSelf());
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0], std::make_pair(MatchOutcome::TimeUp, 1));
+    EXPECT_EQ(DataManager::RankPoints(), 1);
+    frames(600);
+    EXPECT_EQ(ends.size(), 1u);
+    GamePlayGUI::onMatchEnded = nullptr;
+    (void)p;
+}
+
+TEST_F(HudTest, PlayerInTheFirstFiveHidesItsOwnLine) {
+    buildMatch(0);
+    frames(1);
+    for (auto [n, pts] : {std::pair{"A", 9}, {"B", 8}, {"You", 7}}) manager->playerDic.append(n, pts);
+    gui->UpdateOnTimeOver();
+    EXPECT_EQ(rowTexts(gui->TimeUpPointList), (std::vector<std::string>{"9 pts A", "8 pts B", "7 pts You", "", ""}));
+    EXPECT_FALSE(gui->playerPositionImage->activeSelf());
+}
+
+TEST_F(HudTest, SurvivalShowsNoTimer) {
+    buildMatch(1);
+    frames(60 * 3);
+    EXPECT_FALSE(gui->timerText->transform().parent()->gameObject()->activeSelf());
+    EXPECT_EQ(gui->time, 120);
+}
+
+TEST_F(HudTest, SizeUpLabelRisesThenHidesAndReturns) {
+    buildMatch(0);
+    frames(1);
+    gui->ShowSizeUpText();
+    EXPECT_TRUE(gui->sizeUpText->activeSelf());
+    frames(30);
+    EXPECT_NEAR(gui->sizeUpText->transform().localPosition().y, 250, 10);
+    frames(32);
+    EXPECT_FALSE(gui->sizeUpText->activeSelf());
+    EXPECT_EQ(gui->sizeUpText->transform().localPosition().y, 0);
+}
+
+}  // namespace
+}  // namespace lodestone

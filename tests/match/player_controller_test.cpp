@@ -1,0 +1,183 @@
+#include "match/player_controller.h"
+
+#include "match/match_fixture.h"
+
+namespace lodestone {
+namespace {
+
+using test::MatchFixture;
+
+TEST(SizeThresholds, RiseByAQuarterInSinglePrecisionWithHalvesToEven) {
+    const float expected[] = {12, 15, 19, 24, 30, 38, 48, 60, 75, 94, 118, 147, 184, 230, 288, 360, 450, 562, 702, 878, 1098};
+    float t = 12;
+    for (std::size_t i = 1; i < std::size(expected); ++i) {
+        t = nextThreshold(t);
+        EXPECT_EQ(t, expected[i]) << "after " << expected[i - 1];
+    }
+}
+
+struct PlayerTest : MatchFixture {};
+
+TEST_F(PlayerTest, OneLevelPerCaptureWithTheExcessCarried) {
+    buildMatch(0);
+    auto* p = addPlayer();
+    p->UpdatePoints(30);
+    EXPECT_EQ(p->level, 1);
+    EXPECT_EQ(p->currentPoints, 18);
+    EXPECT_EQ(p->pointsNeedToUpgrade, 15);
+    EXPECT_EQ(p->moveSpeed, 10);
+    EXPECT_EQ(p->MagnetEffect->startSize, 3);
+    EXPECT_EQ(gui->pointsText->text(), "30 pts You");
+    p->UpdatePoints(1);
+    EXPECT_EQ(p->level, 2);
+    EXPECT_EQ(p->currentPoints, 4);
+    // Both growth tweens started from the same scale, so two quick levels grow one step.
+    frames(20);
+    EXPECT_NEAR(p->transform().localScale().x, 1.1f, 1e-5f);
+}
+
+TEST_F(PlayerTest, MetalBelowTheRequiredLevelGivesNothing) {
+    buildMatch(0);
+    auto* p = addPlayer(3);
+    auto* metal = addMetal(5, 4);
+    frames(1);
+    touch(*p->gameObject(), *metal->gameObject());
+    EXPECT_EQ(p->totalPoints, 0);
+    EXPECT_TRUE(p->attachObjectsList.empty());
+}
+
+TEST_F(PlayerTest, KillDebounceCountsOneOfTwoQuickCapturesButVibratesTwice) {
+    buildMatch(0);
+    auto* p = addPlayer(2);
+    auto* a = addOpponent("Ana", 1);
+    auto* b = addOpponent("Ben", 1);
+    frames(1);
+    touch(*p->gameObject(), *a->gameObject());
+    touch(*p->gameObject(), *b->gameObject());
+    EXPECT_FALSE(a->gameObject()->activeSelf());
+    EXPECT_FALSE(b->gameObject()->activeSelf());
+    EXPECT_EQ(p->kills, 1);
+    EXPECT_EQ(ls::AppInfo::vibrationCount(), 2);
+    EXPECT_EQ(gui->killsText->text(), "1");
+    frames(31);
+    EXPECT_TRUE(p->canUpdate);
+}
+
+TEST_F(PlayerTest, EqualLevelsNeverCaptureOrPull) {
+    buildMatch(0);
+    auto* p = addPlayer(2);
+    auto* rival = addOpponent("Ana", 2);
+    frames(1);
+    collide(*p->gameObject(), *rival->gameObject());
+    enterTrigger(*p->gameObject(), *rival->gameObject());
+    enterTrigger(*rival->gameObject(), *p->gameObject());
+    EXPECT_TRUE(p->gameObject()->activeSelf());
+    EXPECT_TRUE(rival->gameObject()->activeSelf());
+    EXPECT_EQ(engine.tweens().count(), 0u);
+}
+
+struct BestScores {
+    int storedMode;
+    int maxPoints, maxKill;
+};
+struct BestScoreTest : MatchFixture, testing::WithParamInterface<BestScores> {};
+
+TEST_P(BestScoreTest, BestPointsAndKillsAreStoredInTheTimedModeOnly) {
+    const BestScores c = GetParam();
+    buildMatch(c.storedMode);
+    auto* p = addPlayer(1);
+    auto* rival = addOpponent("Ana", 0);
+    frames(1);
+    p->UpdatePoints(20);
+    touch(*p->gameObject(), *rival->gameObject());
+    EXPECT_EQ(DataManager::MaxPoints(), c.maxPoints);
+    EXPECT_EQ(DataManager::MaxKill(), c.maxKill);
+}
+INSTANTIATE_TEST_SUITE_P(Modes, BestScoreTest, testing::Values(BestScores{0, 20, 1}, BestScores{1, 0, 0}));
+
+TEST_F(PlayerTest, AttachListSettlesAtTwoAndTheFourEntryCaseShrinksTheThird) {
+    buildMatch(0);
+    auto* p = addPlayer(5);
+    std::vector<AttractorObjectScript*> metal;
+    for (int i = 0; i < 4; ++i) metal.push_back(addMetal(1, 0));
+    frames(1);
+    touch(*p->gameObject(), *metal[0]->gameObject());
+    touch(*p->gameObject(), *metal[1]->gameObject());
+    frames(1);
+    EXPECT_EQ(p->attachObjectsList.size(), 2u);
+    // Two captures before the next step: four entries, the first new one shrinks.
+    touch(*p->gameObject(), *metal[2]->gameObject());
+    touch(*p->gameObject(), *metal[3]->gameObject());
+    ASSERT_EQ(p->attachObjectsList.size(), 4u);
+    engine.advanceFrame(0.02);  // one step
+    engine.advanceFrame(0.02);
+    ASSERT_EQ(p->attachObjectsList.size(), 2u);
+    EXPECT_EQ(p->attachObjectsList[0].get(), metal[2]->gameObject());
+    EXPECT_EQ(p->attachObjectsList[1].get(), metal[3]->gameObject());
+    EXPECT_FALSE(metal[0]->gameObject()->activeSelf());
+    EXPECT_FALSE(metal[1]->gameObject()->activeSelf());
+    frames(20);
+    EXPECT_EQ(metal[2]->transform().localScale(), ls::Vec3(0));
+    EXPECT_EQ(metal[3]->transform().localScale(), ls::Vec3(1));
+}
+
+TEST_F(PlayerTest, TimedModeRespawnAfterFiveSecondsKeepsEverything) {
+    buildMatch(0);
+    auto* p = addPlayer(3);
+    p->UpdatePoints(7);
+    p->kills = 2;
+    auto* metal = addMetal(1, 0);
+    frames(1);
+    touch(*p->gameObject(), *metal->gameObject());
+    const ls::Vec3 scale = p->transform().localScale();
+    p->gameObject()->setActive(false);
+    EXPECT_TRUE(p->attachObjectsList.empty());
+    EXPECT_FALSE(metal->gameObject()->activeSelf());
+    EXPECT_EQ(metal->transform().parent(), nullptr);
+    frames(299);
+    EXPECT_FALSE(p->gameObject()->activeSelf());
+    frames(2);
+    EXPECT_TRUE(p->gameObject()->activeSelf());
+    EXPECT_EQ(p->level, 3);
+    EXPECT_EQ(p->totalPoints, 8);
+    EXPECT_EQ(p->kills, 2);
+    EXPECT_EQ(p->transform().localScale(), scale);
+    // Subscribed again: a size level raises the level once.
+    EventManager::OnPlayerSizedIncrease();
+    EXPECT_EQ(p->level, 4);
+}
+
+TEST_F(PlayerTest, SurvivalCaptureEndsTheMatch) {
+    buildMatch(1);
+    auto* p = addPlayer(0);
+    auto* big = addOpponent("Big", 3);
+    frames(1);
+    touch(*big->gameObject(), *p->gameObject());
+    EXPECT_FALSE(p->gameObject()->activeSelf());
+    EXPECT_TRUE(gui->GameOverPanel->activeSelf());
+    EXPECT_FALSE(gui->HUD->activeSelf());
+    EXPECT_FALSE(gui->IndicatorPanel->activeSelf());
+    EXPECT_EQ(gui->EatenByText->text(), "Killed By Big");
+    EXPECT_EQ(engine.timeScale(), 0);
+    EXPECT_EQ(ls::AppInfo::vibrationCount(), 1);
+}
+
+TEST_F(PlayerTest, LevelAboveSixteenSwitchesTheBuildingsOnOnce) {
+    buildMatch(0);
+    auto& city = engine.createObject("City");
+    auto* list = city.addComponent<EnableBuildings>();
+    auto* building = addMetal(100, 17);
+    building->setEnabled(false);
+    list->buildings.emplace_back(building);
+    auto* p = addPlayer(16);
+    EventManager::OnPlayerSizedIncrease();
+    EXPECT_EQ(p->level, 17);
+    EXPECT_TRUE(building->enabled());
+    EXPECT_TRUE(manager->isBuildingsEnable);
+    building->setEnabled(false);
+    EventManager::OnPlayerSizedIncrease();  // level 18: the switch does nothing now
+    EXPECT_FALSE(building->enabled());
+}
+
+}  // namespace
+}  // namespace lodestone

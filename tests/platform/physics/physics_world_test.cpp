@@ -1,0 +1,594 @@
+#include "platform/physics/physics_world.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace ls {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// Writes every physics hook its object receives as "object.hook:other", and keeps the last collision.
+class HookRecorder : public Component {
+public:
+    explicit HookRecorder(Journal& j) : j_(j) {}
+    void onTriggerEnter(Collider& other) override {
+        note("enter", other);
+        if (onEnter) onEnter(other);
+    }
+    void onTriggerExit(Collider& other) override { note("exit", other); }
+    void onCollisionEnter(const Collision& c) override {
+        note("hit", *c.collider);
+        last = c;
+        if (onHit) onHit(c);
+    }
+    std::string_view typeName() const override { return "HookRecorder"; }
+
+    std::function<void(Collider&)> onEnter;
+    std::function<void(const Collision&)> onHit;
+    Collision last;
+
+private:
+    void note(const char* hook, Collider& other) { j_.push_back(name() + "." + hook + ":" + other.name()); }
+    Journal& j_;
+};
+
+// A tiny world: objects made on the spot, stepped one physics step per frame.
+class PhysicsTest : public ::testing::Test {
+protected:
+    GameObject& make(const std::string& name, Vec3 position, Transform* parent = nullptr) {
+        GameObject& o = engine.createObject(name, parent);
+        o.transform().setPosition(position);
+        o.addComponent<HookRecorder>(journal);
+        return o;
+    }
+    GameObject& box(const std::string& name, Vec3 position, Vec3 size, bool trigger = false) {
+        GameObject& o = make(name, position);
+        o.addComponent<BoxCollider>(BoxColliderDef{.size = size, .isTrigger = trigger});
+        return o;
+    }
+    GameObject& ball(const std::string& name, Vec3 position, float radius, bool trigger = false,
+                     Transform* parent = nullptr) {
+        GameObject& o = make(name, position, parent);
+        o.addComponent<SphereCollider>(SphereColliderDef{.radius = radius, .isTrigger = trigger});
+        return o;
+    }
+    Rigidbody& kinematic(GameObject& o) { return *o.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true}); }
+    Rigidbody& floating(GameObject& o, Vec3 velocity = Vec3(0)) {
+        return *o.addComponent<Rigidbody>(RigidbodyDef{.useGravity = false, .velocity = velocity});
+    }
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) engine.advanceFrame(Engine::kFixedStep);
+    }
+    // Moves `o` by `delta` per step for `steps` steps, through its transform.
+    void slide(GameObject& o, Vec3 delta, int steps) {
+        for (int i = 0; i < steps; ++i) {
+            o.transform().translate(delta);
+            step();
+        }
+    }
+    int count(const std::string& entry) const { return static_cast<int>(std::count(journal.begin(), journal.end(), entry)); }
+    HookRecorder& rec(GameObject& o) { return *o.getComponent<HookRecorder>(); }
+
+    Engine engine;
+    PhysicsWorld& world = engine.system<PhysicsWorld>();
+    Journal journal;
+};
+
+// ---------------------------------------------------------------- contacts
+
+TEST_F(PhysicsTest, FallingBallHitReachesBothObjectsWithPointsOnTheTouchingSurfaces) {
+    // Both orders of creation, so Bullet's internal pair order cannot flip a normal unnoticed.
+    for (bool floorFirst : {true, false}) {
+        SCOPED_TRACE(floorFirst ? "floor first" : "ball first");
+        Engine local;
+        Journal j;
+        auto add = [&](const char* name, Vec3 at) -> GameObject& {
+            GameObject& o = local.createObject(name);
+            o.transform().setPosition(at);
+            o.addComponent<HookRecorder>(j);
+            return o;
+        };
+        auto addFloor = [&]() -> GameObject& {
+            GameObject& o = add("Floor", Vec3(0, -0.5f, 0));  // top face at y = 0
+            o.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(10, 1, 10)});
+            return o;
+        };
+        GameObject* floor = floorFirst ? &addFloor() : nullptr;
+        GameObject& ball = add("Ball", Vec3(0.3f, 1.0f, -0.2f));
+        ball.addComponent<SphereCollider>();
+        Rigidbody& body = *ball.addComponent<Rigidbody>();
+        if (!floor) floor = &addFloor();
+        for (int i = 0; i < 60; ++i) local.advanceFrame(Engine::kFixedStep);
+        // Once, though it rests there; the collider made first hears first.
+        EXPECT_EQ(j, floorFirst ? (Journal{"Floor.hit:Ball", "Ball.hit:Floor"})
+                                : (Journal{"Ball.hit:Floor", "Floor.hit:Ball"}));
+        const Collision& seenByBall = ball.getComponent<HookRecorder>()->last;
+        ASSERT_FALSE(seenByBall.contacts.empty());
+        for (const ContactPoint& p : seenByBall.contacts) {
+            EXPECT_NEAR(p.point.y, 0.0f, 0.03f);
+            EXPECT_NEAR(p.point.x, 0.3f, 0.03f);
+            EXPECT_NEAR(p.point.z, -0.2f, 0.03f);
+            EXPECT_GT(p.normal.y, 0.99f) << "the normal points from the floor toward the ball";
+            EXPECT_EQ(p.otherCollider, seenByBall.collider);
+            EXPECT_EQ(p.thisCollider, ball.getComponent<Collider>());
+        }
+        EXPECT_GT(seenByBall.relativeVelocity.y, 1.0f) << "seen from the falling ball, the floor comes up";
+        const Collision& seenByFloor = floor->getComponent<HookRecorder>()->last;
+        ASSERT_FALSE(seenByFloor.contacts.empty());
+        EXPECT_LT(seenByFloor.contacts[0].normal.y, -0.99f);
+        EXPECT_EQ(seenByFloor.rigidbody, &body);
+        EXPECT_EQ(seenByFloor.gameObject, &ball);
+        EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.03f) << "the pose was written back";
+    }
+}
+
+TEST_F(PhysicsTest, TwoStaticCollidersNeverPairButAKinematicOneDoes) {
+    box("Wall", Vec3(0), Vec3(1));
+    GameObject& crate = box("Crate", Vec3(0.5f, 0, 0), Vec3(1));
+    step(3);
+    EXPECT_TRUE(journal.empty()) << "no side belongs to a body";
+    kinematic(crate);
+    step();
+    EXPECT_EQ(journal, (Journal{"Wall.hit:Crate", "Crate.hit:Wall"}));
+}
+
+TEST_F(PhysicsTest, GrowingScaleWidensTheContactDistance) {
+    box("Post", Vec3(2, 0, 0), Vec3(1));  // near face at x = 1.5
+    GameObject& magnet = ball("Magnet", Vec3(0), 0.5f);
+    kinematic(magnet);
+    step(5);
+    EXPECT_TRUE(journal.empty());
+    engine.tweens().scale(magnet, Vec3(4), 1.0f);  // radius 0.5 -> 2; touches at scale 3
+    int stepsToTouch = 0;
+    while (journal.empty() && stepsToTouch < 80) {
+        step();
+        ++stepsToTouch;
+    }
+    EXPECT_EQ(journal, (Journal{"Post.hit:Magnet", "Magnet.hit:Post"}));
+    const float scaleAtTouch = magnet.transform().localScale().x;
+    EXPECT_NEAR(scaleAtTouch, 3.0f, 0.15f);
+    EXPECT_NEAR(magnet.getComponent<Collider>()->bounds().extents.x, 0.5f * scaleAtTouch, 1e-4f);
+}
+
+// ---------------------------------------------------------------- triggers
+
+struct PassCase {
+    const char* name;
+    ColliderShape gate;
+    bool viaMovePosition;
+};
+
+class TriggerPassTest : public PhysicsTest, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(TriggerPassTest, KinematicBodyPassingThroughGivesOneEnterAndOneExitOnEachSide) {
+    const PassCase& c = GetParam();
+    GameObject& gate = make("Gate", Vec3(0));
+    switch (c.gate) {
+        case ColliderShape::Box:
+            gate.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(1, 2, 2), .isTrigger = true});
+            break;
+        case ColliderShape::Sphere:
+            gate.addComponent<SphereCollider>(SphereColliderDef{.radius = 1, .isTrigger = true});
+            break;
+        case ColliderShape::Capsule:
+            gate.addComponent<CapsuleCollider>(
+                CapsuleColliderDef{.radius = 0.5f, .height = 3, .direction = CapsuleAxis::Z, .isTrigger = true});
+            break;
+    }
+    GameObject& car = box("Car", Vec3(-3, 0, 0), Vec3(0.5f));
+    Rigidbody& body = kinematic(car);
+    for (int i = 0; i < 60; ++i) {
+        if (c.viaMovePosition)
+            body.movePosition(body.position() + Vec3(0.1f, 0, 0));
+        else
+            car.transform().translate(Vec3(0.1f, 0, 0));
+        step();
+    }
+    EXPECT_NEAR(car.transform().position().x, 3.0f, 1e-3f);
+    EXPECT_EQ(journal, (Journal{"Gate.enter:Car", "Car.enter:Gate", "Gate.exit:Car", "Car.exit:Gate"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, TriggerPassTest,
+                         ::testing::Values(PassCase{"BoxByTransform", ColliderShape::Box, false},
+                                           PassCase{"SphereByTransform", ColliderShape::Sphere, false},
+                                           PassCase{"CapsuleByTransform", ColliderShape::Capsule, false},
+                                           PassCase{"BoxByMovePosition", ColliderShape::Box, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, TriggerMadeSolidWhileOverlappedGivesAContactAndNoExit) {
+    GameObject& metal = box("Metal", Vec3(0), Vec3(1), true);
+    GameObject& magnet = ball("Magnet", Vec3(0.8f, 0, 0), 0.5f);
+    kinematic(magnet);
+    step();
+    EXPECT_EQ(journal, (Journal{"Metal.enter:Magnet", "Magnet.enter:Metal"}));
+    journal.clear();
+    metal.getComponent<Collider>()->setTrigger(false);
+    step(3);
+    EXPECT_EQ(journal, (Journal{"Metal.hit:Magnet", "Magnet.hit:Metal"}));
+}
+
+enum class Ending { DisableCollider, DeactivateObject, DestroyObject };
+
+struct EndCase {
+    const char* name;
+    Ending how;
+    bool onBodySide;
+};
+
+class PairEndTest : public PhysicsTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(PairEndTest, EndsThePairWithNoExitAndReEnablingGivesANewEnter) {
+    const EndCase& c = GetParam();
+    GameObject& zone = box("Zone", Vec3(0), Vec3(4), true);
+    GameObject& car = box("Car", Vec3(0), Vec3(1));
+    kinematic(car);
+    step();
+    ASSERT_EQ(journal, (Journal{"Zone.enter:Car", "Car.enter:Zone"}));
+    journal.clear();
+    GameObject& victim = c.onBodySide ? car : zone;
+    switch (c.how) {
+        case Ending::DisableCollider:
+            victim.getComponent<Collider>()->setEnabled(false);
+            break;
+        case Ending::DeactivateObject:
+            victim.setActive(false);
+            break;
+        case Ending::DestroyObject:
+            engine.destroy(&victim);
+            break;
+    }
+    step(3);
+    EXPECT_TRUE(journal.empty()) << "no exit hook";
+    EXPECT_EQ(world.pairCount(), 0u);
+    if (c.how == Ending::DestroyObject) return;
+    if (c.how == Ending::DisableCollider)
+        victim.getComponent<Collider>()->setEnabled(true);
+    else
+        victim.setActive(true);
+    step();
+    EXPECT_EQ(journal, (Journal{"Zone.enter:Car", "Car.enter:Zone"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, PairEndTest,
+                         ::testing::Values(EndCase{"DisableTrigger", Ending::DisableCollider, false},
+                                           EndCase{"DisableBodyCollider", Ending::DisableCollider, true},
+                                           EndCase{"DeactivateTrigger", Ending::DeactivateObject, false},
+                                           EndCase{"DeactivateBody", Ending::DeactivateObject, true},
+                                           EndCase{"DestroyTrigger", Ending::DestroyObject, false},
+                                           EndCase{"DestroyBody", Ending::DestroyObject, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, HookDeactivatingTheOtherObjectMidDispatchSilencesItsPendingHooks) {
+    GameObject& magnet = ball("Magnet", Vec3(0), 1.0f, true);
+    kinematic(magnet);
+    GameObject& a = box("A", Vec3(0.5f, 0, 0), Vec3(0.5f));
+    GameObject& b = box("B", Vec3(-0.5f, 0, 0), Vec3(0.5f));
+    // Both enter in the same step; the magnet's first hook takes B out before B's pair is dispatched.
+    rec(magnet).onEnter = [&](Collider& other) {
+        if (other.gameObject() == &a) b.setActive(false);
+    };
+    step();
+    EXPECT_EQ(journal, (Journal{"Magnet.enter:A", "A.enter:Magnet"}));
+    journal.clear();
+    step(2);
+    EXPECT_TRUE(journal.empty());
+    b.setActive(true);
+    step();
+    EXPECT_EQ(journal, (Journal{"Magnet.enter:B", "B.enter:Magnet"}));
+}
+
+TEST_F(PhysicsTest, HookThatMakesTheOtherSolidAndParentsItMakesItPartOfTheBody) {
+    // The magnet's sensor pulls a loose metal object in: it turns solid and sticks to the magnet.
+    GameObject& magnet = ball("Magnet", Vec3(0), 0.5f);
+    Rigidbody& body = floating(magnet);
+    ball("Sensor", Vec3(0), 1.5f, true, &magnet.transform());
+    GameObject& metal = box("Metal", Vec3(1.2f, 0, 0), Vec3(0.4f), true);
+    rec(*engine.find("Sensor")).onEnter = [&](Collider& other) {
+        other.setTrigger(false);
+        other.transform().setParent(&magnet.transform());
+    };
+    step();
+    EXPECT_EQ(journal, (Journal{"Sensor.enter:Metal", "Metal.enter:Sensor"}));
+    journal.clear();
+    EXPECT_EQ(metal.getComponent<Collider>()->attachedRigidbody(), &body);
+    body.setVelocity(Vec3(0, 0, 2));
+    step(50);
+    EXPECT_TRUE(journal.empty()) << "no exit and no contact with its own body";
+    EXPECT_NEAR(magnet.transform().position().z, 2.0f, 0.05f);
+    EXPECT_NEAR(metal.transform().position().z, 2.0f, 0.05f) << "it rides along";
+    EXPECT_NEAR(metal.transform().position().x, 1.2f, 0.05f);
+    // Its collider is now one of the body's: a ray finds it where the magnet carried it.
+    auto hit = world.raycast(Vec3(1.2f, 5, 2), Vec3(0, -1, 0), 10, LayerMask::kAll, false);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject(), &metal);
+    EXPECT_EQ(hit->rigidbody, &body);
+}
+
+TEST_F(PhysicsTest, SensorChildOfAMovingDynamicBodyFollowsIt) {
+    GameObject& opponent = ball("Opponent", Vec3(0), 0.5f);
+    Rigidbody& body = floating(opponent, Vec3(2, 0, 0));
+    GameObject& sensor = ball("Sensor", Vec3(0), 1.0f, true, &opponent.transform());
+    box("Coin", Vec3(3, 0, 0), Vec3(0.2f), true);  // reached by the sensor at x = 1.9, by the body at 2.4
+    int enteredAt = -1;
+    for (int i = 1; i <= 50 && enteredAt < 0; ++i) {
+        step();
+        if (!journal.empty()) enteredAt = i;
+    }
+    EXPECT_EQ(journal, (Journal{"Sensor.enter:Coin", "Coin.enter:Sensor"}));
+    EXPECT_NEAR(enteredAt * Engine::kFixedStep * 2, 1.9f, 0.1f);
+    EXPECT_NEAR(sensor.transform().position().x, opponent.transform().position().x, 1e-5f);
+    EXPECT_EQ(sensor.getComponent<Collider>()->attachedRigidbody(), &body);
+    step(10);
+    EXPECT_EQ(count("Opponent.enter:Coin"), 0) << "the ball itself does not reach it yet";
+    step(60);
+    EXPECT_EQ(count("Opponent.enter:Coin"), 1);
+    EXPECT_EQ(count("Sensor.exit:Coin"), 1);
+}
+
+TEST_F(PhysicsTest, TransformSetByTheGameTeleportsADynamicBody) {
+    GameObject& ball = this->ball("Ball", Vec3(0), 0.5f);
+    Rigidbody& body = floating(ball, Vec3(1, 0, 0));
+    step(10);
+    ball.transform().setPosition(Vec3(10, 0, 0));
+    step();
+    EXPECT_NEAR(body.position().x, 10.02f, 1e-3f);
+    EXPECT_NEAR(body.velocity().x, 1.0f, 1e-4f) << "a teleport keeps the velocity";
+    box("Crate", Vec3(20, 0, 0), Vec3(1), true);
+    ball.transform().setPosition(Vec3(20, 0, 0));
+    step();
+    EXPECT_EQ(journal, (Journal{"Ball.enter:Crate", "Crate.enter:Ball"}));
+}
+
+// ---------------------------------------------------------------- bodies
+
+TEST_F(PhysicsTest, SteeringOperationsGiveTheExpectedVelocities) {
+    struct Case {
+        const char* name;
+        ForceMode mode;
+        bool eachStep;  // forces act for one step only
+        Vec3 expected;  // velocity after 50 steps of (2, 0, 0) on a mass of 4
+    };
+    const Case cases[] = {
+        {"Force", ForceMode::Force, true, Vec3(0.5f, 0, 0)},
+        {"Acceleration", ForceMode::Acceleration, true, Vec3(2, 0, 0)},
+        {"Impulse", ForceMode::Impulse, false, Vec3(0.5f, 0, 0)},
+        {"VelocityChange", ForceMode::VelocityChange, false, Vec3(2, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject& o = ball(c.name, Vec3(0, 0, 100.0f * static_cast<float>(&c - cases)), 0.5f);
+        Rigidbody& rb = *o.addComponent<Rigidbody>(RigidbodyDef{.mass = 4, .useGravity = false});
+        if (!c.eachStep) rb.addForce(Vec3(2, 0, 0), c.mode);
+        for (int i = 0; i < 50; ++i) {
+            if (c.eachStep) rb.addForce(Vec3(2, 0, 0), c.mode);
+            step();
+        }
+        EXPECT_NEAR(rb.velocity().x, c.expected.x, 1e-3f);
+    }
+}
+
+TEST_F(PhysicsTest, ConstraintsDragAndGravityShapeTheMotion) {
+    box("Floor", Vec3(0, -0.5f, 0), Vec3(50, 1, 50));
+    GameObject& flat = ball("Flat", Vec3(0, 2, 0), 0.5f);
+    Rigidbody& flatBody =
+        *flat.addComponent<Rigidbody>(RigidbodyDef{.constraints = kFreezePositionY | kFreezeRotation});
+    flatBody.setVelocity(Vec3(1, 0, 0));
+    flatBody.setAngularVelocity(Vec3(0, 3, 0));
+    GameObject& slow = ball("Slow", Vec3(0, 2, 10), 0.5f);
+    Rigidbody& slowBody = *slow.addComponent<Rigidbody>(RigidbodyDef{.drag = 1, .useGravity = false});
+    slowBody.setVelocity(Vec3(1, 0, 0));
+    step(50);
+    EXPECT_FLOAT_EQ(flat.transform().position().y, 2.0f) << "height frozen, gravity or not";
+    EXPECT_NEAR(flat.transform().position().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(glm::length(flatBody.angularVelocity()), 0.0f, 1e-6f);
+    EXPECT_NEAR(slowBody.velocity().x, std::pow(1.0f / 1.02f, 50.0f), 1e-3f);
+    slowBody.setUseGravity(true);
+    slowBody.setDrag(0);
+    step(25);
+    EXPECT_NEAR(slowBody.velocity().y, -9.81f * 0.5f, 0.05f);
+    slowBody.setKinematic(true);
+    const Vec3 held = slow.transform().position();
+    step(10);
+    EXPECT_EQ(slow.transform().position(), held) << "a kinematic body stays where the game puts it";
+}
+
+TEST_F(PhysicsTest, KinematicMovePositionPushesADynamicBody) {
+    GameObject& pusher = box("Pusher", Vec3(-1.5f, 0.5f, 0), Vec3(1));
+    Rigidbody& rb = kinematic(pusher);
+    GameObject& crate = box("Crate", Vec3(0, 0.5f, 0), Vec3(1));
+    crate.addComponent<Rigidbody>(RigidbodyDef{.useGravity = false});
+    for (int i = 0; i < 40; ++i) {
+        rb.movePosition(rb.position() + Vec3(0.05f, 0, 0));
+        step();
+    }
+    EXPECT_EQ(count("Crate.hit:Pusher"), 1);
+    EXPECT_GT(crate.transform().position().x, 0.4f);
+    EXPECT_GT(crate.getComponent<Rigidbody>()->velocity().x, 0.5f);
+}
+
+TEST_F(PhysicsTest, CollidersOnChildrenAndScaledParentsMakeOneCompoundBody) {
+    GameObject& cart = box("Cart", Vec3(0, 3, 0), Vec3(1));
+    Rigidbody& body = *cart.addComponent<Rigidbody>();
+    GameObject& arm = box("Arm", Vec3(2, 3, 0), Vec3(1), false);
+    arm.transform().setParent(&cart.transform());
+    box("Floor", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+    step(100);
+    EXPECT_EQ(arm.getComponent<Collider>()->attachedRigidbody(), &body);
+    EXPECT_EQ(count("Cart.hit:Arm"), 0) << "parts of one body do not meet";
+    EXPECT_EQ(count("Cart.hit:Floor") + count("Arm.hit:Floor"), 2) << "both parts landed";
+    EXPECT_NEAR(arm.transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(cart.transform().position().y, 0.5f, 0.05f);
+}
+
+// ---------------------------------------------------------------- ray casts and bounds
+
+TEST_F(PhysicsTest, RayCastHonoursMaskLengthAndTriggers) {
+    LayerMask::reset();
+    ASSERT_TRUE(LayerMask::define(8, "Buildings"));
+    ASSERT_TRUE(LayerMask::define(9, "Sensors"));
+    GameObject& fog = box("Fog", Vec3(0, 0, 2), Vec3(4, 4, 1), true);
+    fog.setLayer(LayerMask::nameToLayer("Sensors"));
+    GameObject& wall = box("Wall", Vec3(0, 0, 5), Vec3(4, 4, 1));
+    wall.setLayer(LayerMask::nameToLayer("Buildings"));
+    box("Rock", Vec3(0, 0, 8), Vec3(4, 4, 1));
+    struct Case {
+        const char* name;
+        float length;
+        std::uint32_t mask;
+        bool triggers;
+        const char* expected;  // null: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {"FirstHitIsTheTrigger", 20, LayerMask::kAll, true, "Fog", 1.5f},
+        {"TriggersSkipped", 20, LayerMask::kAll, false, "Wall", 4.5f},
+        {"MaskSkipsBuildings", 20, LayerMask::getMask({"Default", "Sensors"}) & ~LayerMask::bit(9), true, "Rock", 7.5f},
+        {"OnlyBuildings", 20, LayerMask::getMask({"Buildings"}), true, "Wall", 4.5f},
+        {"TooShort", 1.4f, LayerMask::kAll, true, nullptr, 0},
+        {"EmptyMask", 20, LayerMask::kNone, true, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto hit = world.raycast(Vec3(0, 0.5f, 0), Vec3(0, 0, 3), c.length, c.mask, c.triggers);
+        if (!c.expected) {
+            EXPECT_FALSE(hit);
+            continue;
+        }
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->gameObject()->name(), c.expected);
+        EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
+        EXPECT_NEAR(hit->point.z, c.distance, 1e-3f);
+        EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
+    }
+    // It sees where the game has just put things, before any step.
+    wall.transform().setPosition(Vec3(0, 0, 3));
+    auto moved = world.raycast(Vec3(0, 0.5f, 0), Vec3(0, 0, 1), 20, LayerMask::getMask({"Buildings"}));
+    ASSERT_TRUE(moved);
+    EXPECT_NEAR(moved->distance, 2.5f, 1e-3f);
+    EXPECT_FALSE(world.raycast(Vec3(0), Vec3(0), 20)) << "a zero direction hits nothing";
+    LayerMask::reset();
+}
+
+TEST(PhysicsBounds, WorldBoxOfEachShapeContainsWhatItShould) {
+    Engine engine;
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&)> add;
+        Vec3 scale;
+        Vec3 eulerDegrees;
+        Vec3 extents;  // around (1, 2, 3) plus the rotated, scaled centre
+        Vec3 centre;
+    };
+    const Case cases[] = {
+        {"Box", [](GameObject& o) { o.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(2, 1, 4)}); },
+         Vec3(1), Vec3(0, 90, 0), Vec3(2, 0.5f, 1), Vec3(1, 2, 3)},
+        {"ScaledSphere",
+         [](GameObject& o) {
+             o.addComponent<SphereCollider>(SphereColliderDef{.center = Vec3(0, 1, 0), .radius = 0.5f});
+         },
+         Vec3(1, 3, 2), Vec3(0), Vec3(1.5f), Vec3(1, 5, 3)},
+        {"CapsuleAlongX",
+         [](GameObject& o) {
+             o.addComponent<CapsuleCollider>(
+                 CapsuleColliderDef{.radius = 0.5f, .height = 4, .direction = CapsuleAxis::X});
+         },
+         Vec3(2, 1, 1), Vec3(0), Vec3(4, 0.5f, 0.5f), Vec3(1, 2, 3)},
+        {"CapsuleTippedOnItsSide",
+         [](GameObject& o) { o.addComponent<CapsuleCollider>(CapsuleColliderDef{.radius = 0.5f, .height = 3}); },
+         Vec3(1), Vec3(0, 0, 90), Vec3(1.5f, 0.5f, 0.5f), Vec3(1, 2, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject& o = engine.createObject(c.name);
+        o.transform().setPosition(Vec3(1, 2, 3));
+        o.transform().setLocalScale(c.scale);
+        o.transform().setEulerAngles(c.eulerDegrees);
+        c.add(o);
+        const Bounds b = o.getComponent<Collider>()->bounds();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(b.extents[i], c.extents[i], 1e-4f) << "axis " << i;
+            EXPECT_NEAR(b.center[i], c.centre[i], 1e-4f) << "axis " << i;
+        }
+        EXPECT_TRUE(b.contains(b.center));
+        EXPECT_TRUE(b.contains(b.max()));
+        EXPECT_FALSE(b.contains(b.max() + Vec3(0.01f, 0, 0)));
+        EXPECT_FALSE(b.contains(b.min() - Vec3(0, 0, 0.01f)));
+    }
+    EXPECT_TRUE(Bounds::fromMinMax(Vec3(0), Vec3(1)).intersects(Bounds::fromMinMax(Vec3(1), Vec3(2))));
+    EXPECT_FALSE(Bounds::fromMinMax(Vec3(0), Vec3(1)).intersects(Bounds::fromMinMax(Vec3(1.1f), Vec3(2))));
+}
+
+TEST(PhysicsLayers, NamesMapToLayersAndMasks) {
+    LayerMask::reset();
+    EXPECT_EQ(LayerMask::nameToLayer("Default"), 0);
+    EXPECT_TRUE(LayerMask::define(8, "Metal"));
+    EXPECT_TRUE(LayerMask::define(12, "Magnets"));
+    EXPECT_FALSE(LayerMask::define(13, "Metal")) << "a name belongs to one layer";
+    EXPECT_FALSE(LayerMask::define(32, "Outside"));
+    EXPECT_EQ(LayerMask::nameToLayer("Magnets"), 12);
+    EXPECT_EQ(LayerMask::nameToLayer("Nope"), -1);
+    EXPECT_EQ(LayerMask::layerToName(8), "Metal");
+    EXPECT_EQ(LayerMask::getMask({"Metal", "Magnets", "Nope"}), (1u << 8) | (1u << 12));
+    LayerMask::reset();
+    EXPECT_EQ(LayerMask::nameToLayer("Metal"), -1);
+}
+
+// ---------------------------------------------------------------- determinism
+
+std::uint64_t seededRunHash(std::uint64_t seed) {
+    Engine engine(EngineSettings{.seed = seed, .seeded = true});
+    Journal journal;
+    std::vector<Rigidbody*> bodies;
+    engine.buildScene([&](Engine& e) {
+        auto& floor = e.createObject("Floor");
+        floor.transform().setPosition(Vec3(0, -0.5f, 0));
+        floor.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(40, 1, 40)});
+        Random& rnd = e.random();
+        for (int i = 0; i < 30; ++i) {
+            auto& t = e.createObject("T" + std::to_string(i));
+            t.transform().setPosition(Vec3(rnd.range(-15.0f, 15.0f), 0.5f, rnd.range(-15.0f, 15.0f)));
+            t.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(2), .isTrigger = true});
+            t.addComponent<HookRecorder>(journal);
+        }
+        for (int i = 0; i < 8; ++i) {
+            auto& m = e.createObject("M" + std::to_string(i));
+            m.transform().setPosition(Vec3(rnd.range(-10.0f, 10.0f), 1, rnd.range(-10.0f, 10.0f)));
+            m.addComponent<SphereCollider>(SphereColliderDef{.radius = 0.5f});
+            m.addComponent<HookRecorder>(journal);
+            auto* rb = m.addComponent<Rigidbody>(RigidbodyDef{.constraints = kFreezeRotation});
+            rb->setVelocity(Vec3(rnd.range(-4.0f, 4.0f), 0, rnd.range(-4.0f, 4.0f)));
+            bodies.push_back(rb);
+        }
+    });
+    std::uint64_t h = 1469598103934665603ull;
+    auto mixIn = [&](const std::string& s) {
+        for (char ch : s) h = (h ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+    };
+    for (int i = 0; i < 1000; ++i) {
+        // Steer each body back toward the middle, as the game's opponents do.
+        for (Rigidbody* rb : bodies) rb->addForce(-rb->position() * 0.5f, ForceMode::Acceleration);
+        engine.advanceFrame(Engine::kFixedStep);
+        for (auto& s : journal) mixIn(s);
+        journal.clear();
+    }
+    for (Rigidbody* rb : bodies) {
+        const Vec3 p = rb->position();
+        mixIn(std::to_string(p.x) + "," + std::to_string(p.z));
+    }
+    return h;
+}
+
+TEST(PhysicsDeterminism, SameSeededRunGivesTheSameEventsTwice) {
+    const std::uint64_t first = seededRunHash(7);
+    EXPECT_EQ(first, seededRunHash(7));
+    EXPECT_NE(first, seededRunHash(8)) << "the hash sees the events at all";
+}
+
+}  // namespace
+}  // namespace ls

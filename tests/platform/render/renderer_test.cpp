@@ -1,0 +1,201 @@
+#include "platform/render/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/engine.h"
+#include "platform/render/screen.h"
+
+namespace ls {
+namespace {
+
+// A camera at z = -10 looking at the origin, a sun, and helpers to add renderers.
+class RenderScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.buildScene([&](Engine& e) {
+            auto& cam = e.createObject("Camera");
+            cam.transform().setPosition(Vec3(0, 0, -10));
+            camera = cam.addComponent<Camera>();
+            auto& sun = e.createObject("Sun");
+            sun.transform().setEulerAngles(Vec3(90, 0, 0));
+            sun.addComponent<Light>(LightType::Directional, Color(1, 1, 1), 0.5f);
+        });
+    }
+    MeshRenderer* add(const char* name, MeshPtr mesh, MaterialPtr mat, Vec3 at) {
+        auto& o = engine.createObject(name);
+        o.transform().setPosition(at);
+        return o.addComponent<MeshRenderer>(std::move(mesh), std::move(mat));
+    }
+    RenderSystem& rs() { return engine.system<RenderSystem>(); }
+
+    Engine engine;
+    Camera* camera = nullptr;
+    MeshPtr box = Mesh::box();
+};
+
+TEST_F(RenderScene, ThousandSimilarMeshesInManyColoursAreOneBatch) {
+    std::vector<MaterialPtr> mats;
+    for (int i = 0; i < 5; ++i) mats.push_back(Material::create("M", Color(0.2f * i, 0, 0)));
+    for (int i = 0; i < 1000; ++i)
+        add("Crate", box, mats[i % 5], Vec3((i % 40) * 0.3f - 6, (i / 40) * 0.3f - 4, 5));
+    const FrameQueue& q = rs().prepareFrame();
+    EXPECT_EQ(q.opaque.size(), 1u) << "colour is per instance, so one mesh and no texture is one batch";
+    EXPECT_EQ(q.instances.size(), 1000u);
+    EXPECT_EQ(q.opaque[0].count, 1000u);
+}
+
+TEST_F(RenderScene, OpaqueGroupsByMeshAndTextureAndLighting) {
+    auto tex = Texture::solid(Color(1, 0, 0));
+    auto sphere = Mesh::sphere();
+    auto plain = Material::create("Plain"), textured = Material::create("Tex", Color::white(), tex);
+    auto glow = Material::create("Glow");
+    glow->unlit = true;
+    for (int i = 0; i < 3; ++i) {
+        add("A", box, plain, Vec3(i, 0, 0));
+        add("B", box, textured, Vec3(i, 1, 0));
+        add("C", sphere, plain, Vec3(i, 2, 0));
+        add("D", box, glow, Vec3(i, 3, 0));
+    }
+    const FrameQueue& q = rs().prepareFrame();
+    ASSERT_EQ(q.opaque.size(), 4u);
+    for (const auto& b : q.opaque) {
+        EXPECT_EQ(b.count, 3u);
+        for (std::uint32_t i = b.first; i < b.first + b.count; ++i) EXPECT_LT(i, q.instances.size());
+    }
+}
+
+TEST_F(RenderScene, TransparentPassIsSortedBackToFront) {
+    auto glass = Material::create("Glass", Color(1, 1, 1, 0.5f));
+    glass->transparent = true;
+    auto sphere = Mesh::sphere();
+    // Alternate meshes so neighbours cannot merge and the order is visible batch by batch.
+    add("Near", box, glass, Vec3(0, 0, -2));
+    add("Far", box, glass, Vec3(0, 0, 20));
+    add("Mid", sphere, glass, Vec3(0, 0, 5));
+    const FrameQueue& q = rs().prepareFrame();
+    ASSERT_EQ(q.transparent.size(), 3u);
+    std::vector<float> z;
+    for (const auto& b : q.transparent) z.push_back(q.instances[b.first].model[3].z);
+    EXPECT_EQ(z, (std::vector<float>{20, 5, -2}));
+    EXPECT_TRUE(q.opaque.empty());
+}
+
+TEST_F(RenderScene, ThingsBehindTheCameraOrHiddenAreNotDrawn) {
+    auto mat = Material::create("M");
+    add("Behind", box, mat, Vec3(0, 0, -30));
+    add("Hidden", box, mat, Vec3(0, 0, 0))->visible = false;
+    auto* off = add("Off", box, mat, Vec3(0, 0, 0));
+    off->gameObject()->setActive(false);
+    add("NoMaterial", box, nullptr, Vec3(0, 0, 0));
+    add("Shown", box, mat, Vec3(0, 0, 0));
+    const FrameQueue& q = rs().prepareFrame();
+    EXPECT_EQ(q.instances.size(), 1u);
+    EXPECT_EQ(q.culled, 1);
+    off->gameObject()->setActive(true);
+    EXPECT_EQ(rs().prepareFrame().instances.size(), 2u) << "re-enabled renderer is drawn again";
+}
+
+TEST_F(RenderScene, OnlyFlaggedRenderersCastBlobShadowsFadingWithHeight) {
+    auto mat = Material::create("M");
+    add("Low", box, mat, Vec3(0, 0.5f, 0))->castsBlobShadow = true;
+    add("High", box, mat, Vec3(2, 2.5f, 0))->castsBlobShadow = true;
+    add("Unflagged", box, mat, Vec3(-2, 0.5f, 0));
+    const FrameQueue& q = rs().prepareFrame();
+    ASSERT_EQ(q.shadows.size(), 2u);
+    EXPECT_FLOAT_EQ(q.shadows[0].centre.y, 0.0f);
+    EXPECT_GT(q.shadows[0].alpha, q.shadows[1].alpha) << "a higher object casts a fainter shadow";
+}
+
+TEST_F(RenderScene, MagnetFieldFollowsStartSizeAndColourAndStops) {
+    auto& o = engine.createObject("Magnet");
+    o.transform().setLocalScale(Vec3(2));
+    auto* fx = o.addComponent<ParticleEffect>();
+    fx->startSize = 1.5f;
+    fx->startColor = Color(1, 0, 0, 0.5f);
+    const FrameQueue& q = rs().prepareFrame();
+    ASSERT_EQ(q.fields.size(), 1u);
+    EXPECT_FLOAT_EQ(q.fields[0].size, 3.0f) << "start size is scaled by the object";
+    EXPECT_EQ(q.fields[0].color, Vec4(1, 0, 0, 0.5f));
+    fx->stop();
+    EXPECT_TRUE(rs().prepareFrame().fields.empty());
+}
+
+TEST_F(RenderScene, LightsFeedTheFrameAndDefaultAmbientApplies) {
+    const FrameQueue& q = rs().prepareFrame();
+    EXPECT_NEAR(q.lightDirection.y, -1.0f, 1e-5f) << "sun pitched 90 degrees shines straight down";
+    EXPECT_EQ(q.lightColor, Vec3(0.5f));
+    EXPECT_EQ(q.ambient, Vec3(rs().defaultAmbient.r, rs().defaultAmbient.g, rs().defaultAmbient.b));
+    engine.createObject("Amb").addComponent<Light>(LightType::Ambient, Color(0.2f, 0.4f, 0.6f), 0.5f);
+    EXPECT_EQ(rs().prepareFrame().ambient, Vec3(0.1f, 0.2f, 0.3f));
+}
+
+TEST_F(RenderScene, CameraProjectsTheCentreToTheScreenCentreAndBack) {
+    const Vec3 s = camera->worldToScreenPoint(Vec3(0, 0, 0));
+    EXPECT_NEAR(s.x, 640, 1e-3f);
+    EXPECT_NEAR(s.y, 360, 1e-3f);
+    EXPECT_NEAR(s.z, 10, 1e-3f);
+    const Vec3 up = camera->worldToScreenPoint(Vec3(0, 1, 0));
+    EXPECT_LT(up.y, 360) << "screen y grows downward";
+    const Ray r = camera->screenPointToRay({640, 360});
+    EXPECT_NEAR(r.direction.z, 1, 1e-4f);
+    EXPECT_EQ(Camera::main(), camera);
+}
+
+TEST_F(RenderScene, HighestDepthCameraDraws) {
+    auto& o = engine.createObject("Overlay");
+    auto* second = o.addComponent<Camera>();
+    second->depth = 1;
+    second->clearColor = Color(1, 0, 1);
+    EXPECT_EQ(Camera::main(), second);
+    EXPECT_EQ(rs().prepareFrame().clearColor, Color(1, 0, 1));
+    o.setActive(false);
+    EXPECT_EQ(Camera::main(), camera);
+}
+
+TEST(RenderHeadless, KeepsStateDrawsNothingAndCallsUiSourcesInOrder) {
+    Engine engine;
+    EXPECT_EQ(screenSize(), Vec2(1280, 720));
+    std::vector<int> calls;
+    registerUiSource(engine, [&](UiDrawList& l) {
+        calls.push_back(1);
+        l.quads.push_back({});
+    });
+    registerUiSource(engine, [&](UiDrawList&) { calls.push_back(2); });
+    engine.advanceFrame();
+    EXPECT_TRUE(calls.empty()) << "headless frames draw nothing";
+    RenderSystem& rs = engine.system<RenderSystem>();
+    EXPECT_FALSE(rs.hasGpu());
+    rs.render();  // no GPU: builds the queue only
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+    EXPECT_EQ(rs.frame().ui.quads.size(), 1u);
+    EXPECT_FALSE(rs.frame().hasCamera);
+}
+
+TEST(Materials, PrivateCopyChangesOneRendererAndSharedOutlivesTheScene) {
+    MaterialPtr shared = Material::create("Player", Color(1, 0, 0));
+    {
+        Engine engine;
+        MeshRenderer *a = nullptr, *b = nullptr;
+        engine.buildScene([&](Engine& e) {
+            a = e.createObject("A").addComponent<MeshRenderer>(Mesh::box(), shared);
+            b = e.createObject("B").addComponent<MeshRenderer>(Mesh::box(), shared);
+        });
+        const MaterialPtr& own = a->material();
+        ASSERT_NE(own, shared);
+        EXPECT_EQ(own, a->material()) << "one private copy, not a new one each call";
+        EXPECT_EQ(own->color, Color(1, 0, 0));
+        own->color = Color(0, 1, 0);
+        EXPECT_EQ(b->activeMaterial()->color, Color(1, 0, 0));
+        EXPECT_EQ(a->sharedMaterial(), shared);
+
+        shared->color = Color(0, 0, 1);
+        EXPECT_EQ(b->activeMaterial()->color, Color(0, 0, 1)) << "shared edits reach every wearer";
+        a->setSharedMaterial(shared);
+        EXPECT_EQ(a->activeMaterial(), shared) << "a new shared material drops the private copy";
+    }
+    EXPECT_EQ(shared.use_count(), 1);
+    EXPECT_EQ(shared->color, Color(0, 0, 1));
+}
+
+}  // namespace
+}  // namespace ls
