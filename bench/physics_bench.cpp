@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kMagnets = 21;
-constexpr int kBoxes = 60;  // the floor and 59 buildings
+constexpr int kBoxes = 60;    // the floor and 59 buildings
 constexpr float kArena = 50;  // half width
 constexpr float kDt = 0.02f;
 
@@ -35,7 +35,8 @@ Layout makeLayout(int metalCount) {
     Layout l;
     l.boxes.push_back({ls::Vec3(0, -0.5f, 0), ls::Vec3(2 * kArena, 1, 2 * kArena)});
     for (int i = 1; i < kBoxes; ++i)
-        l.boxes.push_back({ls::Vec3(rnd.range(-kArena, kArena), 4, rnd.range(-kArena, kArena)), ls::Vec3(4, 8, 4)});
+        l.boxes.push_back(
+            {ls::Vec3(rnd.range(-kArena, kArena), 4, rnd.range(-kArena, kArena)), ls::Vec3(4, 8, 4)});
     for (int i = 0; i < metalCount; ++i)
         l.metal.push_back(ls::Vec3(rnd.range(-kArena, kArena), 0.2f, rnd.range(-kArena, kArena)));
     for (int i = 0; i < kMagnets; ++i)
@@ -79,7 +80,8 @@ struct LodestoneArena {
             for (auto& m : l.metal) {
                 auto& o = e.createObject("Metal");
                 o.transform().setPosition(m);
-                o.addComponent<ls::BoxCollider>(ls::BoxColliderDef{.size = ls::Vec3(0.4f), .isTrigger = true});
+                o.addComponent<ls::BoxCollider>(
+                    ls::BoxColliderDef{.size = ls::Vec3(0.4f), .isTrigger = true});
             }
             for (auto& m : l.magnets) {
                 auto& o = e.createObject("Magnet");
@@ -88,7 +90,8 @@ struct LodestoneArena {
                 magnets.push_back(o.addComponent<ls::Rigidbody>(
                     ls::RigidbodyDef{.mass = 1, .constraints = ls::kFreezeRotation | ls::kFreezePositionY}));
                 auto& sensor = e.createObject("Sensor", &o.transform());
-                sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 2.5f, .isTrigger = true});
+                sensor.addComponent<ls::SphereCollider>(
+                    ls::SphereColliderDef{.radius = 2.5f, .isTrigger = true});
             }
         });
     }
@@ -159,7 +162,8 @@ struct BareArena {
             auto sensor = std::make_unique<btCollisionObject>();
             sensor->setCollisionShape(field);
             sensor->setWorldTransform(body->getWorldTransform());
-            sensor->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            sensor->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                      btCollisionObject::CF_NO_CONTACT_RESPONSE);
             sensor->forceActivationState(DISABLE_DEACTIVATION);
             world.addCollisionObject(sensor.get(), btBroadphaseProxy::SensorTrigger,
                                      btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::SensorTrigger);

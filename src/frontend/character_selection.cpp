@@ -69,6 +69,9 @@ void CharacterSelection::moveCameraTo(int index, float duration) {
     if (!model) return;
     ls::Vec3 target = cam->transform().position();
     target.x = model->transform().position().x;
+    // A move still running from an earlier step would outlast this one (a reopening's instant
+    // move ends first) and leave the camera on the wrong character.
+    engine().tweens().cancel(*cam);
     engine().tweens().move(*cam, target, duration);
 }
 

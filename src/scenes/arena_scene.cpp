@@ -48,14 +48,14 @@ struct MetalKind {
 
 // Points and levels chosen so that a good player climbs about 17 levels in a 120 s match.
 const MetalKind kMetalKinds[] = {
-    {Kind::Can, 1, 0, 80, {0.6f, 0.6f, 0.6f}, 0.3f},
-    {Kind::Hydrant, 3, 0, 40, {0.6f, 0.9f, 0.6f}, 0.45f},
-    {Kind::Bench, 6, 2, 40, {2.0f, 1.0f, 0.6f}, 0.5f},
-    {Kind::Bike, 9, 4, 35, {0.7f, 1.1f, 1.4f}, 0.55f},
-    {Kind::Car, 25, 7, 45, {1.9f, 1.5f, 3.9f}, 0.75f},
-    {Kind::Van, 40, 10, 25, {2.1f, 2.3f, 4.8f}, 1.15f},
-    {Kind::Bus, 70, 12, 18, {2.6f, 3.2f, 9.6f}, 1.6f},
-    {Kind::Container, 120, 14, 17, {2.6f, 2.7f, 6.2f}, 1.35f},
+    {Kind::Can, 3, 0, 70, {0.6f, 0.6f, 0.6f}, 0.3f},
+    {Kind::Hydrant, 5, 0, 40, {0.6f, 0.9f, 0.6f}, 0.45f},
+    {Kind::Bench, 7, 1, 40, {2.0f, 1.0f, 0.6f}, 0.5f},
+    {Kind::Bike, 10, 3, 35, {0.7f, 1.1f, 1.4f}, 0.55f},
+    {Kind::Car, 18, 5, 45, {1.9f, 1.5f, 3.9f}, 0.75f},
+    {Kind::Van, 30, 8, 25, {2.1f, 2.3f, 4.8f}, 1.15f},
+    {Kind::Bus, 50, 11, 20, {2.6f, 3.2f, 9.6f}, 1.6f},
+    {Kind::Container, 80, 13, 20, {2.6f, 2.7f, 6.2f}, 1.35f},
 };
 
 const char* kOpponentNames[] = {"Mia",   "Leo",  "Zara", "Kenji", "Amara", "Luca",  "Nora",
@@ -113,8 +113,8 @@ ls::Prefab opponentTemplate() {
                           ls::GameObject& attach =
                               magnetBody(e, root, arena_art::materials().opponent, ls::Color(1, 0.85f, 0.2f, 0.8f), &fx);
                           auto* steer = root.addComponent<ls::SteeringBasics>();
-                          steer->maxVelocity = 7;
-                          steer->maxAcceleration = 14;
+                          steer->maxVelocity = 8.5f;
+                          steer->maxAcceleration = 16;
                           steer->turnSpeed = 8;
                           steer->slowRadius = 3;
                           steer->targetRadius = 0.3f;
@@ -127,7 +127,7 @@ ls::Prefab opponentTemplate() {
                           ai->ObjectParentTransform = &attach;
                           auto& sensor = e.createObject("Sensor", &root.transform());
                           sensor.setLayer(arena_layout::kSensorLayer);
-                          sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 11, .isTrigger = true});
+                          sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 13, .isTrigger = true});
                           sensor.addComponent<ObjectFinderScript>();
                           // A different skin per opponent keeps the crowd readable.
                           auto* model = root.transform().find("Model");
@@ -205,7 +205,7 @@ void buildCity(ls::Engine& e, EnableBuildings& list, ls::Transform* city) {
         auto* check = o.addComponent<BuidlingCheck>();
         check->orignalMaterial = mats.building;
         check->transparentMaterial = mats.buildingSeeThrough;
-        auto* attract = o.addComponent<AttractorObjectScript>(250 + static_cast<int>(b.size.y) * 4, 17 + (index % 4));
+        auto* attract = o.addComponent<AttractorObjectScript>(150 + static_cast<int>(b.size.y) * 2, 17 + (index % 4));
         attract->setEnabled(false);
         list.buildings.emplace_back(attract);
         ++index;
@@ -299,7 +299,7 @@ void buildArenaScene(ls::Engine& e) {
     auto* om = scatter.addComponent<ObjectManager>();
     om->isMakeChild = true;
     om->maxObjectsToSpawn = 40;
-    om->ObjectsToSpawn = {scatterTemplate(Kind::Can, 2, false), scatterTemplate(Kind::Crate, 4, true)};
+    om->ObjectsToSpawn = {scatterTemplate(Kind::Can, 4, false), scatterTemplate(Kind::Crate, 6, true)};
 
     // The HUD before the player, so its labels exist when the first points arrive.
     GamePlayGUI* gui = buildArenaHud(e, *manager);

@@ -138,7 +138,7 @@ ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine) {
         if (metal->transform().parent() && metal->transform().parent()->gameObject()->compareTag("Magnet")) continue;
         const ls::Vec2 d = flat(metal->transform().position() - me);
         const float dist = std::max(1.0f, glm::length(d));
-        const float score = static_cast<float>(metal->points + 1) / (dist * dist);
+        const float score = static_cast<float>(metal->points + 1) / (dist * std::sqrt(dist));
         if (score > bestScore) bestScore = score, best = d / dist;
     }
     ls::Vec2 flee(0);
@@ -147,8 +147,9 @@ ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine) {
         const float dist = std::max(0.5f, glm::length(d));
         if (ai->level > player->level) {
             if (dist < 18) flee -= d / dist * ((18 - dist) / 18.0f);
-        } else if (ai->level < player->level) {
-            const float score = 30.0f / (dist * dist);
+        } else if (ai->level < player->level && dist < 14) {
+            // Captures give no points; only take the ones on the way.
+            const float score = 2.0f / (dist * std::sqrt(dist));
             if (score > bestScore) bestScore = score, best = d / dist;
         }
     }

@@ -2,6 +2,7 @@
 // sits at z = -20 in front of the camera; the canvas holds the main menu, the mode choice, the
 // rank-up notice, the character selection and the loading screen.
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,7 @@ void applyRule(CharacterBuyScript& c, const CharacterDef& d) {
     }
 }
 
-// A round badge with a check mark, off by default in a tree the script switches.
+// A round green badge with a check mark.
 ls::GameObject& tickBadge(ls::Engine& e, std::string name, ls::Transform& parent, const Place& at) {
     ls::Image* disc = menu::panel(e, std::move(name), parent, at, kTick, at.size.y * 0.5f);
     disc->setRaycastTarget(false);
@@ -242,6 +243,7 @@ void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, l
 
     // The models live under the panel so they vanish with it; the script lays them out on opening.
     for (int i = 0; i < assets::characterCount(); ++i) {
+        // A skin added to the assets without a rule here comes free.
         const CharacterDef& d = kCharacters[i < static_cast<int>(std::size(kCharacters)) ? i : 0];
         ls::GameObject& model = e.createObject("Character " + assets::characterName(i), &t);
         auto skin = ls::Material::create("Skin " + assets::characterName(i), Color::white(),

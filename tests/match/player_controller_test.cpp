@@ -181,3 +181,31 @@ TEST_F(PlayerTest, LevelAboveSixteenSwitchesTheBuildingsOnOnce) {
 
 }  // namespace
 }  // namespace lodestone
+
+namespace lodestone {
+namespace {
+
+// The whole chain through the physics world: the pull trigger reaches the can, the can turns
+// solid and flies in, the contact sticks it and scores.
+TEST_F(PlayerTest, DrivingOverACanPullsAndCapturesItThroughThePhysicsWorld) {
+    buildMatch(0);
+    auto& ground = engine.createObject("Ground");
+    ground.transform().setPosition(ls::Vec3(0, -0.5f, 0));
+    ground.addComponent<ls::BoxCollider>(ls::BoxColliderDef{.size = ls::Vec3(400, 1, 400)});
+    auto* p = addPlayer(0);
+    p->gameObject()->getComponent<ls::Rigidbody>()->setUseGravity(true);
+    p->gameObject()->addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 2.6f, .isTrigger = true});
+    p->transform().setPosition(ls::Vec3(0, 0.8f, 0));
+    auto* can = addMetal(3, 0, ls::Vec3(6, 0, 0));
+    frames(10);
+    EXPECT_EQ(p->totalPoints, 0);
+    for (int i = 0; i < 60 && p->totalPoints == 0; ++i) {
+        p->transform().translate(ls::Vec3(0.1f, 0, 0));
+        engine.advanceFrame();
+    }
+    EXPECT_EQ(p->totalPoints, 3);
+    EXPECT_EQ(can->transform().parent(), &p->attachParent->transform());
+}
+
+}  // namespace
+}  // namespace lodestone

@@ -24,7 +24,9 @@ bool Bounds::intersects(const Bounds& o) const {
     return d.x <= r.x && d.y <= r.y && d.z <= r.z;
 }
 
-void Bounds::encapsulate(Vec3 p) { *this = fromMinMax(glm::min(min(), p), glm::max(max(), p)); }
+void Bounds::encapsulate(Vec3 p) {
+    *this = fromMinMax(glm::min(min(), p), glm::max(max(), p));
+}
 
 // ---------------------------------------------------------------- Collider
 
@@ -33,7 +35,9 @@ Collider::~Collider() {
     if (world_ && rec_) world_->removeCollider(*this);
 }
 
-void Collider::onEnable() { engine().system<PhysicsWorld>().addCollider(*this); }
+void Collider::onEnable() {
+    engine().system<PhysicsWorld>().addCollider(*this);
+}
 
 void Collider::onDisable() {
     if (world_) world_->removeCollider(*this);
@@ -88,7 +92,8 @@ Bounds Collider::bounds() const {
 
 // ---------------------------------------------------------------- shapes
 
-BoxCollider::BoxCollider(const BoxColliderDef& def) : Collider(ColliderShape::Box, def.center, def.isTrigger) {
+BoxCollider::BoxCollider(const BoxColliderDef& def)
+    : Collider(ColliderShape::Box, def.center, def.isTrigger) {
     dims_ = glm::abs(def.size);
 }
 

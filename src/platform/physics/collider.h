@@ -46,9 +46,9 @@ struct ContactPoint {
 // What onCollisionEnter receives. The pointers are valid for the duration of the hook; keep a Ref to
 // hold on to any of them.
 struct Collision {
-    Collider* collider = nullptr;    // the other collider
+    Collider* collider = nullptr;      // the other collider
     GameObject* gameObject = nullptr;  // the other collider's object
-    Rigidbody* rigidbody = nullptr;  // the body the other collider belongs to, or null
+    Rigidbody* rigidbody = nullptr;    // the body the other collider belongs to, or null
     std::vector<ContactPoint> contacts;
     Vec3 relativeVelocity{0};  // the other side's velocity minus this side's, at the first contact
 };
@@ -60,11 +60,14 @@ public:
     ~Collider() override;
 
     ColliderShape shape() const { return shape_; }
+    // A trigger reports overlaps (onTriggerEnter/Exit) and pushes nothing.
     bool isTrigger() const { return trigger_; }
     // May be called at any time, in hooks too. Any pair this collider is in ends silently; a trigger
     // made solid while overlapping something begins a contact at the next step.
     void setTrigger(bool trigger);
+    // The shape's centre in the object's local space (so it is scaled and rotated with the object).
     Vec3 center() const { return center_; }
+    // Takes effect at the next step; pairs carry on.
     void setCenter(Vec3 center);
 
     // The enabled rigid body on this object or its nearest ancestor, or null.
@@ -75,12 +78,15 @@ public:
     // True while the collider takes part in the physics world.
     bool isRegistered() const { return rec_ != nullptr; }
 
+    // Joins / leaves the object's engine's physics world (created on first use). Leaving ends the
+    // collider's pairs silently.
     void onEnable() override;
     void onDisable() override;
     std::string_view typeName() const override { return "Collider"; }
 
 protected:
-    Collider(ColliderShape shape, Vec3 center, bool trigger) : shape_(shape), center_(center), trigger_(trigger) {}
+    Collider(ColliderShape shape, Vec3 center, bool trigger)
+        : shape_(shape), center_(center), trigger_(trigger) {}
     // Local dimensions: box size, or (radius, height, axis) for sphere and capsule.
     Vec3 dims_{1, 1, 1};
     float radius_ = 0.5f;
@@ -107,6 +113,7 @@ struct BoxColliderDef {
 class BoxCollider : public Collider {
 public:
     explicit BoxCollider(const BoxColliderDef& def = {});
+    // Full edge lengths in local space.
     Vec3 size() const { return dims_; }
     // Negative sizes are taken as their magnitude.
     void setSize(Vec3 size);
@@ -124,6 +131,7 @@ class SphereCollider : public Collider {
 public:
     explicit SphereCollider(const SphereColliderDef& def = {});
     float radius() const { return radius_; }
+    // Negative radii are taken as 0. Takes effect at the next step; pairs carry on.
     void setRadius(float radius);
     std::string_view typeName() const override { return "SphereCollider"; }
 };
@@ -145,6 +153,7 @@ public:
     float radius() const { return radius_; }
     float height() const { return height_; }
     CapsuleAxis direction() const { return static_cast<CapsuleAxis>(axis_); }
+    // Negative values are taken as 0; each takes effect at the next step, and pairs carry on.
     void setRadius(float radius);
     void setHeight(float height);
     void setDirection(CapsuleAxis direction);

@@ -15,10 +15,18 @@ namespace ls::physics_detail {
 struct BodyRec;
 struct ColliderRec;
 
-inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
-inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 toBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline btQuaternion toBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Vec3 toVec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline Quat toQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
 
 // What a Bullet collision object's user pointer points at.
 struct ProxyInfo {
@@ -42,7 +50,8 @@ struct ColliderRec {
     ProxyInfo proxy;
     btTransform local = btTransform::getIdentity();  // in the owner's frame, or the world's if static
     bool shapeDirty = true, placeDirty = true, poseDirty = true;
-    bool queued = false;  // on the world's list of colliders to bring up to date
+    bool queued = false;    // on the world's list of colliders to bring up to date
+    std::size_t index = 0;  // in the world's collider and scan lists
 };
 
 struct BodyRec {
@@ -62,13 +71,25 @@ struct BodyRec {
     btVector3 stepVelocity{0, 0, 0};
 };
 
-// Pair filter: only pairs where a body takes part, never two parts of one body.
+// Filter groups: a static collider pairs only with bodies' parts; a body's part pairs with anything.
+constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+constexpr int kBodyGroup = btBroadphaseProxy::DefaultFilter;
+constexpr int kStaticMask = kBodyGroup;
+constexpr int kBodyMask = kStaticGroup | kBodyGroup;
+
+// Pair filter: only pairs where a body takes part, never two parts of one body. Bullet asks this for
+// every overlapping pair every step, so the common case is settled from the proxies alone.
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        auto* a = static_cast<const ProxyInfo*>(static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
-        auto* b = static_cast<const ProxyInfo*>(static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
-        if (!a || !b) return false;
-        return (a->body || b->body) && a->body != b->body;
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        if ((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & kStaticGroup) return true;
+        auto* a = static_cast<const ProxyInfo*>(
+            static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
+        auto* b = static_cast<const ProxyInfo*>(
+            static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
+        return a && b && a->body != b->body;
     }
 };
 

@@ -40,18 +40,27 @@ std::uint64_t fullChain(const Transform& t) {
     return chainHash(&t, nullptr, found);
 }
 
-btTransform pose(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
+btTransform pose(Vec3 p, Quat q) {
+    return btTransform(toBt(q), toBt(p));
+}
 
 btTransform colliderWorldPose(const Collider& c) {
     const Transform& t = c.transform();
     return pose(t.transformPoint(c.center()), t.rotation());
 }
 
-btTransform objectPose(const Transform& t) { return pose(t.position(), t.rotation()); }
+btTransform objectPose(const Transform& t) {
+    return pose(t.position(), t.rotation());
+}
 
-Vec3 absScale(const Transform& t) { return glm::abs(t.lossyScale()); }
+// Never quite zero: Bullet divides by the old scale when it rescales a shape.
+Vec3 absScale(const Transform& t) {
+    return glm::max(glm::abs(t.lossyScale()), Vec3(1e-4f));
+}
 
-float maxOf(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
+float maxOf(Vec3 v) {
+    return std::max(v.x, std::max(v.y, v.z));
+}
 
 // Bullet's damping is a fraction lost per second; ours shrinks velocity by 1/(1 + drag * dt) per step.
 float bulletDamping(float drag, float dt) {
@@ -59,7 +68,8 @@ float bulletDamping(float drag, float dt) {
     return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
 }
 
-std::unique_ptr<btCollisionShape> makeShape(const Collider& c, float radius, float height, int axis, Vec3 dims) {
+std::unique_ptr<btCollisionShape> makeShape(const Collider& c, float radius, float height, int axis,
+                                            Vec3 dims) {
     switch (c.shape()) {
         case ColliderShape::Box:
             return std::make_unique<btBoxShape>(toBt(glm::abs(dims) * 0.5f));
@@ -96,10 +106,10 @@ struct PhysicsWorld::Impl {
     bool ownersDirty = false;
     Vec3 gravity{0, PhysicsWorld::kDefaultGravity, 0};
 
-    std::vector<Scan> scan;              // one per collider, registration order
-    std::vector<ColliderRec*> dirty;     // colliders to bring up to date before the next step
-    std::vector<PairState> pairs;  // sorted by (lo, hi)
-    std::vector<RawPoint> points;  // scratch, kept for its capacity
+    std::vector<Scan> scan;           // one per collider, registration order
+    std::vector<ColliderRec*> dirty;  // colliders to bring up to date before the next step
+    std::vector<PairState> pairs;     // sorted by (lo, hi)
+    std::vector<RawPoint> points;     // scratch, kept for its capacity
 
     Impl() {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -173,8 +183,9 @@ struct PhysicsWorld::Impl {
         r.poseDirty = true;
         if (r.owner && !r.builtTrigger) {
             auto& s = r.owner->solids;
-            s.insert(std::upper_bound(s.begin(), s.end(), &r,
-                                      [](const ColliderRec* a, const ColliderRec* b) { return a->serial < b->serial; }),
+            s.insert(std::upper_bound(
+                         s.begin(), s.end(), &r,
+                         [](const ColliderRec* a, const ColliderRec* b) { return a->serial < b->serial; }),
                      &r);
             r.inCompound = true;
             r.owner->compoundDirty = true;
@@ -197,7 +208,10 @@ struct PhysicsWorld::Impl {
         }
         obj->setCollisionFlags(flags);
         obj->setWorldTransform(r.owner ? r.owner->body->getWorldTransform() * r.local : r.local);
-        world.addCollisionObject(obj.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        if (r.owner)
+            world.addCollisionObject(obj.get(), kBodyGroup, kBodyMask);
+        else
+            world.addCollisionObject(obj.get(), kStaticGroup, kStaticMask);
         r.object = std::move(obj);
     }
 
@@ -216,7 +230,8 @@ struct PhysicsWorld::Impl {
                 break;
             }
             case ColliderShape::Sphere:
-                static_cast<btSphereShape*>(r.shape.get())->setUnscaledRadius(std::max(c.radius_, 0.0f) * maxOf(s));
+                static_cast<btSphereShape*>(r.shape.get())
+                    ->setUnscaledRadius(std::max(c.radius_, 0.0f) * maxOf(s));
                 break;
             case ColliderShape::Capsule: {
                 const int axis = c.axis_;
@@ -228,6 +243,20 @@ struct PhysicsWorld::Impl {
             }
         }
         return true;
+    }
+
+    // Bullet skips pairs where both sides sleep, and a static collider always does; so a body asleep
+    // where the game has just put a static collider is woken to notice it.
+    void wakeBodiesAround(const btCollisionObject& moved) {
+        const btBroadphaseProxy* p = moved.getBroadphaseHandle();
+        if (!p) return;
+        for (auto& b : bodies) {
+            btRigidBody& body = *b->body;
+            const btBroadphaseProxy* q = body.getBroadphaseHandle();
+            if (!q || body.isActive()) continue;
+            if (TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, q->m_aabbMin, q->m_aabbMax))
+                body.activate(true);
+        }
     }
 
     void rebuildCompound(BodyRec& b) {
@@ -279,7 +308,7 @@ struct PhysicsWorld::Impl {
             body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
         else
             body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-        if (readd) world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        if (readd) world.addRigidBody(&body, kBodyGroup, kBodyMask);
         body.setGravity(rb.useGravity_ && !kinematic ? toBt(gravity) : btVector3(0, 0, 0));
         body.updateInertiaTensor();
         b.builtKinematic = kinematic;
@@ -323,7 +352,10 @@ struct PhysicsWorld::Impl {
         }
         // Colliders: moved, re-parented, or given another body. This runs over every collider each step,
         // so the common case (nothing changed) touches only the packed entry and its transforms.
-        for (Scan& s : scan) {
+        for (std::size_t i = 0, n = scan.size(); i < n; ++i) {
+            // The transforms are scattered over the heap; ask for them well before they are read.
+            if (i + 16 < n) __builtin_prefetch(scan[i + 16].t);
+            Scan& s = scan[i];
             bool found;
             const std::uint64_t h = chainHash(s.t, s.stop, found);
             if (h == s.chain && found && !ownersDirty) continue;
@@ -365,8 +397,10 @@ struct PhysicsWorld::Impl {
                 r.local = worldPose;
                 r.object->setWorldTransform(worldPose);
                 world.updateSingleAabb(r.object.get());
+                wakeBodiesAround(*r.object);
             }
-            if (rescaled && r.object && r.object->getBroadphaseHandle()) world.updateSingleAabb(r.object.get());
+            if (rescaled && r.object && r.object->getBroadphaseHandle())
+                world.updateSingleAabb(r.object.get());
         }
         dirty.clear();
         for (auto& bp : bodies) {
@@ -396,7 +430,8 @@ struct PhysicsWorld::Impl {
                 }
                 rb.force_ = rb.torque_ = Vec3(0);
             }
-            for (ColliderRec* f : b.followers) f->object->setWorldTransform(body.getWorldTransform() * f->local);
+            for (ColliderRec* f : b.followers)
+                f->object->setWorldTransform(body.getWorldTransform() * f->local);
             b.stepVelocity = body.getLinearVelocity();
         }
     }
@@ -441,7 +476,14 @@ struct PhysicsWorld::Impl {
                 ColliderRec* a = resolve(m->getBody0(), p.m_index0);
                 ColliderRec* b = resolve(m->getBody1(), p.m_index1);
                 if (!a || !b || a == b) continue;
-                RawPoint rp{0, 0, order++, a, b, p.m_positionWorldOnA, p.m_positionWorldOnB, p.m_normalWorldOnB,
+                RawPoint rp{0,
+                            0,
+                            order++,
+                            a,
+                            b,
+                            p.m_positionWorldOnA,
+                            p.m_positionWorldOnB,
+                            p.m_normalWorldOnB,
                             p.getDistance()};
                 if (a->serial > b->serial) {
                     std::swap(rp.a, rp.b);
@@ -498,11 +540,11 @@ Vec3 bodyVelocity(const ColliderRec& r) {
     return r.owner ? toVec(r.owner->stepVelocity) : Vec3(0);
 }
 
-Collision collisionFor(const Event& e, Collider& self, Collider& other, bool flip) {
+Collision collisionFor(const Event& e, Collider& self, Collider& other, Rigidbody* otherBody, bool flip) {
     Collision col;
     col.collider = &other;
     col.gameObject = other.gameObject();
-    col.rigidbody = other.attachedRigidbody();
+    col.rigidbody = otherBody;
     col.relativeVelocity = flip ? e.velocityA - e.velocityB : e.velocityB - e.velocityA;
     col.contacts.reserve(e.contacts.size());
     for (ContactPoint p : e.contacts) {
@@ -529,9 +571,15 @@ void PhysicsWorld::setGravity(Vec3 g) {
     for (auto& b : impl_->bodies) b->settingsDirty = true;
 }
 
-std::size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
-std::size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
-std::size_t PhysicsWorld::pairCount() const { return impl_->pairs.size(); }
+std::size_t PhysicsWorld::colliderCount() const {
+    return impl_->colliders.size();
+}
+std::size_t PhysicsWorld::bodyCount() const {
+    return impl_->bodies.size();
+}
+std::size_t PhysicsWorld::pairCount() const {
+    return impl_->pairs.size();
+}
 
 void PhysicsWorld::addCollider(Collider& c) {
     if (c.rec_) return;
@@ -542,6 +590,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     rec->epoch = impl_->nextEpoch++;
     c.rec_ = rec.get();
     c.world_ = this;
+    rec->index = impl_->colliders.size();
     impl_->scan.push_back({&c.transform(), nullptr, 0, rec.get()});
     impl_->touch(*rec);
     impl_->colliders.push_back(std::move(rec));
@@ -553,9 +602,19 @@ void PhysicsWorld::removeCollider(Collider& c) {
     impl_->unplace(*r);
     impl_->endPairsSilently(*r);
     if (r->queued) std::erase(impl_->dirty, r);
-    std::erase_if(impl_->scan, [&](const Scan& s) { return s.rec == r; });
     c.rec_ = nullptr;
-    std::erase_if(impl_->colliders, [&](const std::unique_ptr<ColliderRec>& p) { return p.get() == r; });
+    // Swap with the last: a scene unload removes thousands at once. The order changes the same way in
+    // every run, so runs still repeat.
+    auto& all = impl_->colliders;
+    auto& scan = impl_->scan;
+    const std::size_t i = r->index;
+    if (i + 1 != all.size()) {
+        all[i] = std::move(all.back());
+        scan[i] = scan.back();
+        all[i]->index = i;
+    }
+    all.pop_back();
+    scan.pop_back();
 }
 
 void PhysicsWorld::colliderChanged(Collider& c, bool triggerChanged) {
@@ -578,7 +637,8 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     b.rb = &rb;
     b.serial = impl_->nextSerial++;
     b.compound = std::make_unique<btCompoundShape>();
-    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, b.compound.get(), btVector3(0.1f, 0.1f, 0.1f));
+    btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, b.compound.get(),
+                                                  btVector3(0.1f, 0.1f, 0.1f));
     info.m_startWorldTransform = objectPose(rb.transform());
     info.m_friction = 0.5f;
     b.body = std::make_unique<btRigidBody>(info);
@@ -634,13 +694,19 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     const Vec3 dir = direction / len;
     const float reach = std::min(maxDistance, 1e6f);
     impl_->prepare(Engine::kFixedStep, false);
-    impl_->world.updateAabbs();
+    // Static colliders were refreshed where they moved; bodies and what rides on them are refreshed here
+    // (Bullet's own refresh walks every object, which costs more than the ray).
+    for (auto& b : impl_->bodies) {
+        impl_->world.updateSingleAabb(b->body.get());
+        for (ColliderRec* f : b->followers) impl_->world.updateSingleAabb(f->object.get());
+    }
 
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
         Callback(const btVector3& from, const btVector3& to, const Impl& w, std::uint32_t mask, bool triggers)
             : ClosestRayResultCallback(from, to), impl(w), mask(mask), triggers(triggers) {}
         bool accepts(const ColliderRec* r) const {
-            return r && LayerMask::contains(mask, r->c->gameObject()->layer()) && (triggers || !r->builtTrigger);
+            return r && LayerMask::contains(mask, r->c->gameObject()->layer()) &&
+                   (triggers || !r->builtTrigger);
         }
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -687,8 +753,10 @@ void PhysicsWorld::physicsStep(float dt) {
     next.reserve(w.pairs.size() + 8);
     std::vector<Event> exits, enters;
     auto exitOf = [&](const PairState& s) {
-        if (!s.trigger || !Impl::eligible(*s.a, *s.b)) return;  // a pair that can no longer exist ends quietly
-        exits.push_back({EventKind::TriggerExit, s.lo, s.hi, s.a->c, s.b->c, s.a->epoch, s.b->epoch, {}, {}, {}});
+        if (!s.trigger || !Impl::eligible(*s.a, *s.b))
+            return;  // a pair that can no longer exist ends quietly
+        exits.push_back(
+            {EventKind::TriggerExit, s.lo, s.hi, s.a->c, s.b->c, s.a->epoch, s.b->epoch, {}, {}, {}});
     };
     std::size_t i = 0, j = 0;
     const auto& pts = w.points;
@@ -725,7 +793,15 @@ void PhysicsWorld::physicsStep(float dt) {
                 if (minDist <= kBeginDistance) {
                     next.push_back({a.serial, b.serial, &a, &b, trigger});
                     Event e{trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter,
-                            a.serial, b.serial, a.c, b.c, a.epoch, b.epoch, {}, bodyVelocity(a), bodyVelocity(b)};
+                            a.serial,
+                            b.serial,
+                            a.c,
+                            b.c,
+                            a.epoch,
+                            b.epoch,
+                            {},
+                            bodyVelocity(a),
+                            bodyVelocity(b)};
                     if (!trigger)
                         for (std::size_t k = i; k < end; ++k) {
                             const RawPoint& p = pts[k];
@@ -745,7 +821,7 @@ void PhysicsWorld::physicsStep(float dt) {
 
     // Dispatch. Hooks may disable, deactivate, move, re-parent or destroy anything. An event starts only
     // if both colliders and the pair still stand; once its first half is delivered, the second goes out
-    // unless the first took one of the two colliders out of the world.
+    // while both colliders still exist.
     auto live = [&](const Ref<Collider>& r) {
         Collider* c = r.get();
         return c && c->rec_ && c->isActiveAndEnabled();
@@ -766,7 +842,10 @@ void PhysicsWorld::physicsStep(float dt) {
                 target.sendTriggerEnter(other);
                 break;
             case EventKind::CollisionEnter:
-                target.sendCollisionEnter(collisionFor(e, self, other, toB));
+                target.sendCollisionEnter(
+                    collisionFor(e, self, other,
+                                 other.rec_ && other.rec_->owner ? other.rec_->owner->rb : other.attachedRigidbody(),
+                                 toB));
                 break;
         }
     };
@@ -774,7 +853,10 @@ void PhysicsWorld::physicsStep(float dt) {
         for (const Event& e : *list) {
             if (!valid(e)) continue;
             deliver(e, false);
-            if (live(e.a) && live(e.b)) deliver(e, true);
+            // The same contact reaches the second object even if the first hook switched a
+            // collider off (a metal object sticking to a magnet disables itself, and the magnet
+            // must still score it). Its components get it only while they are live.
+            if (e.a.get() && e.b.get()) deliver(e, true);
         }
 }
 

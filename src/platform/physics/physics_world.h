@@ -8,8 +8,11 @@
 //   2. one Bullet step of 0.02 s;
 //   3. dynamic poses are written back to their transforms;
 //   4. touching and overlapping pairs are read from Bullet's manifolds, compared with the last step,
-//      and the hooks are called: trigger exits, then enters (trigger and collision) in pair order,
-//      each on the lower-ordered collider's object first. Nothing of the game runs inside Bullet.
+//      and the hooks are called: trigger exits, then enters (trigger and collision), in pair order
+//      (the order the colliders first joined the world), each on the earlier collider's object first.
+//      Nothing of the game runs inside Bullet. An event whose pair a hook has already ended is
+//      skipped; once its first half is delivered the second follows unless that hook took one of the
+//      two colliders out of the world (a destroyed object is still there until the frame ends).
 // Only pairs where at least one side belongs to a rigid body are considered. A pair ends silently
 // (no exit hook) when either collider is disabled, deactivated or destroyed, when either changes its
 // trigger flag, or when both come to belong to the same body (a collider parented under a body).
@@ -66,12 +69,16 @@ public:
     // Pairs touching or overlapping after the last step.
     std::size_t pairCount() const;
 
-    // --- used by Collider and Rigidbody ---
+    // --- used by Collider and Rigidbody (from their hooks); game code never needs these ---
+    // Registers `c` (not owned); it must be removed before it is destroyed. Adding twice does nothing.
     void addCollider(Collider& c);
+    // Takes `c` out and ends its pairs silently; does nothing if it is not registered.
     void removeCollider(Collider& c);
     // The collider's shape, centre or trigger flag changed; `triggerChanged` ends its pairs silently.
     void colliderChanged(Collider& c, bool triggerChanged);
+    // Registers `rb` (not owned) at its transform's pose; it must be removed before it is destroyed.
     void addBody(Rigidbody& rb);
+    // Takes `rb` out, keeping its velocity in the component; its colliders are re-homed next step.
     void removeBody(Rigidbody& rb);
     // Mass, drag, gravity, kinematic flag or constraints changed.
     void bodyChanged(Rigidbody& rb);

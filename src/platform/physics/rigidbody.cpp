@@ -25,19 +25,24 @@ Rigidbody::Rigidbody(const RigidbodyDef& def)
       useGravity_(def.useGravity),
       kinematic_(def.isKinematic),
       constraints_(def.constraints),
-      velocity_(freeze(def.velocity, def.constraints, kFreezePositionX, kFreezePositionY, kFreezePositionZ)) {}
+      velocity_(freeze(def.velocity, def.constraints, kFreezePositionX, kFreezePositionY, kFreezePositionZ)) {
+}
 
 Rigidbody::~Rigidbody() {
     if (world_ && rec_) world_->removeBody(*this);
 }
 
-void Rigidbody::onEnable() { engine().system<PhysicsWorld>().addBody(*this); }
+void Rigidbody::onEnable() {
+    engine().system<PhysicsWorld>().addBody(*this);
+}
 
 void Rigidbody::onDisable() {
     if (world_) world_->removeBody(*this);
 }
 
-Vec3 Rigidbody::velocity() const { return rec_ ? toVec(rec_->body->getLinearVelocity()) : velocity_; }
+Vec3 Rigidbody::velocity() const {
+    return rec_ ? toVec(rec_->body->getLinearVelocity()) : velocity_;
+}
 
 void Rigidbody::setVelocity(Vec3 v) {
     if (kinematic_) return;
@@ -158,7 +163,9 @@ void Rigidbody::moveRotation(Quat rotation) {
     hasMoveRotation_ = true;
 }
 
-bool Rigidbody::isSleeping() const { return rec_ && rec_->body->getActivationState() == ISLAND_SLEEPING; }
+bool Rigidbody::isSleeping() const {
+    return rec_ && rec_->body->getActivationState() == ISLAND_SLEEPING;
+}
 
 void Rigidbody::wakeUp() {
     if (rec_) rec_->body->activate(true);

@@ -63,6 +63,7 @@ public:
     void addForce(Vec3 force, ForceMode mode = ForceMode::Force);
     void addTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
 
+    // Settings below may change at any time and take effect at the next step.
     float mass() const { return mass_; }
     // Masses at or below zero are taken as 1e-4.
     void setMass(float mass);
@@ -85,11 +86,17 @@ public:
     void movePosition(Vec3 position);
     void moveRotation(Quat rotation);
 
+    // Bullet puts a body nobody moves to sleep after a while; setting its transform, velocity or a
+    // force wakes it, as does something touching it.
     bool isSleeping() const;
     void wakeUp();
+    // Stops the body and puts it to sleep now (dynamic bodies only).
     void sleep();
+    // True while the body takes part in the physics world.
     bool isRegistered() const { return rec_ != nullptr; }
 
+    // Joins / leaves the physics world. Leaving keeps the velocity for when it joins again; its
+    // colliders stay in the world as static ones (or another body's) while it is away.
     void onEnable() override;
     void onDisable() override;
     std::string_view typeName() const override { return "Rigidbody"; }

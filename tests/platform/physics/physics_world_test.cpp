@@ -58,7 +58,9 @@ protected:
         o.addComponent<SphereCollider>(SphereColliderDef{.radius = radius, .isTrigger = trigger});
         return o;
     }
-    Rigidbody& kinematic(GameObject& o) { return *o.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true}); }
+    Rigidbody& kinematic(GameObject& o) {
+        return *o.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+    }
     Rigidbody& floating(GameObject& o, Vec3 velocity = Vec3(0)) {
         return *o.addComponent<Rigidbody>(RigidbodyDef{.useGravity = false, .velocity = velocity});
     }
@@ -72,7 +74,9 @@ protected:
             step();
         }
     }
-    int count(const std::string& entry) const { return static_cast<int>(std::count(journal.begin(), journal.end(), entry)); }
+    int count(const std::string& entry) const {
+        return static_cast<int>(std::count(journal.begin(), journal.end(), entry));
+    }
     HookRecorder& rec(GameObject& o) { return *o.getComponent<HookRecorder>(); }
 
     Engine engine;
@@ -164,6 +168,10 @@ struct PassCase {
     bool viaMovePosition;
 };
 
+void PrintTo(const PassCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TriggerPassTest : public PhysicsTest, public ::testing::WithParamInterface<PassCase> {};
 
 TEST_P(TriggerPassTest, KinematicBodyPassingThroughGivesOneEnterAndOneExitOnEachSide) {
@@ -177,8 +185,8 @@ TEST_P(TriggerPassTest, KinematicBodyPassingThroughGivesOneEnterAndOneExitOnEach
             gate.addComponent<SphereCollider>(SphereColliderDef{.radius = 1, .isTrigger = true});
             break;
         case ColliderShape::Capsule:
-            gate.addComponent<CapsuleCollider>(
-                CapsuleColliderDef{.radius = 0.5f, .height = 3, .direction = CapsuleAxis::Z, .isTrigger = true});
+            gate.addComponent<CapsuleCollider>(CapsuleColliderDef{
+                .radius = 0.5f, .height = 3, .direction = CapsuleAxis::Z, .isTrigger = true});
             break;
     }
     GameObject& car = box("Car", Vec3(-3, 0, 0), Vec3(0.5f));
@@ -194,7 +202,7 @@ TEST_P(TriggerPassTest, KinematicBodyPassingThroughGivesOneEnterAndOneExitOnEach
     EXPECT_EQ(journal, (Journal{"Gate.enter:Car", "Car.enter:Gate", "Gate.exit:Car", "Car.exit:Gate"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Gates, TriggerPassTest,
+INSTANTIATE_TEST_SUITE_P(PhysicsGates, TriggerPassTest,
                          ::testing::Values(PassCase{"BoxByTransform", ColliderShape::Box, false},
                                            PassCase{"SphereByTransform", ColliderShape::Sphere, false},
                                            PassCase{"CapsuleByTransform", ColliderShape::Capsule, false},
@@ -220,6 +228,10 @@ struct EndCase {
     Ending how;
     bool onBodySide;
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PairEndTest : public PhysicsTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -255,7 +267,7 @@ TEST_P(PairEndTest, EndsThePairWithNoExitAndReEnablingGivesANewEnter) {
     EXPECT_EQ(journal, (Journal{"Zone.enter:Car", "Car.enter:Zone"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, PairEndTest,
+INSTANTIATE_TEST_SUITE_P(PhysicsEndings, PairEndTest,
                          ::testing::Values(EndCase{"DisableTrigger", Ending::DisableCollider, false},
                                            EndCase{"DisableBodyCollider", Ending::DisableCollider, true},
                                            EndCase{"DeactivateTrigger", Ending::DeactivateObject, false},
@@ -264,23 +276,61 @@ INSTANTIATE_TEST_SUITE_P(Endings, PairEndTest,
                                            EndCase{"DestroyBody", Ending::DestroyObject, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PhysicsTest, HookDeactivatingTheOtherObjectMidDispatchSilencesItsPendingHooks) {
-    GameObject& magnet = ball("Magnet", Vec3(0), 1.0f, true);
-    kinematic(magnet);
-    GameObject& a = box("A", Vec3(0.5f, 0, 0), Vec3(0.5f));
-    GameObject& b = box("B", Vec3(-0.5f, 0, 0), Vec3(0.5f));
-    // Both enter in the same step; the magnet's first hook takes B out before B's pair is dispatched.
-    rec(magnet).onEnter = [&](Collider& other) {
-        if (other.gameObject() == &a) b.setActive(false);
+TEST_F(PhysicsTest, HookTakingAnotherObjectOutMidDispatchSilencesItsPendingHooks) {
+    struct Case {
+        const char* name;
+        std::function<void(Engine&, GameObject&)> takeOut;
+        std::function<void(GameObject&)> bringBack;  // null: gone for good
     };
-    step();
-    EXPECT_EQ(journal, (Journal{"Magnet.enter:A", "A.enter:Magnet"}));
-    journal.clear();
-    step(2);
-    EXPECT_TRUE(journal.empty());
-    b.setActive(true);
-    step();
-    EXPECT_EQ(journal, (Journal{"Magnet.enter:B", "B.enter:Magnet"}));
+    // Destruction waits for the end of the frame, so a destroyed B still hears this step's enter.
+    const Case cases[] = {
+        {"Deactivate", [](Engine&, GameObject& o) { o.setActive(false); },
+         [](GameObject& o) { o.setActive(true); }},
+        {"DisableCollider", [](Engine&, GameObject& o) { o.getComponent<Collider>()->setEnabled(false); },
+         [](GameObject& o) { o.getComponent<Collider>()->setEnabled(true); }},
+        {"DestroyAtFrameEnd", [](Engine& e, GameObject& o) { e.destroy(&o); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine local;
+        Journal j;
+        auto add = [&](const char* name, Vec3 at) -> GameObject& {
+            GameObject& o = local.createObject(name);
+            o.transform().setPosition(at);
+            o.addComponent<HookRecorder>(j);
+            return o;
+        };
+        GameObject& magnet = add("Magnet", Vec3(0));
+        magnet.addComponent<SphereCollider>(SphereColliderDef{.radius = 1, .isTrigger = true});
+        magnet.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+        GameObject& a = add("A", Vec3(0.5f, 0, 0));
+        a.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(0.5f)});
+        GameObject& b = add("B", Vec3(-0.5f, 0, 0));
+        b.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(0.5f)});
+        Ref<GameObject> bRef(&b);
+        // Both enter in the same step; the magnet's first hook takes B out (and moves itself) before B's
+        // pair is dispatched.
+        magnet.getComponent<HookRecorder>()->onEnter = [&](Collider& other) {
+            if (other.gameObject() != &a) return;
+            c.takeOut(local, b);
+            magnet.transform().translate(Vec3(0, 0.1f, 0));
+        };
+        local.advanceFrame(Engine::kFixedStep);
+        if (c.bringBack)
+            EXPECT_EQ(j, (Journal{"Magnet.enter:A", "A.enter:Magnet"}));
+        else
+            EXPECT_EQ(j, (Journal{"Magnet.enter:A", "A.enter:Magnet", "Magnet.enter:B", "B.enter:Magnet"}));
+        j.clear();
+        for (int i = 0; i < 3; ++i) local.advanceFrame(Engine::kFixedStep);
+        EXPECT_TRUE(j.empty()) << "no exit for B";
+        if (!c.bringBack) {
+            EXPECT_FALSE(bRef) << "destroyed at the end of the frame";
+            continue;
+        }
+        c.bringBack(b);
+        local.advanceFrame(Engine::kFixedStep);
+        EXPECT_EQ(j, (Journal{"Magnet.enter:B", "B.enter:Magnet"}));
+    }
 }
 
 TEST_F(PhysicsTest, HookThatMakesTheOtherSolidAndParentsItMakesItPartOfTheBody) {
@@ -343,6 +393,20 @@ TEST_F(PhysicsTest, TransformSetByTheGameTeleportsADynamicBody) {
     ball.transform().setPosition(Vec3(20, 0, 0));
     step();
     EXPECT_EQ(journal, (Journal{"Ball.enter:Crate", "Crate.enter:Ball"}));
+}
+
+TEST_F(PhysicsTest, SleepingBodyStillNoticesAStaticTriggerMovedOntoIt) {
+    box("Floor", Vec3(0, -0.5f, 0), Vec3(10, 1, 10));
+    GameObject& ball = this->ball("Ball", Vec3(0, 0.5f, 0), 0.5f);
+    Rigidbody& body = *ball.addComponent<Rigidbody>();
+    GameObject& zone = box("Zone", Vec3(5, 0.5f, 5), Vec3(1), true);
+    step(200);
+    ASSERT_TRUE(body.isSleeping()) << "a body nobody moves goes to sleep";
+    journal.clear();
+    zone.transform().setPosition(Vec3(0, 0.5f, 0));
+    step();
+    EXPECT_EQ(journal, (Journal{"Ball.enter:Zone", "Zone.enter:Ball"}));
+    EXPECT_FALSE(body.isSleeping());
 }
 
 // ---------------------------------------------------------------- bodies
@@ -448,7 +512,8 @@ TEST_F(PhysicsTest, RayCastHonoursMaskLengthAndTriggers) {
     const Case cases[] = {
         {"FirstHitIsTheTrigger", 20, LayerMask::kAll, true, "Fog", 1.5f},
         {"TriggersSkipped", 20, LayerMask::kAll, false, "Wall", 4.5f},
-        {"MaskSkipsBuildings", 20, LayerMask::getMask({"Default", "Sensors"}) & ~LayerMask::bit(9), true, "Rock", 7.5f},
+        {"MaskSkipsBuildings", 20, LayerMask::getMask({"Default", "Sensors"}) & ~LayerMask::bit(9), true,
+         "Rock", 7.5f},
         {"OnlyBuildings", 20, LayerMask::getMask({"Buildings"}), true, "Wall", 4.5f},
         {"TooShort", 1.4f, LayerMask::kAll, true, nullptr, 0},
         {"EmptyMask", 20, LayerMask::kNone, true, nullptr, 0},
@@ -500,7 +565,9 @@ TEST(PhysicsBounds, WorldBoxOfEachShapeContainsWhatItShould) {
          },
          Vec3(2, 1, 1), Vec3(0), Vec3(4, 0.5f, 0.5f), Vec3(1, 2, 3)},
         {"CapsuleTippedOnItsSide",
-         [](GameObject& o) { o.addComponent<CapsuleCollider>(CapsuleColliderDef{.radius = 0.5f, .height = 3}); },
+         [](GameObject& o) {
+             o.addComponent<CapsuleCollider>(CapsuleColliderDef{.radius = 0.5f, .height = 3});
+         },
          Vec3(1), Vec3(0, 0, 90), Vec3(1.5f, 0.5f, 0.5f), Vec3(1, 2, 3)},
     };
     for (const Case& c : cases) {
