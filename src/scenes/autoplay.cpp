@@ -130,6 +130,7 @@ ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine) {
     auto* player = PlayerController::instance.get();
     if (!player || !player->gameObject()->activeInHierarchy()) return ls::Vec2(0);
     const ls::Vec3 me = player->transform().position();
+    const bool survival = GameManager::instance && GameManager::instance->currentMode == GameMode::survival;
     auto flat = [](ls::Vec3 v) { return ls::Vec2(v.x, v.z); };
     ls::Vec2 best(0);
     float bestScore = 0;
@@ -147,9 +148,11 @@ ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine) {
         const float dist = std::max(0.5f, glm::length(d));
         if (ai->level > player->level) {
             if (dist < 18) flee -= d / dist * ((18 - dist) / 18.0f);
-        } else if (ai->level < player->level && dist < 14) {
-            // Captures give no points; only take the ones on the way.
-            const float score = 2.0f / (dist * std::sqrt(dist));
+        } else if (ai->level < player->level && (survival || dist < 14)) {
+            // Captures give no points in a timed match, so only the ones on the way; in survival
+            // they are the way to win, more so once the player is big.
+            const float weight = survival ? (player->level >= 12 ? 400.0f : 40.0f) : 2.0f;
+            const float score = weight / (dist * std::sqrt(dist));
             if (score > bestScore) bestScore = score, best = d / dist;
         }
     }
