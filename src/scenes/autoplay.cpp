@@ -19,6 +19,10 @@
 
 namespace lodestone {
 
+namespace {
+constexpr double kSurvivalPatience = 240;  // game seconds
+}  // namespace
+
 void applyProfileOptions(const ls::AppOptions& options) {
     if (options.mode) DataManager::GameMode(*options.mode == "survival" ? 1 : 0);
     if (options.name) DataManager::PlayerName(*options.name);
@@ -154,6 +158,19 @@ ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine) {
             const float weight = survival ? (player->level >= 12 ? 400.0f : 40.0f) : 2.0f;
             const float score = weight / (dist * std::sqrt(dist));
             if (score > bestScore) bestScore = score, best = d / dist;
+        }
+    }
+    // A survival match the bot cannot win (a bigger magnet it never outgrows) is ended by letting
+    // the biggest one catch it, so an unattended run always finishes.
+    auto* gui = GamePlayGUI::instance.get();
+    if (survival && gui && engine.time() - gui->startTime > kSurvivalPatience) {
+        AI_Script* biggest = nullptr;
+        for (auto* ai : engine.findObjectsOfType<AI_Script>())
+            if (ai->level > player->level && (!biggest || ai->level > biggest->level)) biggest = ai;
+        if (biggest) {
+            const ls::Vec2 d = flat(biggest->transform().position() - me);
+            const float len = glm::length(d);
+            return len > 1e-4f ? d / len : ls::Vec2(0);
         }
     }
     ls::Vec2 dir = best + flee * 2.5f;
