@@ -1,0 +1,61 @@
+// The arena drawn for real (SDL offscreen driver, GL ES): the city, the magnets and the HUD are
+// on screen ten seconds into a match. Pixels are probed at the HUD's panels, not compared whole.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "match/event_manager.h"
+#include "platform/app/window.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/store/preference_store.h"
+#include "scenes/scenes.h"
+
+namespace lodestone {
+namespace {
+
+TEST(ArenaWindow, TenSecondsInTheCityMagnetsAndHudAreDrawn) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ls::PreferenceStore::current().openMemory();
+    EventManager::OnSizedIncrease.clear();
+    ls::Input::reset();
+    {
+        ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 4, .seeded = true});
+        auto& window = engine.system<ls::WindowSystem>();
+        ls::WindowSettings ws;
+        ws.hidden = true;
+        std::string error;
+        if (!window.open(ws, &error)) GTEST_SKIP() << "no GL window here: " << error;
+        registerScenes();
+        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        for (int i = 0; i < 99; ++i) engine.advanceFrame(0.1);
+        window.requestCapture();
+        engine.advanceFrame(0.1);
+        auto frame = window.takeCapture();
+        ASSERT_TRUE(frame.has_value());
+        ASSERT_EQ(frame->width, 1280);
+        ASSERT_EQ(frame->height, 720);
+        auto dark = [&](int x, int y) {
+            return frame->channel(x, y, 0) < 90 && frame->channel(x, y, 1) < 90 && frame->channel(x, y, 2) < 110;
+        };
+        // The leaderboard (top left), the timer (top centre) and the score panel (top right).
+        EXPECT_TRUE(dark(320, 262)) << "leaderboard panel";
+        EXPECT_TRUE(dark(556, 76)) << "timer panel";
+        EXPECT_TRUE(dark(950, 110)) << "score panel";
+        // The timer's white digits sit in the middle of its panel.
+        int bright = 0;
+        for (int x = 580; x < 700; ++x)
+            for (int y = 30; y < 66; ++y) bright += frame->channel(x, y, 0) > 200 && frame->channel(x, y, 1) > 200;
+        EXPECT_GT(bright, 40) << "timer digits";
+        // The city below is far from one flat colour.
+        std::set<std::uint32_t> colours;
+        for (int x = 0; x < 1280; x += 37)
+            for (int y = 300; y < 720; y += 29) colours.insert(frame->rgba(x, y) & 0xf0f0f0f0u);
+        EXPECT_GT(colours.size(), 12u);
+    }
+    ls::PreferenceStore::close();
+}
+
+}  // namespace
+}  // namespace lodestone
