@@ -30,9 +30,10 @@ public:
     ls::Ref<ls::ParticleEffect> MagnetEffect;
     float totalPoints = 0;
     float timeToChasePlayer = 5;
-    ls::Color LargeColor{1, 0.25f, 0.2f, 0.8f};
-    ls::Color EqualColor{1, 0.85f, 0.2f, 0.8f};
-    ls::Color SmallColor{0.3f, 0.9f, 0.35f, 0.8f};
+    static constexpr ls::Color kLarge{1, 0.25f, 0.2f, 0.8f}, kEqual{1, 0.85f, 0.2f, 0.8f}, kSmall{0.3f, 0.9f, 0.35f, 0.8f};
+    ls::Color LargeColor = kLarge;
+    ls::Color EqualColor = kEqual;
+    ls::Color SmallColor = kSmall;
     ls::Ref<ls::GameObject> targetOpponent;
     int level = 0;
     ls::Ref<ls::Rigidbody> rb;

@@ -111,7 +111,7 @@ ls::Prefab opponentTemplate() {
                           root.setTag("Magnet");
                           ls::ParticleEffect* fx = nullptr;
                           ls::GameObject& attach =
-                              magnetBody(e, root, arena_art::materials().opponent, ls::Color(1, 0.85f, 0.2f, 0.8f), &fx);
+                              magnetBody(e, root, arena_art::materials().opponent, AI_Script::kEqual, &fx);
                           auto* steer = root.addComponent<ls::SteeringBasics>();
                           steer->maxVelocity = 8.5f;
                           steer->maxAcceleration = 16;

@@ -32,7 +32,8 @@ void Joystick::pointerDown(const PointerEvent& e) {
 void Joystick::pointerDrag(const PointerEvent& e) {
     if (!held_) return;
     const float r = radiusPixels();
-    if (r <= 0) return;
+    // A floating stick appears where the finger goes down and only while it is held.
+    if (r <= 0 || (floating_ && !held_)) return;
     const Vec2 d = (e.position - base_) / r;
     pointer_ = clampToUnit(Vec2(d.x, -d.y));  // screen y grows down, the stick's y is up
 }
@@ -49,7 +50,8 @@ void Joystick::onDisable() {
 
 void Joystick::populate(UiDrawList& out, const UiNode& node) {
     const float r = radiusPixels();
-    if (r <= 0) return;
+    // A floating stick appears where the finger goes down and only while it is held.
+    if (r <= 0 || (floating_ && !held_)) return;
     Texture* disc = ui().discTexture();
     auto add = [&](Vec2 c, float radius, Color col) {
         col.a *= node.alpha;
