@@ -120,7 +120,8 @@ void AutoplayBot::update() {
 
 void AutoplayBot::playMatch() {
     auto* player = PlayerController::instance.get();
-    auto* stick = engine().findObjectOfType<ls::Joystick>();
+    if (!stick_) stick_ = engine().findObjectOfType<ls::Joystick>();
+    ls::Joystick* stick = stick_.get();
     if (!player || !stick) return;
     retargetIn_ -= engine().deltaTime();
     if (retargetIn_ <= 0) {

@@ -7,6 +7,10 @@
 #include "platform/app/command_line.h"
 #include "platform/core/engine.h"
 
+namespace ls {
+class Joystick;
+}
+
 namespace lodestone {
 
 // --mode and --name, stored as the menu's controls would store them.
@@ -38,6 +42,7 @@ private:
     int sceneLoadsSeen_ = -1;
     double retargetIn_ = 0;
     ls::Vec2 heading_{0};
+    ls::Ref<ls::Joystick> stick_;
 };
 
 }  // namespace lodestone

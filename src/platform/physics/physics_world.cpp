@@ -6,6 +6,8 @@
 
 #include "platform/core/log.h"
 #include "platform/physics/physics_internal.h"
+#include "match/attractor_object_script.h"
+#include "match/player_controller.h"
 
 namespace ls {
 
@@ -751,10 +753,25 @@ void PhysicsWorld::physicsStep(float dt) {
     BodyRec* dbgB = nullptr;
     for (auto& bp : w.bodies) if (bp->rb->gameObject()->name() == "Player") { dbgB = bp.get(); dbgPre = bp->rb->transform().position(); }
     w.prepare(dt, true);
+    std::vector<Vec3> dbgAll; for (auto& bp : w.bodies) dbgAll.push_back(bp->rb->transform().position());
     Vec3 dbgPrep = dbgB ? toVec(dbgB->body->getWorldTransform().getOrigin()) : Vec3(0);
     w.world.stepSimulation(dt, 1, dt);
     ++steps_;
     w.writeBack();
+    { static int cnt = 0; for (std::size_t q = 0; q < dbgAll.size() && q < w.bodies.size(); ++q) { Vec3 p2 = w.bodies[q]->rb->transform().position(); if (glm::length(p2 - dbgAll[q]) > 0.3f && cnt < 40) { ++cnt; fprintf(stderr, "REVERT step %llu %s pre %g %g %g post %g %g %g\n", (unsigned long long)steps_, w.bodies[q]->rb->gameObject()->name().c_str(), dbgAll[q].x, dbgAll[q].y, dbgAll[q].z, p2.x, p2.y, p2.z); } } }
+    if (dbgB && (steps_ == 3000 || steps_ == 3010 || steps_ == 2650)) {
+        auto* player = lodestone::PlayerController::instance.get();
+        const Vec3 me = dbgB->rb->transform().position();
+        fprintf(stderr, "BOT step %llu level %d\n", (unsigned long long)steps_, player->level);
+        for (auto* metal : engine_.findObjectsOfType<lodestone::AttractorObjectScript>()) {
+            if (!metal->isAvailable || metal->requiredLevel > player->level) continue;
+            Vec3 d3 = metal->transform().position() - me; Vec2 d(d3.x, d3.z);
+            const float dist = std::max(1.0f, glm::length(d));
+            const float score = static_cast<float>(metal->points + 1) / (dist * std::sqrt(dist));
+            if (dist < 30) fprintf(stderr, "  cand %s parent %s pos %g %g %g score %g req %d trig %d reg %d en %d\n", metal->gameObject()->name().c_str(), metal->transform().parent() ? metal->transform().parent()->gameObject()->name().c_str() : "-", metal->transform().position().x, metal->transform().position().y, metal->transform().position().z, score, metal->requiredLevel, metal->coll.get() ? metal->coll->isTrigger() : -1, metal->coll.get() ? metal->coll->isRegistered() : -1, metal->coll.get() ? metal->coll->enabled() : -1);
+        }
+    }
+    if (dbgB && steps_ == 3000) for (auto& bp : w.bodies) { Vec3 p2 = bp->rb->transform().position(); fprintf(stderr, "BODY %s %g %g %g active %d\n", bp->rb->gameObject()->name().c_str(), p2.x, p2.y, p2.z, bp->rb->gameObject()->activeInHierarchy()); }
     if (dbgB) {
         Vec3 post = dbgB->rb->transform().position();
         static int dbgCount = 0;
@@ -766,7 +783,7 @@ void PhysicsWorld::physicsStep(float dt) {
                     c->transform().parent() ? c->transform().parent()->gameObject()->name().c_str() : "-", cp.x, cp.y, cp.z, c->enabled(), c->gameObject()->activeInHierarchy(), c->isTrigger(), c->isRegistered(), (int)c->shape());
             }
         }
-        if (steps_ >= 2700 && steps_ < 2712) {
+        if (steps_ == 2760 || steps_ == 2765 || steps_ == 3000) {
             for (auto& cr : w.colliders) {
                 Vec3 cp = cr->c->transform().position();
                 if (glm::length(Vec2(cp.x, cp.z) - Vec2(-145.258f, -79.6437f)) > 0.01f) continue;
