@@ -3,6 +3,7 @@
 #include "match/attractor_object_script.h"
 #include "match/game_manager.h"
 #include "match/game_play_gui.h"
+#include "match/match_rules.h"
 #include "match/player_controller.h"
 #include "platform/app/app_info.h"
 #include "platform/core/log.h"
@@ -13,18 +14,6 @@
 #include "platform/ui/text.h"
 
 namespace lodestone {
-
-namespace {
-bool timeBased() {
-    auto* gm = GameManager::instance.get();
-    return gm && gm->currentMode == GameMode::timeBase;
-}
-ls::Vec3 gridPoint(ls::Random& rng) {
-    const int a = rng.range(-15, 15);
-    const int b = rng.range(-18, 18);
-    return {10.0f * a, 2.04f, 10.0f * b};
-}
-}  // namespace
 
 void AI_Script::awake() {
     steeringBasics = getComponent<ls::SteeringBasics>();
@@ -118,7 +107,7 @@ void AI_Script::onCollisionEnter(const ls::Collision& collision) {
     if (other->compareTag("Player")) {
         auto* player = PlayerController::instance.get();
         if (player && player->gameObject() == other && player->level < level) {
-            if (!timeBased())
+            if (!isTimeBased())
                 if (auto* gui = GamePlayGUI::instance.get())
                     if (auto* label = gui->EatenByText.get()) label->setText("Killed By " + name());
             ls::AppInfo::vibrate();
@@ -162,12 +151,12 @@ void AI_Script::IsSizeIncreased() {
 }
 
 void AI_Script::onDisable() {
-    if (!timeBased()) {
+    if (!isTimeBased()) {
         if (auto* gm = GameManager::instance.get()) gm->RemoveFromDictionary(name());
         ls::Debug::log("Removing From Dictionary", this);
         return;
     }
-    transform().setPosition(gridPoint(engine().random()));
+    transform().setPosition(spawnGridPoint(engine().random(), 2.04f));
     for (auto& ref : attractedObjectList)
         if (auto* o = ref.get()) {
             o->setActive(false);
@@ -220,7 +209,7 @@ void AI_Spawner::spawnObjects() {
         ls::GameObject& copy = engine().instantiate(ObjectsToSpawn);
         copy.setName(names[static_cast<std::size_t>(index)]);
         names.erase(names.begin() + index);
-        copy.transform().setPosition(gridPoint(rng));
+        copy.transform().setPosition(spawnGridPoint(rng, 2.04f));
         copy.setActive(true);
     }
 }

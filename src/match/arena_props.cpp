@@ -1,5 +1,6 @@
 #include "match/arena_props.h"
 
+#include "match/match_rules.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
 #include "platform/render/material.h"
@@ -10,10 +11,7 @@ namespace lodestone {
 void RespawnOnTrigger::onTriggerEnter(ls::Collider& other) {
     ls::GameObject* o = other.gameObject();
     if (!o->compareTag("Player") && !o->compareTag("Magnet")) return;
-    ls::Random& rng = engine().random();
-    const int a = rng.range(-15, 15);
-    const int b = rng.range(-18, 18);
-    transform().setPosition(ls::Vec3(10.0f * a, transform().position().y, 10.0f * b));
+    transform().setPosition(spawnGridPoint(engine().random(), transform().position().y));
     ls::Debug::log("Out Of Bound: Reset Position", this);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "match/game_manager.h"
+#include "match/match_rules.h"
 #include "platform/ui/text.h"
 #include "profile/data_manager.h"
 
@@ -20,10 +21,6 @@ std::string placeText(int place) {
 }
 
 namespace {
-bool timeBased() {
-    auto* gm = GameManager::instance.get();
-    return gm && gm->currentMode == GameMode::timeBase;
-}
 void show(const ls::Ref<ls::GameObject>& o, bool on) {
     if (auto* p = o.get()) p->setActive(on);
 }
@@ -41,7 +38,7 @@ void GamePlayGUI::Init_Data() {
     ls::GameObject* container = nullptr;
     if (auto* label = timerText.get())
         if (auto* parent = label->transform().parent()) container = parent->gameObject();
-    if (!timeBased()) {
+    if (!isTimeBased()) {
         if (container) container->setActive(false);
         return;
     }

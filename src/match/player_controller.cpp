@@ -7,6 +7,7 @@
 #include "match/attractor_object_script.h"
 #include "match/game_manager.h"
 #include "match/game_play_gui.h"
+#include "match/match_rules.h"
 #include "platform/app/app_info.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -23,19 +24,6 @@ float nextThreshold(float old) {
     return old + std::nearbyint(quarter);
 }
 
-namespace {
-bool timeBased() {
-    auto* gm = GameManager::instance.get();
-    return gm && gm->currentMode == GameMode::timeBase;
-}
-
-ls::Vec3 spawnPoint(ls::Random& rng, float y) {
-    const int a = rng.range(-15, 15);
-    const int b = rng.range(-18, 18);
-    return {10.0f * a, y, 10.0f * b};
-}
-}  // namespace
-
 void PlayerController::onEnable() { EventManager::OnSizedIncrease.subscribe(speedHandler()); }
 
 void PlayerController::start() {
@@ -47,7 +35,7 @@ void PlayerController::start() {
         gm->Init_PlayerStats(name, static_cast<int>(totalPoints));
         gm->Init_PlayerStats(name, static_cast<int>(totalPoints));
     }
-    transform().setPosition(spawnPoint(engine().random(), 2.04f));
+    transform().setPosition(spawnGridPoint(engine().random(), 2.04f));
 }
 
 void PlayerController::fixedUpdate() {
@@ -88,7 +76,7 @@ void PlayerController::onCollisionEnter(const ls::Collision& collision) {
         kills += 1;
         invoke("waitForNextUpdate", [this] { waitForNextUpdate(); }, 0.5f);
     }
-    if (kills > DataManager::MaxKill() && timeBased()) DataManager::MaxKill(kills);
+    if (kills > DataManager::MaxKill() && isTimeBased()) DataManager::MaxKill(kills);
     if (auto* gui = GamePlayGUI::instance.get())
         if (auto* label = gui->killsText.get()) label->setText(std::to_string(kills));
     ls::AppInfo::vibrate();
@@ -110,7 +98,7 @@ void PlayerController::UpdatePoints(int points) {
     if (auto* gui = GamePlayGUI::instance.get())
         if (auto* label = gui->pointsText.get())
             label->setText(std::to_string(static_cast<long long>(totalPoints)) + " pts " + name);
-    if (totalPoints > static_cast<float>(DataManager::MaxPoints()) && timeBased())
+    if (totalPoints > static_cast<float>(DataManager::MaxPoints()) && isTimeBased())
         DataManager::MaxPoints(static_cast<int>(totalPoints));
     IsSizeIncreased();
 }
@@ -143,7 +131,7 @@ void PlayerController::waitForNextUpdate() { canUpdate = true; }
 
 void PlayerController::onDisable() {
     EventManager::OnSizedIncrease.unsubscribe(speedHandler());
-    if (timeBased()) {
+    if (isTimeBased()) {
         invoke("Respawn", [this] { Respawn(); }, 5.0f);
         if (auto* body = rb.get()) body->setVelocity(ls::Vec3(0));
         for (auto& ref : attachObjectsList)
@@ -165,7 +153,7 @@ void PlayerController::onDisable() {
 
 void PlayerController::Respawn() {
     EventManager::OnPlayerRespawned();
-    transform().setPosition(spawnPoint(engine().random(), transform().position().y));
+    transform().setPosition(spawnGridPoint(engine().random(), transform().position().y));
     gameObject()->setActive(true);
     for (auto& ref : attachObjectsList)
         if (auto* o = ref.get()) {

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/core/log.h"
 #include "platform/physics/physics_internal.h"
-#include "match/attractor_object_script.h"
-#include "match/player_controller.h"
 
 namespace ls {
 
@@ -586,7 +583,6 @@ std::size_t PhysicsWorld::pairCount() const {
 
 void PhysicsWorld::addCollider(Collider& c) {
     if (c.rec_) return;
-    if (c.serial_ == 330) fprintf(stderr, "ADD 330 step %llu trig %d parent %s\n", (unsigned long long)steps_, c.isTrigger(), c.transform().parent() ? c.transform().parent()->gameObject()->name().c_str() : "-");
     auto rec = std::make_unique<ColliderRec>();
     rec->c = &c;
     if (c.serial_ == 0) c.serial_ = impl_->nextSerial++;
@@ -603,7 +599,6 @@ void PhysicsWorld::addCollider(Collider& c) {
 void PhysicsWorld::removeCollider(Collider& c) {
     ColliderRec* r = c.rec_;
     if (!r) return;
-    if (c.serial_ == 330) fprintf(stderr, "REMOVE 330 step %llu\n", (unsigned long long)steps_);
     impl_->unplace(*r);
     impl_->endPairsSilently(*r);
     if (r->queued) std::erase(impl_->dirty, r);
@@ -625,7 +620,6 @@ void PhysicsWorld::removeCollider(Collider& c) {
 void PhysicsWorld::colliderChanged(Collider& c, bool triggerChanged) {
     ColliderRec* r = c.rec_;
     if (!r) return;
-    if (c.serial_ == 330) fprintf(stderr, "CHANGED 330 step %llu trig %d tc %d\n", (unsigned long long)steps_, c.isTrigger(), triggerChanged);
     if (triggerChanged) {
         impl_->endPairsSilently(*r);
         r->placeDirty = true;
@@ -748,79 +742,10 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
 
 void PhysicsWorld::physicsStep(float dt) {
     Impl& w = *impl_;
-    // DEBUG
-    Vec3 dbgPre(0);
-    BodyRec* dbgB = nullptr;
-    for (auto& bp : w.bodies) if (bp->rb->gameObject()->name() == "Player") { dbgB = bp.get(); dbgPre = bp->rb->transform().position(); }
     w.prepare(dt, true);
-    std::vector<Vec3> dbgAll; for (auto& bp : w.bodies) dbgAll.push_back(bp->rb->transform().position());
-    Vec3 dbgPrep = dbgB ? toVec(dbgB->body->getWorldTransform().getOrigin()) : Vec3(0);
     w.world.stepSimulation(dt, 1, dt);
     ++steps_;
     w.writeBack();
-    { static int cnt = 0; for (std::size_t q = 0; q < dbgAll.size() && q < w.bodies.size(); ++q) { Vec3 p2 = w.bodies[q]->rb->transform().position(); if (glm::length(p2 - dbgAll[q]) > 0.3f && cnt < 40) { ++cnt; fprintf(stderr, "REVERT step %llu %s pre %g %g %g post %g %g %g\n", (unsigned long long)steps_, w.bodies[q]->rb->gameObject()->name().c_str(), dbgAll[q].x, dbgAll[q].y, dbgAll[q].z, p2.x, p2.y, p2.z); } } }
-    if (dbgB && (steps_ == 3000 || steps_ == 3010 || steps_ == 2650)) {
-        auto* player = lodestone::PlayerController::instance.get();
-        const Vec3 me = dbgB->rb->transform().position();
-        fprintf(stderr, "BOT step %llu level %d\n", (unsigned long long)steps_, player->level);
-        for (auto* metal : engine_.findObjectsOfType<lodestone::AttractorObjectScript>()) {
-            if (!metal->isAvailable || metal->requiredLevel > player->level) continue;
-            Vec3 d3 = metal->transform().position() - me; Vec2 d(d3.x, d3.z);
-            const float dist = std::max(1.0f, glm::length(d));
-            const float score = static_cast<float>(metal->points + 1) / (dist * std::sqrt(dist));
-            if (dist < 30) fprintf(stderr, "  cand %s parent %s pos %g %g %g score %g req %d trig %d reg %d en %d\n", metal->gameObject()->name().c_str(), metal->transform().parent() ? metal->transform().parent()->gameObject()->name().c_str() : "-", metal->transform().position().x, metal->transform().position().y, metal->transform().position().z, score, metal->requiredLevel, metal->coll.get() ? metal->coll->isTrigger() : -1, metal->coll.get() ? metal->coll->isRegistered() : -1, metal->coll.get() ? metal->coll->enabled() : -1);
-        }
-    }
-    if (dbgB && steps_ == 3000) for (auto& bp : w.bodies) { Vec3 p2 = bp->rb->transform().position(); fprintf(stderr, "BODY %s %g %g %g active %d\n", bp->rb->gameObject()->name().c_str(), p2.x, p2.y, p2.z, bp->rb->gameObject()->activeInHierarchy()); }
-    if (dbgB) {
-        Vec3 post = dbgB->rb->transform().position();
-        static int dbgCount = 0;
-        if (steps_ == 2700 || steps_ == 2710 || steps_ == 2000) {
-            for (Collider* c : engine_.findObjectsOfType<Collider>(true)) {
-                Vec3 cp = c->transform().position();
-                if (glm::length(cp - post) > 12) continue;
-                fprintf(stderr, "  C %s parent %s pos %g %g %g en %d act %d trig %d reg %d shape %d\n", c->gameObject()->name().c_str(),
-                    c->transform().parent() ? c->transform().parent()->gameObject()->name().c_str() : "-", cp.x, cp.y, cp.z, c->enabled(), c->gameObject()->activeInHierarchy(), c->isTrigger(), c->isRegistered(), (int)c->shape());
-            }
-        }
-        if (steps_ == 2760 || steps_ == 2765 || steps_ == 3000) {
-            for (auto& cr : w.colliders) {
-                Vec3 cp = cr->c->transform().position();
-                if (glm::length(Vec2(cp.x, cp.z) - Vec2(-145.258f, -79.6437f)) > 0.01f) continue;
-                fprintf(stderr, "  M serial %llu rec %p obj %p placed %p owner %p trig %d builtTrig %d queued %d dirty p%d s%d po%d bh %p flags %d act %d\n", (unsigned long long)cr->serial, (void*)cr.get(), (void*)cr->object.get(), (void*)cr->placedOwner, (void*)cr->owner, cr->c->isTrigger(), cr->builtTrigger, cr->queued, cr->placeDirty, cr->shapeDirty, cr->poseDirty, cr->object ? (void*)cr->object->getBroadphaseHandle() : nullptr, cr->object ? cr->object->getCollisionFlags() : -1, cr->object ? cr->object->getActivationState() : -1);
-                if (cr->object) { btVector3 mn, mx; cr->object->getCollisionShape()->getAabb(cr->object->getWorldTransform(), mn, mx); fprintf(stderr, "    aabb %g %g %g - %g %g %g  bp %g %g %g - %g %g %g\n", mn.x(), mn.y(), mn.z(), mx.x(), mx.y(), mx.z(), cr->object->getBroadphaseHandle()->m_aabbMin.x(), cr->object->getBroadphaseHandle()->m_aabbMin.y(), cr->object->getBroadphaseHandle()->m_aabbMin.z(), cr->object->getBroadphaseHandle()->m_aabbMax.x(), cr->object->getBroadphaseHandle()->m_aabbMax.y(), cr->object->getBroadphaseHandle()->m_aabbMax.z()); }
-                for (auto& ps : w.pairs) if (ps.a == cr.get() || ps.b == cr.get()) fprintf(stderr, "    pair %llu %llu trig %d\n", (unsigned long long)ps.lo, (unsigned long long)ps.hi, ps.trigger);
-                const int n = w.dispatcher.getNumManifolds();
-                for (int i = 0; i < n; ++i) {
-                    const btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
-                    if (m->getBody0() != cr->object.get() && m->getBody1() != cr->object.get()) continue;
-                    fprintf(stderr, "    manifold n %d\n", m->getNumContacts());
-                }
-                for (auto& rp : w.points) if (rp.a == cr.get() || rp.b == cr.get()) fprintf(stderr, "    point %llu %llu d %g\n", (unsigned long long)rp.lo, (unsigned long long)rp.hi, rp.distance);
-            }
-        }
-        if (steps_ > 2700 && steps_ < 2712) fprintf(stderr, "T %llu pre %g %g %g post %g %g %g\n", (unsigned long long)steps_, dbgPre.x, dbgPre.y, dbgPre.z, post.x, post.y, post.z);
-        if (glm::length(post - dbgPre) > 0.3f && dbgCount < 6) {
-            ++dbgCount;
-            fprintf(stderr, "STEP %llu pre %g %g %g prep %g %g %g post %g %g %g vel %g %g %g solids %zu followers %zu children %d\n",
-                (unsigned long long)steps_, dbgPre.x, dbgPre.y, dbgPre.z, dbgPrep.x, dbgPrep.y, dbgPrep.z, post.x, post.y, post.z,
-                dbgB->body->getLinearVelocity().x(), dbgB->body->getLinearVelocity().y(), dbgB->body->getLinearVelocity().z(),
-                dbgB->solids.size(), dbgB->followers.size(), dbgB->compound->getNumChildShapes());
-            for (ColliderRec* r : dbgB->solids) fprintf(stderr, "  solid %s serial %llu enabled %d active %d rec %p\n", r->c->gameObject()->name().c_str(), (unsigned long long)r->serial, r->c->enabled(), r->c->isActiveAndEnabled(), (void*)r->c->rec_);
-            for (int k = 0; k < dbgB->compound->getNumChildShapes(); ++k) { auto* cr = static_cast<ColliderRec*>(dbgB->compound->getChildShape(k)->getUserPointer()); fprintf(stderr, "  child %d rec %p\n", k, (void*)cr); }
-            const int n = w.dispatcher.getNumManifolds();
-            for (int i = 0; i < n; ++i) {
-                const btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
-                if (m->getBody0() != dbgB->body.get() && m->getBody1() != dbgB->body.get()) continue;
-                const btCollisionObject* other = m->getBody0() == dbgB->body.get() ? m->getBody1() : m->getBody0();
-                auto* pi = static_cast<const ProxyInfo*>(other->getUserPointer());
-                fprintf(stderr, "  manifold contacts %d other proxy %p coll %p body %p otherpos %g %g %g flags %d\n", m->getNumContacts(), (void*)pi, pi ? (void*)pi->collider : nullptr, pi ? (void*)pi->body : nullptr,
-                    other->getWorldTransform().getOrigin().x(), other->getWorldTransform().getOrigin().y(), other->getWorldTransform().getOrigin().z(), other->getCollisionFlags());
-                for (int j = 0; j < m->getNumContacts(); ++j) { auto& cp = m->getContactPoint(j); fprintf(stderr, "    d %g n %g %g %g idx %d %d\n", cp.getDistance(), cp.m_normalWorldOnB.x(), cp.m_normalWorldOnB.y(), cp.m_normalWorldOnB.z(), cp.m_index0, cp.m_index1); }
-                if (pi && pi->collider) { bool live=false; for (auto& c : w.colliders) if (c.get()==pi->collider) live=true; fprintf(stderr, "    collider live-in-list %d\n", live); if (live) fprintf(stderr, "    name %s trig %d\n", pi->collider->c->gameObject()->name().c_str(), pi->collider->builtTrigger); }
-            }
-        }
-    }
 
     // Collect: compare this step's touching pairs with the last step's.
     w.gatherPoints();
@@ -926,7 +851,6 @@ void PhysicsWorld::physicsStep(float dt) {
     };
     for (auto* list : {&exits, &enters})
         for (const Event& e : *list) {
-            if (e.lo == 330 || e.hi == 330) fprintf(stderr, "EV step %llu kind %d %llu %llu valid %d\n", (unsigned long long)steps_, (int)e.kind, (unsigned long long)e.lo, (unsigned long long)e.hi, valid(e));
             if (!valid(e)) continue;
             deliver(e, false);
             // The same contact reaches the second object even if the first hook switched a
