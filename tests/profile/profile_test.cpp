@@ -63,6 +63,30 @@ TEST_F(ProfileTest, PeriodStartSurvivesBeingInactive) {
     EXPECT_NEAR(t->timer, 90.0, 0.5);
 }
 
+TEST_F(ProfileTest, ClosedThirtyMinutesInAndReopenedTenMinutesLaterLeavesTwenty) {
+    auto& obj = engine.createObject("Timer");
+    auto* t = obj.addComponent<TimedRewards>(3600.0f);
+    t->timer = 1800;  // thirty minutes into the hour
+    obj.setActive(false);
+    auto start = ls::parseRoundTrip(store().getString("TimedRewardsTime"));
+    ASSERT_TRUE(start);
+    EXPECT_NEAR(ls::DateTime::now().totalSecondsSince(*start), 1800, 1);
+    // Ten minutes pass while the game is closed.
+    store().setString("TimedRewardsTime", ls::formatRoundTrip(start->addSeconds(-600)));
+    obj.setActive(true);
+    EXPECT_NEAR(t->timer, 1200, 1);
+    EXPECT_EQ(TimedRewards::Days, 1);
+}
+
+TEST_F(ProfileTest, ReopenedFiveHoursLaterAddsOneDayOnly) {
+    store().setInt("playingDays", 1);
+    store().setString("TimedRewardsTime", ls::formatRoundTrip(ls::DateTime::now().addSeconds(-1800 - 5 * 3600.0)));
+    auto* t = engine.createObject("Timer").addComponent<TimedRewards>(3600.0f);
+    engine.advanceFrame();
+    EXPECT_EQ(TimedRewards::Days, 2);
+    EXPECT_EQ(t->timer, 3600.0);
+}
+
 TEST_F(ProfileTest, PeriodThatRanOutWhileClosedAddsOneDay) {
     store().setInt("playingDays", 4);
     const auto start = ls::DateTime::now().addSeconds(-3 * 3600.0);

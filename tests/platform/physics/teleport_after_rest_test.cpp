@@ -77,6 +77,7 @@ TEST(PhysicsTeleport, MagnetFollowsItsTransformAfterAStuckMetalWentHome) {
     auto& container = engine.createObject("OtherObjects");
     auto& metal = engine.createObject("Metal", &container.transform());
     const Vec3 home(6, 0, 0);
+    const Vec3 later(30, 0, 0);
     metal.transform().setPosition(home);
     auto* coll = metal.addComponent<BoxCollider>(BoxColliderDef{.center = Vec3(0, 0.4f, 0), .size = Vec3(0.8f)});
     auto* sticky = metal.addComponent<StickyMetal>(attach);
@@ -94,7 +95,7 @@ TEST(PhysicsTeleport, MagnetFollowsItsTransformAfterAStuckMetalWentHome) {
     metal.setActive(false);
     engine.advanceFrame(Engine::kFixedStep);
     metal.transform().setParent(&container.transform());
-    metal.transform().setPosition(home);
+    metal.transform().setPosition(later);
     metal.transform().setLocalScale(Vec3(1));
     metal.setActive(true);
     ASSERT_TRUE(coll->enabled() && coll->isTrigger());

@@ -1,0 +1,73 @@
+// One frame of the arena mid-match, in a window (SDL offscreen driver): the whole engine frame
+// with the CPU side of rendering (culling, batching, submission), and the draw calls. GPU time (llvmpipe here) is left out by timing
+// only the submission and letting the swap run untimed.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "match/event_manager.h"
+#include "platform/app/window.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/render/renderer.h"
+#include "platform/store/preference_store.h"
+#include "scenes/autoplay.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+void BM_ArenaFrame(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ls::Log::game().setSinks({});
+    lodestone::registerScenes();
+    ls::PreferenceStore::current().openMemory();
+    lodestone::EventManager::OnSizedIncrease.clear();
+    ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 5, .seeded = true});
+    auto& window = engine.system<ls::WindowSystem>();
+    ls::WindowSettings ws;
+    ws.hidden = true;
+    ws.vsync = false;
+    std::string error;
+    if (!window.open(ws, &error)) {
+        state.SkipWithError(("no GL window: " + error).c_str());
+        return;
+    }
+    engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));
+    ls::RenderSystem& rs = engine.system<ls::RenderSystem>();
+    for (int i = 0; i < 30; ++i) engine.advanceFrame(1.0 / 30);
+    double cpu = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        engine.advanceFrame(1.0 / 60);
+        cpu += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["draw_calls"] = rs.stats().drawCalls;
+    state.counters["instances"] = rs.stats().meshInstances;
+    state.counters["frame_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
+    window.close();
+}
+BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+
+// The same arena's CPU work without a GPU: the engine frame plus building the render queue.
+void BM_ArenaFrameQueueOnly(benchmark::State& state) {
+    ls::Log::game().setSinks({});
+    lodestone::registerScenes();
+    ls::PreferenceStore::current().openMemory();
+    lodestone::EventManager::OnSizedIncrease.clear();
+    ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 5, .seeded = true});
+    engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));
+    ls::RenderSystem& rs = engine.system<ls::RenderSystem>();
+    for (int i = 0; i < 30; ++i) engine.advanceFrame(1.0 / 30);
+    for (auto _ : state) {
+        engine.advanceFrame(1.0 / 60);
+        benchmark::DoNotOptimize(rs.prepareFrame().instances.size());
+    }
+    state.counters["opaque_batches"] = static_cast<double>(rs.frame().opaque.size());
+    state.counters["instances"] = static_cast<double>(rs.frame().instances.size());
+}
+BENCHMARK(BM_ArenaFrameQueueOnly)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+}  // namespace
