@@ -9,6 +9,7 @@
 #include "frontend/character_selection.h"
 #include "frontend/loading_script.h"
 #include "frontend/main_menu_script.h"
+#include "frontend/quit_on_escape.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -359,6 +360,7 @@ void build(ls::Engine& e) {
     // The menu runs its creation sequence when woken, after every screen above.
     ls::GameObject& controller = e.createObject("MainMenuScript");
     auto* m = controller.addComponent<MainMenuScript>();
+    controller.addComponent<QuitOnEscape>();
     m->MainMenu = s.mainMenu;
     m->GameMode = s.gameMode;
     m->CharacterSelection = s.selection;
