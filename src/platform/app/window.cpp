@@ -1,5 +1,7 @@
 #include "platform/app/window.h"
 
+#include "platform/app/app_info.h"
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -242,6 +244,14 @@ void WindowSystem::updatePause() {
 
 void WindowSystem::processEvents() {
     if (!window_) return;
+    // The game asks for the screen to stay awake during a match; SDL's switch is the desktop's.
+    const bool awake = AppInfo::sleepTimeout() == kSleepNeverSleep;
+    if (awake != (SDL_IsScreenSaverEnabled() == SDL_FALSE)) {
+        if (awake)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
     Input::beginFrame();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);

@@ -76,10 +76,9 @@ TEST(PhysicsTeleport, MagnetFollowsItsTransformAfterAStuckMetalWentHome) {
     attach.transform().setLocalPosition(Vec3(0, 0.2f, 1.0f));
     auto& container = engine.createObject("OtherObjects");
     auto& metal = engine.createObject("Metal", &container.transform());
-    const Vec3 home(6, 0, 0);
-    const Vec3 later(30, 0, 0);
-    metal.transform().setPosition(home);
-    auto* coll = metal.addComponent<BoxCollider>(BoxColliderDef{.center = Vec3(0, 0.4f, 0), .size = Vec3(0.8f)});
+    metal.transform().setPosition(Vec3(6, 0, 0));
+    auto* coll =
+        metal.addComponent<BoxCollider>(BoxColliderDef{.center = Vec3(0, 0.4f, 0), .size = Vec3(0.8f)});
     auto* sticky = metal.addComponent<StickyMetal>(attach);
     engine.advanceFrame(0.5f);
 
@@ -95,7 +94,7 @@ TEST(PhysicsTeleport, MagnetFollowsItsTransformAfterAStuckMetalWentHome) {
     metal.setActive(false);
     engine.advanceFrame(Engine::kFixedStep);
     metal.transform().setParent(&container.transform());
-    metal.transform().setPosition(later);
+    metal.transform().setPosition(Vec3(30, 0, 0));  // its home, out of the magnet's reach
     metal.transform().setLocalScale(Vec3(1));
     metal.setActive(true);
     ASSERT_TRUE(coll->enabled() && coll->isTrigger());
@@ -103,9 +102,10 @@ TEST(PhysicsTeleport, MagnetFollowsItsTransformAfterAStuckMetalWentHome) {
     const Vec3 from = magnet.transform().position();
     steer->delta = Vec3(0, 0, 0.5f);
     for (int i = 0; i < 20; ++i) engine.advanceFrame(Engine::kFixedStep);
-    EXPECT_NEAR(magnet.transform().position().z, from.z + 10, 0.1f) << "the magnet did not follow its transform";
+    EXPECT_NEAR(magnet.transform().position().z, from.z + 10, 0.1f)
+        << "the magnet did not follow its transform";
     EXPECT_NEAR(body->position().z, magnet.transform().position().z, 1e-3f);
-    EXPECT_EQ(sticky->stuck, 1) << "the metal at home is out of the magnet's reach";
+    EXPECT_EQ(sticky->stuck, 1) << "the metal at home was pulled in again";
 }
 
 }  // namespace
