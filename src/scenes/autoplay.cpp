@@ -21,6 +21,7 @@ namespace lodestone {
 
 namespace {
 constexpr double kSurvivalPatience = 240;  // game seconds
+constexpr float kPullRadius = 2.6f;        // the arena magnets' pull trigger at scale 1
 }  // namespace
 
 void applyProfileOptions(const ls::AppOptions& options) {
@@ -141,8 +142,10 @@ ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine) {
     float bestScore = 0;
     for (auto* metal : engine.findObjectsOfType<AttractorObjectScript>()) {
         if (!metal->isAvailable || metal->requiredLevel > player->level) continue;
-        if (metal->transform().parent() && metal->transform().parent()->gameObject()->compareTag("Magnet")) continue;
         const ls::Vec2 d = flat(metal->transform().position() - me);
+        // Metal already inside the pull radius but not pulled entered it while the player was too
+        // small: a pair begins only once, so it has to be left and entered again.
+        if (!metal->IsMagnetTrigger && glm::length(d) < kPullRadius * player->transform().localScale().x) continue;
         const float dist = std::max(1.0f, glm::length(d));
         const float score = static_cast<float>(metal->points + 1) / (dist * std::sqrt(dist));
         if (score > bestScore) bestScore = score, best = d / dist;
