@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -66,6 +67,7 @@ TEST(CommandLine, BinaryExitStatus) {
     EXPECT_EQ(WEXITSTATUS(ok), 0);
     int bad = std::system((bin + " --no-such-option 2>/dev/null").c_str());
     EXPECT_EQ(WEXITSTATUS(bad), 2);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((profile + suffix).c_str());
 }
 
 }  // namespace
