@@ -28,7 +28,8 @@ public:
         Object* o = resolveObject(slot_, generation_);
         return o ? static_cast<T*>(o) : nullptr;
     }
-    explicit operator bool() const { return get() != nullptr; }
+    // Needs no complete T, so a header can test a handle to a type it only declares.
+    explicit operator bool() const { return resolveObject(slot_, generation_) != nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
 

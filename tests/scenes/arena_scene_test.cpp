@@ -1,0 +1,69 @@
+// The arena's scene data: what the rules need to find in it.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "camera/camera_transparent_script.h"
+#include "match/ai_script.h"
+#include "match/attractor_object_script.h"
+#include "match/event_manager.h"
+#include "match/game_manager.h"
+#include "match/game_play_gui.h"
+#include "match/player_controller.h"
+#include "platform/core/engine.h"
+#include "platform/store/preference_store.h"
+#include "platform/ui/text.h"
+#include "scenes/scenes.h"
+
+namespace lodestone {
+namespace {
+
+TEST(ArenaScene, HoldsTheCityTheCrowdAndEveryHudReference) {
+    ls::PreferenceStore::current().openMemory();
+    EventManager::OnSizedIncrease.clear();
+    {
+        ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 1, .seeded = true});
+        registerScenes();
+        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.advanceFrame();
+
+        auto* list = engine.findObjectOfType<EnableBuildings>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_GE(list->buildings.size(), 40u);
+        EXPECT_LE(list->buildings.size(), 80u);
+        std::set<std::string> names;
+        for (auto& b : list->buildings) {
+            ASSERT_TRUE(b);
+            EXPECT_FALSE(b->enabled());
+            EXPECT_GE(b->requiredLevel, 17);
+            EXPECT_NE(b->gameObject()->getComponent<BuidlingCheck>(), nullptr);
+            names.insert(b->gameObject()->name());
+        }
+        EXPECT_EQ(names.size(), list->buildings.size());  // the see-through check keys them by name
+
+        int metal = 0;
+        for (auto* m : engine.findObjectsOfType<AttractorObjectScript>())
+            if (m->enabled()) ++metal;
+        EXPECT_GE(metal, 280);  // about 300 placed, plus the scatter
+        EXPECT_EQ(engine.findObjectsOfType<AI_Script>().size(), 20u);
+        ASSERT_TRUE(PlayerController::instance);
+        EXPECT_TRUE(PlayerController::instance->attachParent);
+        EXPECT_TRUE(PlayerController::instance->MagnetEffect);
+        EXPECT_TRUE(PlayerController::instance->joystick);
+        ASSERT_TRUE(GameManager::instance);
+        EXPECT_TRUE(GameManager::instance->CameraPosition);
+        EXPECT_TRUE(GameManager::instance->otherObjectsTransform);
+        auto* gui = GamePlayGUI::instance.get();
+        ASSERT_NE(gui, nullptr);
+        for (auto* o : {&gui->GameOverPanel, &gui->TimeUpPanel, &gui->LevelClear, &gui->IndicatorPanel, &gui->HUD,
+                        &gui->sizeUpText, &gui->playerPositionImage})
+            EXPECT_TRUE(*o);
+        EXPECT_EQ(gui->pointList.size(), 5u);
+        EXPECT_EQ(gui->TimeUpPointList.size(), 5u);
+        EXPECT_EQ(gui->pointList[0]->text().empty(), false);  // the board is filled before play starts
+    }
+    ls::PreferenceStore::close();
+}
+
+}  // namespace
+}  // namespace lodestone
