@@ -1,5 +1,7 @@
 #include "platform/physics/physics_world.h"
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -92,6 +94,9 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c, float radius, flo
 
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
+    // Bullet's default sends sphere-box pairs through GJK and EPA; every magnet on the ground and
+    // every sensor over a metal box is such a pair, and the closed-form test costs a fraction.
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -112,6 +117,9 @@ struct PhysicsWorld::Impl {
     std::vector<RawPoint> points;     // scratch, kept for its capacity
 
     Impl() {
+        boxSphere.m_swapped = true;
+        dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+        dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         world.setForceUpdateAllAabbs(false);
         world.setGravity(toBt(gravity));
