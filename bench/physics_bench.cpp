@@ -5,6 +5,7 @@
 // matters is the ratio: what our layer (sync, pair bookkeeping, hooks) costs on top of Bullet.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 
 #include <chrono>
 #include <memory>
@@ -111,7 +112,15 @@ struct LodestoneArena {
 
 struct BareArena {
     btDefaultCollisionConfiguration config;
+    // The same pair algorithms as our world, so the ratio measures our layer only.
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
     btCollisionDispatcher dispatcher{&config};
+    bool registered = [this] {
+        boxSphere.m_swapped = true;
+        dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+        dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
+        return true;
+    }();
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
