@@ -1,5 +1,6 @@
 // One frame of the arena mid-match, in a window (SDL offscreen driver): the whole engine frame
-// with the CPU side of rendering (culling, batching, submission), and the draw calls. GPU time (llvmpipe here) is left out by timing
+// with the CPU side of rendering (culling, batching, submission), and the draw calls; then the
+// same with ten times the opponents and loose metal. GPU time (llvmpipe here) is left out by timing
 // only the submission and letting the swap run untimed.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 namespace {
 
 void BM_ArenaFrame(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ls::Log::game().setSinks({});
     lodestone::registerScenes();
@@ -35,7 +37,9 @@ void BM_ArenaFrame(benchmark::State& state) {
         state.SkipWithError(("no GL window: " + error).c_str());
         return;
     }
-    engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));
+    engine.buildScene([scale](ls::Engine& e) {
+        lodestone::buildArenaScene(e, lodestone::ArenaOptions{.opponents = 20 * scale, .metalScale = scale});
+    });
     ls::RenderSystem& rs = engine.system<ls::RenderSystem>();
     for (int i = 0; i < 30; ++i) engine.advanceFrame(1.0 / 30);
     double cpu = 0;
@@ -49,7 +53,7 @@ void BM_ArenaFrame(benchmark::State& state) {
     state.counters["frame_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
     window.close();
 }
-BENCHMARK(BM_ArenaFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+BENCHMARK(BM_ArenaFrame)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
 
 // The same arena's CPU work without a GPU: the engine frame plus building the render queue.
 void BM_ArenaFrameQueueOnly(benchmark::State& state) {

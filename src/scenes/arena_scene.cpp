@@ -269,7 +269,9 @@ void buildProps(ls::Engine& e, ls::Transform* city) {
 
 }  // namespace
 
-void buildArenaScene(ls::Engine& e) {
+void buildArenaScene(ls::Engine& e) { buildArenaScene(e, ArenaOptions{}); }
+
+void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     arena_layout::defineLayers();
     e.createObject("Profile").addComponent<DataManager>();
 
@@ -291,7 +293,7 @@ void buildArenaScene(ls::Engine& e) {
     // Loose metal over the streets and pavements.
     ls::Random rng(42);
     for (const auto& k : kMetalKinds)
-        for (int i = 0; i < k.count; ++i) {
+        for (int i = 0; i < k.count * options.metalScale; ++i) {
             const Vec2 p = arena_layout::freeSpot(rng, std::max(k.colliderSize.x, k.colliderSize.z));
             metalObject(e, k, i, Vec3(p.x, 0, p.y), static_cast<float>(rng.range(0, 4)) * 90.0f, &loose.transform());
         }
@@ -339,7 +341,9 @@ void buildArenaScene(ls::Engine& e) {
     auto& spawnerObject = e.createObject("AI_Spawner");
     auto* spawner = spawnerObject.addComponent<AI_Spawner>();
     spawner->names.assign(std::begin(kOpponentNames), std::end(kOpponentNames));
-    spawner->maxObjectsToSpawn = 20;
+    for (int i = static_cast<int>(spawner->names.size()); i < options.opponents; ++i)
+        spawner->names.push_back("Rival " + std::to_string(i + 1));
+    spawner->maxObjectsToSpawn = options.opponents;
     spawner->ObjectsToSpawn = opponentTemplate();
     (void)gui;
 }

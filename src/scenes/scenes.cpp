@@ -6,8 +6,8 @@ namespace lodestone {
 
 void registerScenes() {
     auto& r = ls::SceneRegistry::global();
-    r.add({kMenuScene, "Menu", buildMenuScene});
-    r.add({kArenaScene, "Arena", buildArenaScene});
+    r.add({kMenuScene, "Menu", [](ls::Engine& e) { buildMenuScene(e); }});
+    r.add({kArenaScene, "Arena", [](ls::Engine& e) { buildArenaScene(e); }});
 }
 
 }  // namespace lodestone

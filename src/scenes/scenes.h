@@ -17,4 +17,11 @@ void registerScenes();
 void buildMenuScene(ls::Engine& engine);
 void buildArenaScene(ls::Engine& engine);
 
+// The arena's crowd and clutter; the build uses the defaults, benchmarks scale them up.
+struct ArenaOptions {
+    int opponents = 20;
+    int metalScale = 1;  // copies of each kind of loose metal, times its usual count
+};
+void buildArenaScene(ls::Engine& engine, const ArenaOptions& options);
+
 }  // namespace lodestone
