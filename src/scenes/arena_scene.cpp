@@ -95,9 +95,12 @@ ls::GameObject& magnetBody(ls::Engine& e, ls::GameObject& root, ls::MaterialPtr 
     model.transform().setLocalScale(Vec3(1.7f));
     model.transform().setLocalPosition(Vec3(0, -0.35f, 0));
     addRenderer(model, assets::magnetMesh(), std::move(material), true);
+    // Each level adds 2 to the start size and the magnet grows too; a large start size under a
+    // small carrier keeps the field readable from level 0 to the buildings.
     auto& fx = e.createObject("MagnetField", &root.transform());
+    fx.transform().setLocalScale(Vec3(0.25f));
     auto* p = fx.addComponent<ls::ParticleEffect>();
-    p->startSize = 4;
+    p->startSize = 20;
     p->startColor = field;
     *effect = p;
     auto& attach = e.createObject("AttachPoint", &root.transform());
@@ -167,10 +170,14 @@ void buildCity(ls::Engine& e, EnableBuildings& list, ls::Transform* city) {
     auto& ground = staticBox(e, "Ground", Vec3(-5, -0.5f, -5), Vec3(420, 1, 480), nullptr, city);
     ground.setLayer(arena_layout::kGroundLayer);
     {
-        auto mesh = ls::Mesh::plane(420, 480, Vec2(60, 70));
+        const Vec2 span = arena_layout::kCityMax - arena_layout::kCityMin;
         auto& visual = e.createObject("Pavement", city);
         visual.transform().setPosition(Vec3(-5, 0.0f, -5));
-        addRenderer(visual, mesh, mats.pavement);
+        addRenderer(visual, ls::Mesh::plane(span.x, span.y, span / 6.0f), mats.pavement);
+        // Parkland beyond the walls, so the edge of the city does not look cut off.
+        auto& outside = e.createObject("Outskirts", city);
+        outside.transform().setPosition(Vec3(-5, -0.05f, -5));
+        addRenderer(outside, ls::Mesh::plane(900, 900, Vec2(90)), mats.grass);
     }
     const float roadLength = arena_layout::kCityMax.y - arena_layout::kCityMin.y;
     const float roadWidthEW = arena_layout::kCityMax.x - arena_layout::kCityMin.x;
