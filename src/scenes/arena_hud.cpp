@@ -35,8 +35,7 @@ ls::GameObject& endPanel(ls::Engine& e, const std::string& name, ls::Transform* 
 
 }  // namespace
 
-GamePlayGUI* buildArenaHud(ls::Engine& e, GameManager& manager) {
-    (void)manager;
+GamePlayGUI* buildArenaHud(ls::Engine& e) {
     // Touches anywhere below the HUD steer; the HUD and end panels sit above it.
     ls::Canvas* stickCanvas = canvas(e, "JoystickCanvas", -1);
     auto& stickArea = fill(e, "Joystick", &stickCanvas->transform());

@@ -12,11 +12,10 @@ class Engine;
 }
 
 namespace lodestone {
-class GameManager;
 class GamePlayGUI;
 
-// Builds the match HUD canvas with every label, panel and row list, wired to the manager.
-GamePlayGUI* buildArenaHud(ls::Engine& e, GameManager& manager);
+// Builds the match HUD canvas with every label, panel and row list.
+GamePlayGUI* buildArenaHud(ls::Engine& e);
 }  // namespace lodestone
 
 namespace lodestone::arena_layout {

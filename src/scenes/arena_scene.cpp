@@ -311,7 +311,7 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     om->ObjectsToSpawn = {scatterTemplate(Kind::Can, 4, false), scatterTemplate(Kind::Crate, 6, true)};
 
     // The HUD before the player, so its labels exist when the first points arrive.
-    GamePlayGUI* gui = buildArenaHud(e, *manager);
+    buildArenaHud(e);
 
     // The player.
     auto& player = e.createObject("Player");
@@ -352,7 +352,6 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
         spawner->names.push_back("Rival " + std::to_string(i + 1));
     spawner->maxObjectsToSpawn = options.opponents;
     spawner->ObjectsToSpawn = opponentTemplate();
-    (void)gui;
 }
 
 }  // namespace lodestone

@@ -97,7 +97,7 @@ void Engine::reportUnhandled(const Object* context, std::string_view where, std:
 GameObject& Engine::createObject(std::string name, Transform* parent) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(this, std::move(name), nextOrder_++));
     GameObject& o = *owned;
-    o.scene_ = sceneSerial_;
+    o.comingScene_ = buildingComingScene_;
     objects_.push_back(std::move(owned));
     if (parent) {
         o.transform_.parent_ = parent;
@@ -656,8 +656,6 @@ void Engine::schedulerPass() {
 
 void Engine::buildScene(const SceneInfo& info) {
     std::vector<GameObject*> built;
-    const std::uint32_t serial = ++sceneSerial_;
-    (void)serial;
     buildInert(info.build, built);
     activeScene_ = info.buildIndex;
     wakeBatch(built);
@@ -691,10 +689,9 @@ void Engine::performSceneLoad() {
     // A background load is built inert at the end of the frame that asked for it.
     if (asyncLoad_ && !asyncLoad_->built_) {
         asyncBuilt_.clear();
-        const std::uint32_t saved = sceneSerial_;
-        sceneSerial_ = saved + 1000000;  // its objects belong to the coming scene
+        buildingComingScene_ = true;
         buildInert(registry_->find(asyncLoad_->buildIndex_)->build, asyncBuilt_);
-        sceneSerial_ = saved;
+        buildingComingScene_ = false;
         asyncLoad_->built_ = true;
     }
     const SceneInfo* sync = requestedScene_ >= 0 ? registry_->find(requestedScene_) : nullptr;
@@ -702,10 +699,11 @@ void Engine::performSceneLoad() {
     if (!sync && !activate) return;
 
     for (auto& s : systems_) s.system->beforeSceneLoad();
-    const std::uint32_t comingSerial = activate && !sync ? sceneSerial_ + 1000000 : 0;
+    // A plain load replaces everything, a waiting background scene included; switching a
+    // background scene in replaces everything but it.
     std::vector<GameObject*> roots;
     for (auto& o : objects_)
-        if (!o->transform_.parent_ && !o->survives_ && (sync || o->scene_ != comingSerial)) roots.push_back(o.get());
+        if (!o->transform_.parent_ && !o->survives_ && (sync || !o->comingScene_)) roots.push_back(o.get());
     // Everything leaving is marked first, so hooks run during the unload can tell a closing scene
     // from a deactivation in play.
     for (GameObject* r : roots) {
@@ -729,9 +727,7 @@ void Engine::performSceneLoad() {
         requestedScene_ = -1;
         buildScene(info);
     } else {
-        ++sceneSerial_;
-        for (auto& o : objects_)
-            if (o->scene_ == comingSerial) o->scene_ = sceneSerial_;
+        for (auto& o : objects_) o->comingScene_ = false;
         activeScene_ = asyncLoad_->buildIndex_;
         auto op = asyncLoad_;
         auto built = std::move(asyncBuilt_);

@@ -329,7 +329,7 @@ private:
     int activeScene_ = -1;
     int requestedScene_ = -1;
     int sceneLoads_ = 0;
-    std::uint32_t sceneSerial_ = 0;
+    bool buildingComingScene_ = false;
     std::shared_ptr<AsyncOperation> asyncLoad_;
     std::vector<GameObject*> asyncBuilt_;
 

@@ -198,7 +198,7 @@ private:
     bool destroying_ = false;  // queued for the end of the frame
     bool dead_ = false;        // its destruction hooks have run; freed at the end of the pass
     bool survives_ = false;    // kept across scene loads
-    std::uint32_t scene_ = 0;  // the scene it belongs to
+    bool comingScene_ = false;  // built by a background load that is not switched in yet
     std::uint64_t order_;
     std::uint32_t nextComponentOrder_ = 0;
     Transform transform_;
