@@ -166,7 +166,7 @@ ParseResult parseCommandLine(int argc, char** argv) {
 std::string usageText() {
     return "usage: lodestone [options]\n"
            "  --headless              no window and no GL; everything else runs\n"
-           "  --scene N               start at build index N (0 the menu, 1 the arena, 2 the SDK demo)\n"
+           "  --scene N               start at build index N (0 the menu, 1 the arena)\n"
            "  --mode timed|survival   store the mode choice before starting\n"
            "  --name NAME             store the display name before starting\n"
            "  --autoplay              a bot plays from menu to match and back\n"
