@@ -21,7 +21,10 @@ bool Transform::isChildOf(const Transform* ancestor) const {
     return false;
 }
 
-void Transform::touch() { ++version_; }
+void Transform::touch() {
+    ++version_;
+    ++changes_;
+}
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;

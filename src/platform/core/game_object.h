@@ -75,6 +75,8 @@ public:
 
     // Bumped whenever this transform's local values or parent change; readers compare it.
     std::uint64_t version() const { return version_; }
+    // Bumped whenever any transform's version is; an unchanged count means no transform changed.
+    static std::uint64_t changeCount() { return changes_; }
 
 private:
     friend class GameObject;
@@ -88,6 +90,7 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     std::uint64_t version_ = 0;
+    static inline std::uint64_t changes_ = 0;
 };
 
 class GameObject : public Object {

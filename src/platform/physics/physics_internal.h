@@ -34,24 +34,25 @@ struct ProxyInfo {
     BodyRec* body = nullptr;          // the body this object is or moves with; null for a static collider
 };
 
-struct ColliderRec {
+// What the per-step pair pass reads comes first, so one cache line serves it.
+struct alignas(64) ColliderRec {
     Collider* c = nullptr;
     std::uint64_t serial = 0;  // registration order: the sort key of pairs and events
     std::uint64_t epoch = 0;   // renewed whenever its pairs end silently; stale events check it
     BodyRec* owner = nullptr;
+    ProxyInfo proxy;
+    bool builtTrigger = false;
+    bool inCompound = false;
+    bool shapeDirty = true, placeDirty = true, poseDirty = true;
+    bool queued = false;  // on the world's list of colliders to bring up to date
     std::unique_ptr<btCollisionShape> shape;
     Vec3 appliedScale{0};
-    bool builtTrigger = false;
     // Its own Bullet object (static, or a trigger moving with its body); null while it is a child of
     // its body's compound shape.
     std::unique_ptr<btCollisionObject> object;
     BodyRec* placedOwner = nullptr;
-    bool inCompound = false;
-    ProxyInfo proxy;
     btTransform local = btTransform::getIdentity();  // in the owner's frame, or the world's if static
-    bool shapeDirty = true, placeDirty = true, poseDirty = true;
-    bool queued = false;    // on the world's list of colliders to bring up to date
-    std::size_t index = 0;  // in the world's collider and scan lists
+    std::size_t index = 0;                           // in the world's collider and scan lists
 };
 
 struct BodyRec {
@@ -108,13 +109,18 @@ struct PairState {
     bool trigger;
 };
 
+// One manifold point, oriented so that `a` is the collider with the lower serial.
 struct RawPoint {
-    std::uint64_t lo, hi;
-    std::uint32_t order;
     ColliderRec* a;
     ColliderRec* b;
     btVector3 onA, onB, normalOnB;  // normalOnB points from b toward a
     float distance;
+};
+
+// Sorting these rather than the points themselves moves a fraction of the bytes.
+struct PointKey {
+    std::uint64_t lo, hi;  // the point's serials
+    std::uint32_t index;   // into the step's points, in the order Bullet listed them
 };
 
 }  // namespace ls::physics_detail

@@ -88,6 +88,18 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c, float radius, flo
     return nullptr;
 }
 
+// A hook call collected during the step and made once Bullet is done.
+enum class EventKind { TriggerExit, TriggerEnter, CollisionEnter };
+
+struct Event {
+    EventKind kind;
+    std::uint64_t lo, hi;
+    Ref<Collider> a, b;
+    std::uint64_t epochA, epochB;
+    std::vector<ContactPoint> contacts;  // as seen from a
+    Vec3 velocityA{0}, velocityB{0};
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- Impl
@@ -109,12 +121,18 @@ struct PhysicsWorld::Impl {
     std::uint64_t nextSerial = 1;
     std::uint64_t nextEpoch = 1;
     bool ownersDirty = false;
+    bool scanStale = true;             // a collider joined since the last scan
+    std::uint64_t scannedChanges = 0;  // Transform::changeCount() as of the last scan, bar our own writes
     Vec3 gravity{0, PhysicsWorld::kDefaultGravity, 0};
 
     std::vector<Scan> scan;           // one per collider, registration order
     std::vector<ColliderRec*> dirty;  // colliders to bring up to date before the next step
     std::vector<PairState> pairs;     // sorted by (lo, hi)
-    std::vector<RawPoint> points;     // scratch, kept for its capacity
+    // Per-step scratch, kept for its capacity.
+    std::vector<RawPoint> points;  // in Bullet's order
+    std::vector<PointKey> keys;    // sorted by (lo, hi, index)
+    std::vector<PairState> nextPairs;
+    std::vector<Event> exits, enters;
 
     Impl() {
         boxSphere.m_swapped = true;
@@ -358,9 +376,11 @@ struct PhysicsWorld::Impl {
                     }
             }
         }
-        // Colliders: moved, re-parented, or given another body. This runs over every collider each step,
-        // so the common case (nothing changed) touches only the packed entry and its transforms.
-        for (std::size_t i = 0, n = scan.size(); i < n; ++i) {
+        // Colliders: moved, re-parented, or given another body. Skipped whole while no transform has
+        // changed; otherwise the common case (this one unchanged) touches only the packed entry and its
+        // transforms.
+        const bool rescan = scanStale || ownersDirty || Transform::changeCount() != scannedChanges;
+        for (std::size_t i = 0, n = rescan ? scan.size() : 0; i < n; ++i) {
             // The transforms are scattered over the heap; ask for them well before they are read.
             if (i + 16 < n) __builtin_prefetch(scan[i + 16].t);
             Scan& s = scan[i];
@@ -388,6 +408,8 @@ struct PhysicsWorld::Impl {
             }
         }
         ownersDirty = false;
+        scanStale = false;
+        scannedChanges = Transform::changeCount();
         for (ColliderRec* r : dirty)
             if (r->placeDirty || r->shapeDirty) place(*r);
         // Poses of colliders within their body, or in the world.
@@ -446,6 +468,9 @@ struct PhysicsWorld::Impl {
 
     // Dynamic poses (and kinematic moves) back into the transforms.
     void writeBack() {
+        // A scanned chain stops below the nearest body, so moving bodies cannot change what the scan
+        // would find: if nothing else moved since it ran, the next one may still be skipped.
+        const bool scanClean = Transform::changeCount() == scannedChanges;
         for (auto& bp : bodies) {
             BodyRec& b = *bp;
             btRigidBody& body = *b.body;
@@ -458,6 +483,7 @@ struct PhysicsWorld::Impl {
             tr.setPositionAndRotation(toVec(t.getOrigin()), toQuat(t.getRotation()));
             b.chain = fullChain(tr);
         }
+        if (scanClean) scannedChanges = Transform::changeCount();
     }
 
     ColliderRec* resolve(const btCollisionObject* obj, int index) const {
@@ -473,40 +499,39 @@ struct PhysicsWorld::Impl {
 
     void gatherPoints() {
         points.clear();
+        keys.clear();
         const int n = dispatcher.getNumManifolds();
-        std::uint32_t order = 0;
         for (int i = 0; i < n; ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             const int k = m->getNumContacts();
-            if (k == 0) continue;
             for (int j = 0; j < k; ++j) {
                 const btManifoldPoint& p = m->getContactPoint(j);
                 ColliderRec* a = resolve(m->getBody0(), p.m_index0);
                 ColliderRec* b = resolve(m->getBody1(), p.m_index1);
                 if (!a || !b || a == b) continue;
-                RawPoint rp{0,
-                            0,
-                            order++,
-                            a,
-                            b,
-                            p.m_positionWorldOnA,
-                            p.m_positionWorldOnB,
-                            p.m_normalWorldOnB,
-                            p.getDistance()};
+                // Filled in place: a point built on the stack and copied in stalls on store forwarding.
+                RawPoint& rp = points.emplace_back();
                 if (a->serial > b->serial) {
-                    std::swap(rp.a, rp.b);
-                    std::swap(rp.onA, rp.onB);
-                    rp.normalOnB = -rp.normalOnB;
+                    rp.a = b;
+                    rp.b = a;
+                    rp.onA = p.m_positionWorldOnB;
+                    rp.onB = p.m_positionWorldOnA;
+                    rp.normalOnB = -p.m_normalWorldOnB;
+                } else {
+                    rp.a = a;
+                    rp.b = b;
+                    rp.onA = p.m_positionWorldOnA;
+                    rp.onB = p.m_positionWorldOnB;
+                    rp.normalOnB = p.m_normalWorldOnB;
                 }
-                rp.lo = rp.a->serial;
-                rp.hi = rp.b->serial;
-                points.push_back(rp);
+                rp.distance = p.getDistance();
+                keys.push_back({rp.a->serial, rp.b->serial, static_cast<std::uint32_t>(points.size() - 1)});
             }
         }
-        std::sort(points.begin(), points.end(), [](const RawPoint& x, const RawPoint& y) {
+        std::sort(keys.begin(), keys.end(), [](const PointKey& x, const PointKey& y) {
             if (x.lo != y.lo) return x.lo < y.lo;
             if (x.hi != y.hi) return x.hi < y.hi;
-            return x.order < y.order;
+            return x.index < y.index;
         });
     }
 
@@ -532,17 +557,6 @@ struct PhysicsWorld::Impl {
 // ---------------------------------------------------------------- events
 
 namespace {
-
-enum class EventKind { TriggerExit, TriggerEnter, CollisionEnter };
-
-struct Event {
-    EventKind kind;
-    std::uint64_t lo, hi;
-    Ref<Collider> a, b;
-    std::uint64_t epochA, epochB;
-    std::vector<ContactPoint> contacts;  // as seen from a
-    Vec3 velocityA{0}, velocityB{0};
-};
 
 Vec3 bodyVelocity(const ColliderRec& r) {
     return r.owner ? toVec(r.owner->stepVelocity) : Vec3(0);
@@ -601,6 +615,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     rec->index = impl_->colliders.size();
     impl_->scan.push_back({&c.transform(), nullptr, 0, rec.get()});
     impl_->touch(*rec);
+    impl_->scanStale = true;
     impl_->colliders.push_back(std::move(rec));
 }
 
@@ -755,11 +770,15 @@ void PhysicsWorld::physicsStep(float dt) {
     ++steps_;
     w.writeBack();
 
-    // Collect: compare this step's touching pairs with the last step's.
+    // Collect: compare this step's touching pairs with the last step's. The lists are taken out of the
+    // world while hooks run, so a hook that steps the world again cannot pull them from under us.
     w.gatherPoints();
-    std::vector<PairState> next;
+    std::vector<PairState> next = std::move(w.nextPairs);
+    std::vector<Event> exits = std::move(w.exits), enters = std::move(w.enters);
+    next.clear();
+    exits.clear();
+    enters.clear();
     next.reserve(w.pairs.size() + 8);
-    std::vector<Event> exits, enters;
     auto exitOf = [&](const PairState& s) {
         if (!s.trigger || !Impl::eligible(*s.a, *s.b))
             return;  // a pair that can no longer exist ends quietly
@@ -767,12 +786,13 @@ void PhysicsWorld::physicsStep(float dt) {
             {EventKind::TriggerExit, s.lo, s.hi, s.a->c, s.b->c, s.a->epoch, s.b->epoch, {}, {}, {}});
     };
     std::size_t i = 0, j = 0;
-    const auto& pts = w.points;
-    while (i < pts.size() || j < w.pairs.size()) {
-        const bool haveGroup = i < pts.size();
+    const auto& keys = w.keys;
+    auto point = [&](std::size_t k) -> const RawPoint& { return w.points[keys[k].index]; };
+    while (i < keys.size() || j < w.pairs.size()) {
+        const bool haveGroup = i < keys.size();
         const bool haveState = j < w.pairs.size();
         const PairState* s = haveState ? &w.pairs[j] : nullptr;
-        if (haveGroup && haveState && (s->lo < pts[i].lo || (s->lo == pts[i].lo && s->hi < pts[i].hi))) {
+        if (haveGroup && haveState && (s->lo < keys[i].lo || (s->lo == keys[i].lo && s->hi < keys[i].hi))) {
             exitOf(*s);
             ++j;
             continue;
@@ -783,15 +803,15 @@ void PhysicsWorld::physicsStep(float dt) {
             continue;
         }
         std::size_t end = i;
-        float minDist = pts[i].distance;
-        while (end < pts.size() && pts[end].lo == pts[i].lo && pts[end].hi == pts[i].hi) {
-            minDist = std::min(minDist, pts[end].distance);
+        float minDist = point(i).distance;
+        while (end < keys.size() && keys[end].lo == keys[i].lo && keys[end].hi == keys[i].hi) {
+            minDist = std::min(minDist, point(end).distance);
             ++end;
         }
-        ColliderRec& a = *pts[i].a;
-        ColliderRec& b = *pts[i].b;
+        ColliderRec& a = *point(i).a;
+        ColliderRec& b = *point(i).b;
         const bool trigger = a.builtTrigger || b.builtTrigger;
-        const bool existed = s && s->lo == pts[i].lo && s->hi == pts[i].hi;
+        const bool existed = s && s->lo == keys[i].lo && s->hi == keys[i].hi;
         if (existed) ++j;
         if (Impl::eligible(a, b)) {
             if (existed && s->trigger == trigger && minDist <= kStayDistance) {
@@ -812,7 +832,7 @@ void PhysicsWorld::physicsStep(float dt) {
                             bodyVelocity(b)};
                     if (!trigger)
                         for (std::size_t k = i; k < end; ++k) {
-                            const RawPoint& p = pts[k];
+                            const RawPoint& p = point(k);
                             ContactPoint cp;
                             cp.point = toVec((p.onA + p.onB) * 0.5f);
                             cp.normal = toVec(p.normalOnB);
@@ -825,7 +845,8 @@ void PhysicsWorld::physicsStep(float dt) {
         }
         i = end;
     }
-    w.pairs = std::move(next);
+    std::swap(w.pairs, next);
+    w.nextPairs = std::move(next);
 
     // Dispatch. Hooks may disable, deactivate, move, re-parent or destroy anything. An event starts only
     // if both colliders and the pair still stand; once its first half is delivered, the second goes out
@@ -866,6 +887,10 @@ void PhysicsWorld::physicsStep(float dt) {
             // must still score it). Its components get it only while they are live.
             if (e.a.get() && e.b.get()) deliver(e, true);
         }
+    exits.clear();
+    enters.clear();
+    w.exits = std::move(exits);
+    w.enters = std::move(enters);
 }
 
 }  // namespace ls

@@ -409,6 +409,34 @@ TEST_F(PhysicsTest, SleepingBodyStillNoticesAStaticTriggerMovedOntoIt) {
     EXPECT_FALSE(body.isSleeping());
 }
 
+// The world skips its look for moved colliders while no transform has changed; these are the ways a
+// change can come without the game moving anything in between two steps.
+TEST_F(PhysicsTest, StaticTriggerCarriedOffByItsParentInAHookIsLeftNextStep) {
+    GameObject& holder = engine.createObject("Holder");
+    GameObject& zone = make("Zone", Vec3(2, 0, 0), &holder.transform());
+    zone.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(1), .isTrigger = true});
+    GameObject& ball = this->ball("Ball", Vec3(0), 0.25f);
+    floating(ball, Vec3(5, 0, 0));  // moves itself: only the world writes transforms between steps
+    rec(zone).onEnter = [&](Collider&) { holder.transform().setPosition(Vec3(0, 50, 0)); };
+    step(30);
+    EXPECT_EQ(journal, (Journal{"Zone.enter:Ball", "Ball.enter:Zone", "Zone.exit:Ball", "Ball.exit:Zone"}));
+}
+
+TEST_F(PhysicsTest, SensorEnabledUnderABodyWhileNothingMovesRidesWithTheBody) {
+    box("Zone", Vec3(0), Vec3(2), true);
+    GameObject& carrier = make("Carrier", Vec3(0));
+    kinematic(carrier);
+    GameObject& sensor = ball("Sensor", Vec3(0), 0.5f, true, &carrier.transform());
+    Collider& c = *sensor.getComponent<Collider>();
+    c.setEnabled(false);
+    step(3);
+    ASSERT_TRUE(journal.empty());
+    c.setEnabled(true);
+    step();
+    // Taken for a static collider it would never pair with the static zone.
+    EXPECT_EQ(journal, (Journal{"Zone.enter:Sensor", "Sensor.enter:Zone"}));
+}
+
 // ---------------------------------------------------------------- bodies
 
 TEST_F(PhysicsTest, SteeringOperationsGiveTheExpectedVelocities) {
