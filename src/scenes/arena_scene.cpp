@@ -29,7 +29,6 @@
 #include "scenes/arena_layout.h"
 #include "scenes/assets.h"
 #include "scenes/scenes.h"
-#include "scenes/ui_kit.h"
 
 namespace lodestone {
 

@@ -19,7 +19,7 @@
 #include "profile/data_manager.h"
 #include "profile/timed_rewards.h"
 #include "scenes/assets.h"
-#include "scenes/menu_layout.h"
+#include "scenes/screen_kit.h"
 #include "scenes/scenes.h"
 
 namespace lodestone {
@@ -30,8 +30,8 @@ using ls::Color;
 using ls::TextAnchor;
 using ls::Vec2;
 using ls::Vec3;
-using menu::LabelStyle;
-using menu::Place;
+using screen::LabelStyle;
+using screen::Place;
 
 // Palette.
 constexpr Color kInk{0.08f, 0.10f, 0.17f};
@@ -99,9 +99,9 @@ void applyRule(CharacterBuyScript& c, const CharacterDef& d) {
 
 // A round green badge with a check mark.
 ls::GameObject& tickBadge(ls::Engine& e, std::string name, ls::Transform& parent, const Place& at) {
-    ls::Image* disc = menu::panel(e, std::move(name), parent, at, kTick, at.size.y * 0.5f);
+    ls::Image* disc = screen::panel(e, std::move(name), parent, at, kTick, at.size.y * 0.5f);
     disc->setRaycastTarget(false);
-    menu::label(e, "Check", disc->transform(), {kCentre, {0, 0}, at.size}, "\u2713",
+    screen::label(e, "Check", disc->transform(), {kCentre, {0, 0}, at.size}, "\u2713",
                 {at.size.y * 0.7f, Color::white(), TextAnchor::MiddleCenter, true});
     return *disc->gameObject();
 }
@@ -123,36 +123,36 @@ struct Screens {
 };
 
 void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
-    ls::GameObject& root = menu::stretched(e, "MainMenu", canvas);
+    ls::GameObject& root = screen::stretched(e, "MainMenu", canvas);
     s.mainMenu = &root;
     ls::Transform& t = root.transform();
 
-    menu::shadowedLabel(e, "Title", t, {kTop, {0, -22}, {900, 110}}, "LODESTONE",
+    screen::shadowedLabel(e, "Title", t, {kTop, {0, -22}, {900, 110}}, "LODESTONE",
                         {92, kGold, TextAnchor::MiddleCenter, true});
-    menu::label(e, "Subtitle", t, {kTop, {0, -128}, {900, 40}}, "Pull.  Grow.  Capture.",
+    screen::label(e, "Subtitle", t, {kTop, {0, -128}, {900, 40}}, "Pull.  Grow.  Capture.",
                 {28, kSoft, TextAnchor::MiddleCenter});
 
     // Display name, left.
-    ls::Image* nameCard = menu::panel(e, "NameCard", t, {kLeft, {36, 70}, {340, 150}}, kCard);
-    menu::label(e, "NameCaption", nameCard->transform(), {kTop, {0, -14}, {300, 34}}, "YOUR NAME",
+    ls::Image* nameCard = screen::panel(e, "NameCard", t, {kLeft, {36, 70}, {340, 150}}, kCard);
+    screen::label(e, "NameCaption", nameCard->transform(), {kTop, {0, -14}, {300, 34}}, "YOUR NAME",
                 {24, kSoft, TextAnchor::MiddleLeft, true});
     ls::GameObject& field =
-        menu::element(e, "NameField", nameCard->transform(), {kBottom, {0, 22}, {300, 62}});
+        screen::element(e, "NameField", nameCard->transform(), {kBottom, {0, 22}, {300, 62}});
     s.nameField = field.addComponent<ls::InputField>();
     s.nameField->fontSize = 30;
     s.nameField->setPlaceholder("Type your name");
     s.nameField->setCharacterLimit(16);
 
     // Rank ladder, right.
-    ls::Image* rankCard = menu::panel(e, "RankCard", t, {kRight, {-36, 70}, {340, 150}}, kCard);
-    menu::label(e, "RankCaption", rankCard->transform(), {kTop, {0, -14}, {300, 34}}, "RANK",
+    ls::Image* rankCard = screen::panel(e, "RankCard", t, {kRight, {-36, 70}, {340, 150}}, kCard);
+    screen::label(e, "RankCaption", rankCard->transform(), {kTop, {0, -14}, {300, 34}}, "RANK",
                 {24, kSoft, TextAnchor::MiddleLeft, true});
-    s.rankPointsText = menu::label(e, "RankPointsText", rankCard->transform(), {kTop, {0, -14}, {300, 34}},
+    s.rankPointsText = screen::label(e, "RankPointsText", rankCard->transform(), {kTop, {0, -14}, {300, 34}},
                                    "0/50", {26, Color::white(), TextAnchor::MiddleRight});
-    s.rankText = menu::label(e, "RankText", rankCard->transform(), {kTop, {0, -50}, {300, 48}},
-                             menu::kRankAboveLadder, {38, kGold, TextAnchor::MiddleLeft, true});
+    s.rankText = screen::label(e, "RankText", rankCard->transform(), {kTop, {0, -50}, {300, 48}},
+                             screen::kRankAboveLadder, {38, kGold, TextAnchor::MiddleLeft, true});
     ls::GameObject& slider =
-        menu::element(e, "RankSlider", rankCard->transform(), {kBottom, {0, 24}, {300, 24}});
+        screen::element(e, "RankSlider", rankCard->transform(), {kBottom, {0, 24}, {300, 24}});
     s.rankSlider = slider.addComponent<ls::Slider>();
     s.rankSlider->setMinValue(0);
     s.rankSlider->setMaxValue(50);
@@ -163,17 +163,17 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     s.rankSlider->backgroundColor = Color(0.02f, 0.03f, 0.08f, 0.8f);
 
     // Bottom row: skins, play, mode.
-    s.skins = menu::button(e, "SkinsButton", t, {kBottom, {-340, 46}, {250, 92}}, "SKINS", kPurple, 34);
-    s.play = menu::button(e, "PlayButton", t, {kBottom, {0, 36}, {360, 120}}, "PLAY", kPlay, 56);
-    s.mode = menu::button(e, "ModeButton", t, {kBottom, {340, 46}, {250, 92}}, "MODE", kBlue, 34);
+    s.skins = screen::button(e, "SkinsButton", t, {kBottom, {-340, 46}, {250, 92}}, "SKINS", kPurple, 34);
+    s.play = screen::button(e, "PlayButton", t, {kBottom, {0, 36}, {360, 120}}, "PLAY", kPlay, 56);
+    s.mode = screen::button(e, "ModeButton", t, {kBottom, {340, 46}, {250, 92}}, "MODE", kBlue, 34);
 }
 
 void buildModePanel(ls::Engine& e, ls::Transform& canvas, Screens& s) {
-    ls::Image* p = menu::panel(e, "GameMode", canvas, {kCentre, {0, -10}, {620, 470}},
+    ls::Image* p = screen::panel(e, "GameMode", canvas, {kCentre, {0, -10}, {620, 470}},
                                Color(0.10f, 0.14f, 0.26f, 0.96f), 28);
     s.gameMode = p->gameObject();
     ls::Transform& t = p->transform();
-    menu::label(e, "ModeTitle", t, {kTop, {0, -24}, {560, 64}}, "GAME MODE",
+    screen::label(e, "ModeTitle", t, {kTop, {0, -24}, {560, 64}}, "GAME MODE",
                 {48, kGold, TextAnchor::MiddleCenter, true});
 
     const char* captions[2] = {"Classic (120 s)", "Survival"};
@@ -182,63 +182,63 @@ void buildModePanel(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     ls::Button** buttons[2] = {&s.classic, &s.survival};
     for (int i = 0; i < 2; ++i) {
         ls::Button* b =
-            menu::button(e, names[i], t, {kCentre, {0, 70.0f - 120.0f * static_cast<float>(i)}, {500, 100}},
+            screen::button(e, names[i], t, {kCentre, {0, 70.0f - 120.0f * static_cast<float>(i)}, {500, 100}},
                          captions[i], colours[i], 36);
         *buttons[i] = b;
         s.ticks[i] = &tickBadge(e, "Tick", b->transform(), {kRight, {-20, 0}, {60, 60}});
     }
-    s.modeBack = menu::button(e, "ModeBackButton", t, {kBottom, {0, 26}, {240, 80}}, "BACK", kGrey, 32);
+    s.modeBack = screen::button(e, "ModeBackButton", t, {kBottom, {0, 26}, {240, 80}}, "BACK", kGrey, 32);
     s.gameMode->setActive(false);
 }
 
 void buildRankUpNotice(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     // Starts off the left edge; the menu slides it in and out on a promotion.
-    ls::Image* p = menu::panel(e, "PopUp", canvas, {kTop, {-1000, -160}, {520, 110}}, kGold, 24);
+    ls::Image* p = screen::panel(e, "PopUp", canvas, {kTop, {-1000, -160}, {520, 110}}, kGold, 24);
     s.popUp = p->gameObject();
-    menu::label(e, "PopUpTitle", p->transform(), {kTop, {0, -10}, {480, 54}}, "RANK UP!",
+    screen::label(e, "PopUpTitle", p->transform(), {kTop, {0, -10}, {480, 54}}, "RANK UP!",
                 {44, kInk, TextAnchor::MiddleCenter, true});
-    menu::label(e, "PopUpText", p->transform(), {kBottom, {0, 10}, {480, 38}}, "You climbed the ladder",
+    screen::label(e, "PopUpText", p->transform(), {kBottom, {0, 10}, {480, 38}}, "You climbed the ladder",
                 {26, kInk, TextAnchor::MiddleCenter});
 }
 
 void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, ls::GameObject& camera,
                              ls::GameObject& playerModel) {
-    ls::GameObject& root = menu::stretched(e, "CharacterSelection", canvas);
+    ls::GameObject& root = screen::stretched(e, "CharacterSelection", canvas);
     s.selection = &root;
     ls::Transform& t = root.transform();
     auto* cs = root.addComponent<CharacterSelection>();
 
-    menu::shadowedLabel(e, "SelectionTitle", t, {kTop, {0, -26}, {1000, 80}}, "CHOOSE YOUR MAGNET",
+    screen::shadowedLabel(e, "SelectionTitle", t, {kTop, {0, -26}, {1000, 80}}, "CHOOSE YOUR MAGNET",
                         {56, kGold, TextAnchor::MiddleCenter, true});
-    ls::Text* caption = menu::label(e, "CharacterName", t, {kTop, {0, -108}, {600, 50}}, "",
+    ls::Text* caption = screen::label(e, "CharacterName", t, {kTop, {0, -108}, {600, 50}}, "",
                                     {36, Color::white(), TextAnchor::MiddleCenter, true});
-    caption->gameObject()->addComponent<menu::CharacterCaption>()->selection = cs;
+    caption->gameObject()->addComponent<screen::CharacterCaption>()->selection = cs;
 
     ls::Button* prev =
-        menu::button(e, "PrevCharacterButton", t, {kLeft, {40, 20}, {110, 110}}, "<", kCard, 64);
+        screen::button(e, "PrevCharacterButton", t, {kLeft, {40, 20}, {110, 110}}, "<", kCard, 64);
     ls::Button* next =
-        menu::button(e, "NextCharacterButton", t, {kRight, {-40, 20}, {110, 110}}, ">", kCard, 64);
+        screen::button(e, "NextCharacterButton", t, {kRight, {-40, 20}, {110, 110}}, ">", kCard, 64);
 
     // Lock notice: the script hides this panel (popUptext's parent) for available characters.
     ls::Image* lock =
-        menu::panel(e, "LockPanel", t, {kBottom, {0, 168}, {660, 110}}, Color(0.05f, 0.06f, 0.12f, 0.88f));
-    menu::label(e, "LockTitle", lock->transform(), {kTop, {0, -8}, {620, 40}}, "LOCKED",
+        screen::panel(e, "LockPanel", t, {kBottom, {0, 168}, {660, 110}}, Color(0.05f, 0.06f, 0.12f, 0.88f));
+    screen::label(e, "LockTitle", lock->transform(), {kTop, {0, -8}, {620, 40}}, "LOCKED",
                 {28, Color(1, 0.45f, 0.4f), TextAnchor::MiddleCenter, true});
-    ls::Text* message = menu::label(e, "LockMessage", lock->transform(), {kBottom, {0, 12}, {620, 50}}, "",
+    ls::Text* message = screen::label(e, "LockMessage", lock->transform(), {kBottom, {0, 12}, {620, 50}}, "",
                                     {28, Color::white(), TextAnchor::MiddleCenter});
     message->setSupportRichText(true);
 
-    ls::Image* chosen = menu::panel(e, "SelectedBadge", t, {kBottom, {0, 180}, {300, 70}},
+    ls::Image* chosen = screen::panel(e, "SelectedBadge", t, {kBottom, {0, 180}, {300, 70}},
                                     Color(0.05f, 0.06f, 0.12f, 0.8f), 35);
     chosen->setRaycastTarget(false);
     tickBadge(e, "Tick", chosen->transform(), {kLeft, {10, 0}, {52, 52}});
-    menu::label(e, "SelectedText", chosen->transform(), {kRight, {-20, 0}, {210, 60}}, "SELECTED",
+    screen::label(e, "SelectedText", chosen->transform(), {kRight, {-20, 0}, {210, 60}}, "SELECTED",
                 {30, Color::white(), TextAnchor::MiddleCenter, true});
 
     ls::Button* choose =
-        menu::button(e, "SelectCharacterButton", t, {kBottom, {0, 46}, {320, 100}}, "CHOOSE", kPlay, 44);
+        screen::button(e, "SelectCharacterButton", t, {kBottom, {0, 46}, {320, 100}}, "CHOOSE", kPlay, 44);
     ls::Button* back =
-        menu::button(e, "SelectionBackButton", t, {{0, 0}, {36, 36}, {220, 84}}, "BACK", kGrey, 32);
+        screen::button(e, "SelectionBackButton", t, {{0, 0}, {36, 36}, {220, 84}}, "BACK", kGrey, 32);
 
     ls::GameObject& spawn = e.createObject("SpawnPoint", &t);
 
@@ -277,18 +277,18 @@ void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, l
 }
 
 void buildLoadingScreen(ls::Engine& e, ls::Transform& canvas, Screens& s) {
-    ls::GameObject& root = menu::stretched(e, "LoadingScreen", canvas);
+    ls::GameObject& root = screen::stretched(e, "LoadingScreen", canvas);
     s.loading = &root;
     root.addComponent<ls::Image>()->setColor(Color(0.07f, 0.10f, 0.19f));
     ls::Transform& t = root.transform();
 
-    menu::shadowedLabel(e, "LoadingTitle", t, {kCentre, {0, 170}, {900, 120}}, "LODESTONE",
+    screen::shadowedLabel(e, "LoadingTitle", t, {kCentre, {0, 170}, {900, 120}}, "LODESTONE",
                         {96, kGold, TextAnchor::MiddleCenter, true});
-    menu::label(e, "LoadingText", t, {kCentre, {0, 40}, {600, 44}}, "Loading the city...",
+    screen::label(e, "LoadingText", t, {kCentre, {0, 40}, {600, 44}}, "Loading the city...",
                 {32, kSoft, TextAnchor::MiddleCenter});
 
-    menu::panel(e, "LoadingBar", t, {kCentre, {0, -30}, {760, 40}}, Color(0.02f, 0.03f, 0.08f, 0.9f), 20);
-    ls::Image* fill = menu::panel(e, "LoadingFill", t, {kCentre, {0, -30}, {748, 28}}, kGold, 14);
+    screen::panel(e, "LoadingBar", t, {kCentre, {0, -30}, {760, 40}}, Color(0.02f, 0.03f, 0.08f, 0.9f), 20);
+    ls::Image* fill = screen::panel(e, "LoadingFill", t, {kCentre, {0, -30}, {748, 28}}, kGold, 14);
     fill->setFillMethod(ls::FillMethod::Horizontal);
     fill->setFillAmount(0);
 
@@ -296,10 +296,10 @@ void buildLoadingScreen(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     loader->levelToLoad = kArenaScene;
     loader->fillImage = fill;
 
-    ls::Image* tipCard = menu::panel(e, "TipCard", t, {kBottom, {0, 60}, {980, 150}}, kCard);
-    menu::label(e, "TipCaption", tipCard->transform(), {kTop, {0, -12}, {920, 36}}, "TIP",
+    ls::Image* tipCard = screen::panel(e, "TipCard", t, {kBottom, {0, 60}, {980, 150}}, kCard);
+    screen::label(e, "TipCaption", tipCard->transform(), {kTop, {0, -12}, {920, 36}}, "TIP",
                 {26, kGold, TextAnchor::MiddleCenter, true});
-    ls::Text* tip = menu::label(e, "TipText", tipCard->transform(), {kBottom, {0, 14}, {920, 88}}, "",
+    ls::Text* tip = screen::label(e, "TipText", tipCard->transform(), {kBottom, {0, 14}, {920, 88}}, "",
                                 {30, Color::white(), TextAnchor::MiddleCenter});
     auto* tips = tip->gameObject()->addComponent<TipsScript>();
     tips->tipsText = tip;
@@ -342,7 +342,7 @@ void build(ls::Engine& e) {
     player.transform().setParent(&cam.transform(), true);
     player.addComponent<ls::MeshRenderer>(assets::magnetMesh(), assets::playerMaterial())->castsBlobShadow =
         true;
-    player.addComponent<menu::Turntable>();
+    player.addComponent<screen::Turntable>();
 
     ls::GameObject& canvasObj = e.createObject("MainCanvas");
     auto* canvas = canvasObj.addComponent<ls::Canvas>();

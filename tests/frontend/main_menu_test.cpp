@@ -2,7 +2,7 @@
 
 #include "menu_fixture.h"
 #include "platform/core/log.h"
-#include "scenes/menu_layout.h"
+#include "scenes/screen_kit.h"
 
 namespace lodestone::test {
 namespace {
@@ -75,7 +75,7 @@ TEST_F(MainMenuTest, StoredRankShowsItsLadderNameAndAboveTheLadderTheSceneText) 
         int rank;
         std::string label;
     } cases[] = {{2, "Beginner"},  {3, "Silver"},  {9, "Gold"},
-                 {10, "Platinum"}, {15, "Master"}, {16, menu::kRankAboveLadder}};
+                 {10, "Platinum"}, {15, "Master"}, {16, screen::kRankAboveLadder}};
     openMenu();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rank);

@@ -40,9 +40,9 @@ TEST(ArenaWindow, TenSecondsInTheCityMagnetsAndHudAreDrawn) {
             return frame->channel(x, y, 0) < 90 && frame->channel(x, y, 1) < 90 && frame->channel(x, y, 2) < 110;
         };
         // The leaderboard (top left), the timer (top centre) and the score panel (top right).
-        EXPECT_TRUE(dark(320, 262)) << "leaderboard panel";
-        EXPECT_TRUE(dark(556, 76)) << "timer panel";
-        EXPECT_TRUE(dark(950, 110)) << "score panel";
+        EXPECT_TRUE(dark(300, 250)) << "leaderboard panel";
+        EXPECT_TRUE(dark(560, 40)) << "timer panel";
+        EXPECT_TRUE(dark(1100, 105)) << "score panel";
         // The timer's white digits sit in the middle of its panel.
         int bright = 0;
         for (int x = 580; x < 700; ++x)

@@ -1,6 +1,7 @@
 #pragma once
-// Building blocks for the menu scene's screens: rounded panels, labels and buttons placed by anchor
-// in canvas units (1280x720 reference, y up), and two small display-only components.
+// Building blocks for the scenes' screens: rounded panels, labels and buttons placed by anchor in
+// canvas units (1280x720 reference, y up); the shared palette; and the menu's two small
+// display-only components.
 
 #include <string>
 
@@ -12,10 +13,26 @@ namespace lodestone {
 class CharacterSelection;
 }
 
-namespace lodestone::menu {
+namespace lodestone::screen {
 
 // The rank label's scene text, left in place for ranks above the named ladder.
 inline constexpr const char* kRankAboveLadder = "Legend";
+
+// Common anchors (also the pivot).
+inline const ls::Vec2 kCenter{0.5f, 0.5f}, kTop{0.5f, 1}, kBottom{0.5f, 0}, kTopLeft{0, 1}, kTopRight{1, 1},
+    kBottomLeft{0, 0}, kBottomRight{1, 0}, kLeft{0, 0.5f}, kRight{1, 0.5f};
+
+// The match HUD's palette.
+inline const ls::Color kPanel{0.08f, 0.10f, 0.16f, 0.82f};
+inline const ls::Color kPanelLight{0.16f, 0.20f, 0.30f, 0.92f};
+inline const ls::Color kAccent{1.0f, 0.62f, 0.12f, 1};
+inline const ls::Color kGood{0.25f, 0.78f, 0.38f, 1};
+inline const ls::Color kBad{0.90f, 0.27f, 0.25f, 1};
+inline const ls::Color kText{0.97f, 0.97f, 1.0f, 1};
+inline const ls::Color kMuted{0.72f, 0.76f, 0.86f, 1};
+
+// A canvas at the top of the hierarchy, drawn in `sortingOrder` (higher on top).
+ls::Canvas* canvas(ls::Engine& e, std::string name, int sortingOrder = 0);
 
 // Where an element sits: anchor and pivot at one point of the parent, an offset from it, a size.
 struct Place {
@@ -69,4 +86,4 @@ public:
     std::string_view typeName() const override { return "CharacterCaption"; }
 };
 
-}  // namespace lodestone::menu
+}  // namespace lodestone::screen

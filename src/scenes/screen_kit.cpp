@@ -1,4 +1,4 @@
-#include "scenes/menu_layout.h"
+#include "scenes/screen_kit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,15 @@
 #include "frontend/character_selection.h"
 #include "scenes/assets.h"
 
-namespace lodestone::menu {
+namespace lodestone::screen {
+
+ls::Canvas* canvas(ls::Engine& e, std::string name, int sortingOrder) {
+    auto& o = e.createObject(std::move(name));
+    auto* c = o.addComponent<ls::Canvas>();
+    c->setSortingOrder(sortingOrder);
+    o.addComponent<ls::RectTransform>();
+    return c;
+}
 
 ls::TexturePtr roundedRectTexture(ls::Vec2 size, float radius) {
     // Half the canvas resolution is plenty once filtered, and keeps a full-screen panel small.
@@ -99,4 +107,4 @@ void CharacterCaption::update() {
     if (t && s) t->setText(assets::characterName(s->currentPlayer));
 }
 
-}  // namespace lodestone::menu
+}  // namespace lodestone::screen
