@@ -19,7 +19,7 @@ void BM_FrameWithUpdatesAndTimedCalls(benchmark::State& state) {
     for (int i = 0; i < n; ++i) {
         std::string name = std::to_string(i);  // "T" + to_string trips g++ 12's -Wrestrict at -O3
         auto* t = engine.createObject(name).addComponent<Ticker>();
-        t->invoke("Later", [] {}, 1e9f);
+        t->invoke("Later", 1e9f, [] {});
         tickers.push_back(t);
     }
     engine.advanceFrame();  // start pass
@@ -36,7 +36,7 @@ void BM_TimedCallFiring(benchmark::State& state) {
     auto* t = engine.createObject("T").addComponent<Ticker>();
     long fired = 0;
     for (auto _ : state) {
-        t->invoke("Now", [&] { ++fired; }, 0);
+        t->invoke("Now", 0, [&] { ++fired; });
         engine.advanceFrame(1.0 / 60);
     }
     benchmark::DoNotOptimize(fired);

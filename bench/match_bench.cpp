@@ -19,7 +19,8 @@ void BM_HeadlessTimedMatch(benchmark::State& state) {
     for (auto _ : state) {
         ls::PreferenceStore::current().openMemory();
         lodestone::EventManager::OnSizedIncrease.clear();
-        ls::Engine engine(ls::EngineSettings{.headless = true, .fixedFrame = 1.0 / 60, .seed = 5, .seeded = true});
+        ls::Engine engine(
+            ls::EngineSettings{.headless = true, .fixedFrame = 1.0 / 60, .seed = 5, .seeded = true});
         ls::AppOptions options;
         options.autoplay = true;
         lodestone::installMatchWatcher(engine, options);

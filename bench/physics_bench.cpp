@@ -3,9 +3,9 @@
 // per step. The same bodies are stepped in a bare Bullet world configured the same way (static objects
 // asleep and in their own filter group, no forced box refresh), in the same run, so the figure that
 // matters is the ratio: what our layer (sync, pair bookkeeping, hooks) costs on top of Bullet.
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 
 #include <chrono>
 #include <memory>

@@ -2,8 +2,12 @@
 
 namespace lodestone {
 
-void CameraScript::onEnable() { EventManager::OnSizedIncrease.subscribe(handler()); }
-void CameraScript::onDisable() { EventManager::OnSizedIncrease.unsubscribe(handler()); }
+void CameraScript::onEnable() {
+    EventManager::OnSizedIncrease.subscribe(handler());
+}
+void CameraScript::onDisable() {
+    EventManager::OnSizedIncrease.unsubscribe(handler());
+}
 
 void CameraScript::lateUpdate() {
     if (auto* carrier = simpleObject.get()) offset = carrier->transform().position();

@@ -23,7 +23,9 @@ void setRendererMaterial(ls::GameObject* object, const std::shared_ptr<ls::Mater
     if (auto* r = object->getComponent<ls::MeshRenderer>()) r->setSharedMaterial(material);
 }
 
-void CameraTransparentScript::lateUpdate() { ObjectDetect(); }
+void CameraTransparentScript::lateUpdate() {
+    ObjectDetect();
+}
 
 void CameraTransparentScript::ObjectDetect() {
     const ls::Vec3 origin = transform().position() + ls::Vec3(0, 2, 0);
@@ -60,7 +62,9 @@ void CameraTransparentScript::RemoveFromList_B() {
     list_B.erase(list_B.begin());
 }
 
-void BuidlingCheck::start() { coll = getComponent<ls::Collider>(); }
+void BuidlingCheck::start() {
+    coll = getComponent<ls::Collider>();
+}
 
 void BuidlingCheck::update() {
     auto* gm = GameManager::instance.get();

@@ -15,14 +15,24 @@ namespace lodestone {
 void CharacterBuyScript::UnlockCharacter() {
     bool unlocked = false;
     switch (howToUnlock) {
-        case HowToUnlock::Free: return;
-        case HowToUnlock::TimeBase: unlocked = TimedRewards::Days >= TimeToUnlock; break;
-        case HowToUnlock::PointsBase: unlocked = DataManager::MaxPoints() >= PointsToUnlock; break;
-        case HowToUnlock::KillBase: unlocked = DataManager::MaxKill() >= KillsToUnlock; break;
+        case HowToUnlock::Free:
+            return;
+        case HowToUnlock::TimeBase:
+            unlocked = TimedRewards::Days >= TimeToUnlock;
+            break;
+        case HowToUnlock::PointsBase:
+            unlocked = DataManager::MaxPoints() >= PointsToUnlock;
+            break;
+        case HowToUnlock::KillBase:
+            unlocked = DataManager::MaxKill() >= KillsToUnlock;
+            break;
         // No check exists for these; the scene decides.
         case HowToUnlock::SizeBase:
-        case HowToUnlock::RankBase: return;
-        case HowToUnlock::PositionBase: unlocked = DataManager::FirstInClassicMode() == 1; break;
+        case HowToUnlock::RankBase:
+            return;
+        case HowToUnlock::PositionBase:
+            unlocked = DataManager::FirstInClassicMode() == 1;
+            break;
     }
     if (unlocked) isAvailable = true;
 }
@@ -78,7 +88,8 @@ void CharacterSelection::moveCameraTo(int index, float duration) {
 void CharacterSelection::ScaleOnSelect() {
     for (std::size_t i = 0; i < playerList.size(); ++i)
         if (auto* model = playerList[i].get())
-            engine().tweens().scale(*model, static_cast<int>(i) == currentPlayer ? ls::Vec3(3) : ls::Vec3(2), 0.25f);
+            engine().tweens().scale(*model, static_cast<int>(i) == currentPlayer ? ls::Vec3(3) : ls::Vec3(2),
+                                    0.25f);
     UpdateUiOnSelect();
 }
 
@@ -153,7 +164,8 @@ void CharacterSelection::OnCharacterSelectButtonClick() {
     if (currentPlayer >= 0 && currentPlayer < static_cast<int>(players.size()))
         if (CharacterBuyScript* c = players[static_cast<std::size_t>(currentPlayer)].get())
             if (auto* r = c->gameObject()->getComponentInChildren<ls::MeshRenderer>(true))
-                if (playerMaterial && r->sharedMaterial()) playerMaterial->mainTexture = r->sharedMaterial()->mainTexture;
+                if (playerMaterial && r->sharedMaterial())
+                    playerMaterial->mainTexture = r->sharedMaterial()->mainTexture;
     UpdateUiOnSelect();
 }
 

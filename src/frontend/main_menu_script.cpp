@@ -121,7 +121,7 @@ void MainMenuScript::ShowRankUpPopUp() {
     if (!popUp) return;
     ls::Ref<MainMenuScript> self = this;
     engine().tweens().moveLocalX(*popUp, 0, 1.0f).setOnComplete([self] {
-        if (auto* menu = self.get()) menu->invoke("MoveForward", [menu] { menu->MoveForward(); }, 1.0f);
+        if (auto* menu = self.get()) menu->invoke("MoveForward", 1.0f, [menu] { menu->MoveForward(); });
     });
 }
 

@@ -22,7 +22,9 @@ void AI_Script::awake() {
     time = timeToChasePlayer;
 }
 
-void AI_Script::onEnable() { targetList.clear(); }
+void AI_Script::onEnable() {
+    targetList.clear();
+}
 
 void AI_Script::start() {
     if (auto* gm = GameManager::instance.get()) {
@@ -163,7 +165,7 @@ void AI_Script::onDisable() {
             o->transform().setParent(nullptr);
         }
     attractedObjectList.clear();
-    invoke("Respawn", [this] { Respawn(); }, 5.0f);
+    invoke("Respawn", 5.0f, [this] { Respawn(); });
 }
 
 void AI_Script::Respawn() {
@@ -171,13 +173,16 @@ void AI_Script::Respawn() {
         if (auto* o = ref.get()) {
             o->setActive(false);
             if (auto* gm = GameManager::instance.get())
-                if (auto* container = gm->otherObjectsTransform.get()) o->transform().setParent(&container->transform());
+                if (auto* container = gm->otherObjectsTransform.get())
+                    o->transform().setParent(&container->transform());
         }
     attractedObjectList.clear();
     gameObject()->setActive(true);
 }
 
-void ObjectFinderScript::awake() { ai = getComponentInParent<AI_Script>(); }
+void ObjectFinderScript::awake() {
+    ai = getComponentInParent<AI_Script>();
+}
 
 void ObjectFinderScript::onTriggerEnter(ls::Collider& other) {
     AI_Script* owner = ai.get();
@@ -199,7 +204,9 @@ void ObjectFinderScript::onTriggerEnter(ls::Collider& other) {
     }
 }
 
-void AI_Spawner::awake() { spawnObjects(); }
+void AI_Spawner::awake() {
+    spawnObjects();
+}
 
 void AI_Spawner::spawnObjects() {
     ls::Random& rng = engine().random();

@@ -30,7 +30,8 @@ public:
     ls::Ref<ls::ParticleEffect> MagnetEffect;
     float totalPoints = 0;
     float timeToChasePlayer = 5;
-    static constexpr ls::Color kLarge{1, 0.25f, 0.2f, 0.8f}, kEqual{1, 0.85f, 0.2f, 0.8f}, kSmall{0.3f, 0.9f, 0.35f, 0.8f};
+    static constexpr ls::Color kLarge{1, 0.25f, 0.2f, 0.8f}, kEqual{1, 0.85f, 0.2f, 0.8f},
+        kSmall{0.3f, 0.9f, 0.35f, 0.8f};
     ls::Color LargeColor = kLarge;
     ls::Color EqualColor = kEqual;
     ls::Color SmallColor = kSmall;

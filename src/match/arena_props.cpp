@@ -22,7 +22,9 @@ void WheelMover::update() {
     if (Z) transform().rotate(ls::Vec3(0, 0, step));
 }
 
-void Rotate::start() { angle = transform().eulerAngles(); }
+void Rotate::start() {
+    angle = transform().eulerAngles();
+}
 
 void Rotate::update() {
     angle.y += engine().deltaTime() * 100;
@@ -35,7 +37,8 @@ void RandomTexture::start() {
     material = renderer->material();
     // An empty list keeps the material's own texture.
     if (textures.empty() || !material) return;
-    material->mainTexture = textures[static_cast<std::size_t>(engine().random().range(0, static_cast<int>(textures.size())))];
+    material->mainTexture =
+        textures[static_cast<std::size_t>(engine().random().range(0, static_cast<int>(textures.size())))];
 }
 
 }  // namespace lodestone

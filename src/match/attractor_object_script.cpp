@@ -30,7 +30,8 @@ void AttractorObjectScript::update() {
     if (!IsMagnetTrigger) return;
     if (ls::GameObject* target = temp.get()) {
         const float step = 30.0f * engine().deltaTime();
-        transform().setPosition(ls::moveTowards(transform().position(), target->transform().position(), step));
+        transform().setPosition(
+            ls::moveTowards(transform().position(), target->transform().position(), step));
     }
 }
 
@@ -78,7 +79,7 @@ void AttractorObjectScript::onCollisionEnter(const ls::Collision& collision) {
 }
 
 void AttractorObjectScript::onDisable() {
-    invoke("RespawnObject", [this] { RespawnObject(); }, static_cast<float>(respawnTime));
+    invoke("RespawnObject", static_cast<float>(respawnTime), [this] { RespawnObject(); });
 }
 
 void AttractorObjectScript::RespawnObject() {
@@ -108,7 +109,9 @@ void ObjectManager::PoolObjects() {
     }
 }
 
-void OnObjectDisable::onDisable() { engine().destroy(gameObject()); }
+void OnObjectDisable::onDisable() {
+    engine().destroy(gameObject());
+}
 
 void EnableBuildings::awake() {
     for (std::size_t i = 0; i < buildings.size(); ++i)

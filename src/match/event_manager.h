@@ -73,7 +73,8 @@ private:
             List next = current ? *current : List{};
             edit(next);
             // An empty list is kept as no list at all.
-            std::shared_ptr<const List> replacement = next.empty() ? nullptr : std::make_shared<const List>(std::move(next));
+            std::shared_ptr<const List> replacement =
+                next.empty() ? nullptr : std::make_shared<const List>(std::move(next));
             if (list_.compare_exchange_weak(current, replacement)) return;
         }
     }

@@ -22,7 +22,8 @@ bool OrderedDictionary::update(const std::string& name, int points) {
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == name; });
     if (it == entries_.end()) return false;
     it->second = points;
-    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.second > b.second; });
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return a.second > b.second; });
     return true;
 }
 
@@ -30,7 +31,9 @@ void OrderedDictionary::remove(const std::string& name) {
     std::erase_if(entries_, [&](const Entry& e) { return e.first == name; });
 }
 
-std::string entryText(const OrderedDictionary::Entry& e) { return std::to_string(e.second) + " pts " + e.first; }
+std::string entryText(const OrderedDictionary::Entry& e) {
+    return std::to_string(e.second) + " pts " + e.first;
+}
 
 void GameManager::awake() {
     instance = this;
@@ -45,7 +48,9 @@ void GameManager::awake() {
     }
 }
 
-void GameManager::onDestroy() { playerDic.clear(); }
+void GameManager::onDestroy() {
+    playerDic.clear();
+}
 
 void GameManager::Init_PlayerStats(const std::string& name, int points) {
     if (playerDic.update(name, points)) {
@@ -60,7 +65,8 @@ void GameManager::RefreshList() {
     auto* gui = GamePlayGUI::instance.get();
     if (!gui) return;
     for (std::size_t i = 0; i < gui->pointList.size(); ++i)
-        if (auto* row = gui->pointList[i].get()) row->setText(i < playerDic.size() ? entryText(playerDic.at(i)) : "");
+        if (auto* row = gui->pointList[i].get())
+            row->setText(i < playerDic.size() ? entryText(playerDic.at(i)) : "");
 }
 
 void GameManager::RemoveFromDictionary(const std::string& name) {

@@ -13,9 +13,12 @@ std::string placeText(int place) {
     const int lastTwo = place % 100;
     const char* suffix = "th";
     if (lastTwo < 11 || lastTwo > 13) {
-        if (place % 10 == 1) suffix = "st";
-        else if (place % 10 == 2) suffix = "nd";
-        else if (place % 10 == 3) suffix = "rd";
+        if (place % 10 == 1)
+            suffix = "st";
+        else if (place % 10 == 2)
+            suffix = "nd";
+        else if (place % 10 == 3)
+            suffix = "rd";
     }
     return std::to_string(place) + suffix;
 }
@@ -32,7 +35,9 @@ void GamePlayGUI::awake() {
     engine().setTimeScale(1);
 }
 
-void GamePlayGUI::start() { Init_Data(); }
+void GamePlayGUI::start() {
+    Init_Data();
+}
 
 void GamePlayGUI::Init_Data() {
     ls::GameObject* container = nullptr;
@@ -43,7 +48,7 @@ void GamePlayGUI::Init_Data() {
         return;
     }
     if (container) container->setActive(true);
-    invokeRepeating("UpdateTimer", [this] { UpdateTimer(); }, 0, 1);
+    invokeRepeating("UpdateTimer", 0, 1, [this] { UpdateTimer(); });
     if (auto* label = timerText.get()) label->setText(std::to_string(time));
 }
 

@@ -24,7 +24,9 @@ float nextThreshold(float old) {
     return old + std::nearbyint(quarter);
 }
 
-void PlayerController::onEnable() { EventManager::OnSizedIncrease.subscribe(speedHandler()); }
+void PlayerController::onEnable() {
+    EventManager::OnSizedIncrease.subscribe(speedHandler());
+}
 
 void PlayerController::start() {
     instance = this;
@@ -74,7 +76,7 @@ void PlayerController::onCollisionEnter(const ls::Collision& collision) {
     if (canUpdate) {
         canUpdate = false;
         kills += 1;
-        invoke("waitForNextUpdate", [this] { waitForNextUpdate(); }, 0.5f);
+        invoke("waitForNextUpdate", 0.5f, [this] { waitForNextUpdate(); });
     }
     if (kills > DataManager::MaxKill() && isTimeBased()) DataManager::MaxKill(kills);
     if (auto* gui = GamePlayGUI::instance.get())
@@ -127,12 +129,14 @@ void PlayerController::UpdateAttachedObjectList(ls::GameObject* obj) {
     attachObjectsList.emplace_back(obj);
 }
 
-void PlayerController::waitForNextUpdate() { canUpdate = true; }
+void PlayerController::waitForNextUpdate() {
+    canUpdate = true;
+}
 
 void PlayerController::onDisable() {
     EventManager::OnSizedIncrease.unsubscribe(speedHandler());
     if (isTimeBased()) {
-        invoke("Respawn", [this] { Respawn(); }, 5.0f);
+        invoke("Respawn", 5.0f, [this] { Respawn(); });
         if (auto* body = rb.get()) body->setVelocity(ls::Vec3(0));
         for (auto& ref : attachObjectsList)
             if (auto* o = ref.get()) {
@@ -159,7 +163,8 @@ void PlayerController::Respawn() {
         if (auto* o = ref.get()) {
             o->setActive(false);
             if (auto* gm = GameManager::instance.get())
-                if (auto* container = gm->otherObjectsTransform.get()) o->transform().setParent(&container->transform());
+                if (auto* container = gm->otherObjectsTransform.get())
+                    o->transform().setParent(&container->transform());
         }
     attachObjectsList.clear();
 }

@@ -6,7 +6,9 @@
 namespace lodestone {
 
 namespace {
-ls::PreferenceStore& store() { return ls::PreferenceStore::current(); }
+ls::PreferenceStore& store() {
+    return ls::PreferenceStore::current();
+}
 }  // namespace
 
 void TimedRewards::onEnable() {

@@ -16,7 +16,9 @@ using ls::Mat4;
 using ls::MeshPtr;
 using ls::Vec3;
 
-Mat4 at(Vec3 p, Vec3 s = Vec3(1)) { return glm::scale(glm::translate(Mat4(1), p), s); }
+Mat4 at(Vec3 p, Vec3 s = Vec3(1)) {
+    return glm::scale(glm::translate(Mat4(1), p), s);
+}
 Mat4 atRot(Vec3 p, float degreesY, float degreesX = 0, float degreesZ = 0) {
     Mat4 m = glm::translate(Mat4(1), p);
     m = glm::rotate(m, glm::radians(degreesY), Vec3(0, 1, 0));
@@ -52,13 +54,16 @@ MeshPtr build(Kind kind, int v) {
         case Kind::Hydrant:
             m->append(*ls::Mesh::cylinder(0.22f, 0.7f, 12), at(Vec3(0, 0.35f, 0)), Color(0.85f, 0.12f, 0.1f));
             m->append(*ls::Mesh::sphere(0.22f, 12, 8), at(Vec3(0, 0.72f, 0)), Color(0.85f, 0.12f, 0.1f));
-            m->append(*ls::Mesh::cylinder(0.08f, 0.5f, 8), atRot(Vec3(0, 0.45f, 0), 0, 0, 90), Color(0.9f, 0.8f, 0.2f));
+            m->append(*ls::Mesh::cylinder(0.08f, 0.5f, 8), atRot(Vec3(0, 0.45f, 0), 0, 0, 90),
+                      Color(0.9f, 0.8f, 0.2f));
             break;
         case Kind::Bench:
             m->append(*ls::Mesh::box(Vec3(2, 0.1f, 0.5f)), at(Vec3(0, 0.45f, 0)), Color(0.55f, 0.35f, 0.2f));
-            m->append(*ls::Mesh::box(Vec3(2, 0.45f, 0.08f)), at(Vec3(0, 0.75f, -0.22f)), Color(0.55f, 0.35f, 0.2f));
+            m->append(*ls::Mesh::box(Vec3(2, 0.45f, 0.08f)), at(Vec3(0, 0.75f, -0.22f)),
+                      Color(0.55f, 0.35f, 0.2f));
             for (float x : {-0.85f, 0.85f})
-                m->append(*ls::Mesh::box(Vec3(0.08f, 0.45f, 0.5f)), at(Vec3(x, 0.22f, 0)), Color(0.2f, 0.2f, 0.22f));
+                m->append(*ls::Mesh::box(Vec3(0.08f, 0.45f, 0.5f)), at(Vec3(x, 0.22f, 0)),
+                          Color(0.2f, 0.2f, 0.22f));
             break;
         case Kind::Bike: {
             auto tyre = ls::Mesh::torus(0.32f, 0.05f, 18, 6);
@@ -93,7 +98,8 @@ MeshPtr build(Kind kind, int v) {
         }
         case Kind::Crate:
             m->append(*ls::Mesh::box(Vec3(0.8f)), at(Vec3(0, 0.4f, 0)), Color(0.75f, 0.55f, 0.3f));
-            m->append(*ls::Mesh::box(Vec3(0.84f, 0.12f, 0.84f)), at(Vec3(0, 0.4f, 0)), Color(0.5f, 0.35f, 0.2f));
+            m->append(*ls::Mesh::box(Vec3(0.84f, 0.12f, 0.84f)), at(Vec3(0, 0.4f, 0)),
+                      Color(0.5f, 0.35f, 0.2f));
             break;
     }
     return finish(m);
@@ -111,8 +117,8 @@ const Materials& materials() {
         facade.window = Color(0.25f, 0.3f, 0.38f);
         facade.litWindow = Color(1.0f, 0.92f, 0.7f);
         x.building = ls::Material::create("Building", Color(1, 1, 1), ls::textures::buildingWindows(facade));
-        x.buildingSeeThrough = ls::Material::create("BuildingSeeThrough", Color(1, 1, 1, 0.28f),
-                                                    x.building->mainTexture);
+        x.buildingSeeThrough =
+            ls::Material::create("BuildingSeeThrough", Color(1, 1, 1, 0.28f), x.building->mainTexture);
         x.buildingSeeThrough->transparent = true;
         x.road = ls::Material::create("Road", Color(1, 1, 1), ls::textures::roadMarkings());
         x.pavement = ls::Material::create(
@@ -136,9 +142,16 @@ const Materials& materials() {
 
 int variants(Kind kind) {
     switch (kind) {
-        case Kind::Can: case Kind::Bike: case Kind::Car: case Kind::Van: case Kind::Bus: return 4;
-        case Kind::Container: return 3;
-        default: return 1;
+        case Kind::Can:
+        case Kind::Bike:
+        case Kind::Car:
+        case Kind::Van:
+        case Kind::Bus:
+            return 4;
+        case Kind::Container:
+            return 3;
+        default:
+            return 1;
     }
 }
 
@@ -151,15 +164,19 @@ MeshPtr metalMesh(Kind kind, int variant) {
 }
 
 MeshPtr buildingMesh(Vec3 size, int tint) {
-    static const Color kTints[] = {{0.93f, 0.85f, 0.72f}, {0.75f, 0.82f, 0.9f}, {0.9f, 0.72f, 0.65f},
-                                   {0.8f, 0.8f, 0.8f},    {0.72f, 0.86f, 0.76f}};
+    static const Color kTints[] = {{0.93f, 0.85f, 0.72f},
+                                   {0.75f, 0.82f, 0.9f},
+                                   {0.9f, 0.72f, 0.65f},
+                                   {0.8f, 0.8f, 0.8f},
+                                   {0.72f, 0.86f, 0.76f}};
     auto m = std::make_shared<ls::Mesh>("building");
     auto body = ls::Mesh::box(size);
     // Facade repeats: one window column block every ~4 units of width and ~8 of height.
     for (auto& vert : body->vertices()) {
         const Vec3 p = vert.position;
         const float across = std::abs(vert.normal.x) > 0.5f ? p.z + size.z / 2 : p.x + size.x / 2;
-        vert.uv = std::abs(vert.normal.y) > 0.5f ? ls::Vec2(0.05f, 0.05f) : ls::Vec2(across / 4.0f, (p.y + size.y / 2) / 8.0f);
+        vert.uv = std::abs(vert.normal.y) > 0.5f ? ls::Vec2(0.05f, 0.05f)
+                                                 : ls::Vec2(across / 4.0f, (p.y + size.y / 2) / 8.0f);
     }
     body->markChanged();
     m->append(*body, at(Vec3(0, size.y / 2, 0)), kTints[tint % std::size(kTints)]);
@@ -201,8 +218,10 @@ MeshPtr ferrisFrameMesh() {
     static MeshPtr m = [] {
         auto t = std::make_shared<ls::Mesh>("ferrisFrame");
         for (float x : {-0.8f, 0.8f}) {
-            t->append(*ls::Mesh::box(Vec3(0.3f, 11, 0.3f)), atRot(Vec3(x, 5.2f, -2.2f), 0, 22), Color(0.85f, 0.85f, 0.9f));
-            t->append(*ls::Mesh::box(Vec3(0.3f, 11, 0.3f)), atRot(Vec3(x, 5.2f, 2.2f), 0, -22), Color(0.85f, 0.85f, 0.9f));
+            t->append(*ls::Mesh::box(Vec3(0.3f, 11, 0.3f)), atRot(Vec3(x, 5.2f, -2.2f), 0, 22),
+                      Color(0.85f, 0.85f, 0.9f));
+            t->append(*ls::Mesh::box(Vec3(0.3f, 11, 0.3f)), atRot(Vec3(x, 5.2f, 2.2f), 0, -22),
+                      Color(0.85f, 0.85f, 0.9f));
         }
         return finish(t);
     }();

@@ -21,14 +21,16 @@ LabelStyle style(float size, ls::Color color = kText, ls::TextAnchor align = ls:
     return {size, color, align, bold};
 }
 
-ls::GameObject& endPanel(ls::Engine& e, const std::string& name, ls::Transform& canvas, const std::string& title,
-                         ls::Color titleColor, float height, ls::Transform** box) {
+ls::GameObject& endPanel(ls::Engine& e, const std::string& name, ls::Transform& canvas,
+                         const std::string& title, ls::Color titleColor, float height, ls::Transform** box) {
     auto& root = stretched(e, name, canvas);
     root.addComponent<ls::Image>()->setColor(ls::Color(0, 0, 0, 0.55f));
     ls::Image* b = panel(e, name + "Box", root.transform(), {kCenter, {0, 0}, {560, height}}, kPanel, 24);
     *box = &b->transform();
-    label(e, name + "Title", **box, {kTop, {0, -20}, {520, 70}}, title, style(52, titleColor, ls::TextAnchor::MiddleCenter, true));
-    ls::Button* restart = button(e, "RestartButton", **box, {kBottom, {0, 24}, {300, 72}}, "PLAY AGAIN", kAccent, 32);
+    label(e, name + "Title", **box, {kTop, {0, -20}, {520, 70}}, title,
+          style(52, titleColor, ls::TextAnchor::MiddleCenter, true));
+    ls::Button* restart =
+        button(e, "RestartButton", **box, {kBottom, {0, 24}, {300, 72}}, "PLAY AGAIN", kAccent, 32);
     restart->addListener([] {
         if (auto* gm = GameManager::instance.get()) gm->OnRestartButtonClick();
     });
@@ -60,8 +62,8 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
           style(20, kAccent, ls::TextAnchor::MiddleLeft, true));
     for (int i = 0; i < 5; ++i)
         gui->pointList.emplace_back(label(e, "Row" + std::to_string(i), board->transform(),
-                                          {kTopLeft, {16, -44 - 40.0f * static_cast<float>(i)}, {280, 36}}, "",
-                                          style(24, kText, ls::TextAnchor::MiddleLeft)));
+                                          {kTopLeft, {16, -44 - 40.0f * static_cast<float>(i)}, {280, 36}},
+                                          "", style(24, kText, ls::TextAnchor::MiddleLeft)));
 
     // Timer, top centre; its container is hidden in survival.
     ls::Image* timer = panel(e, "Timer", hud.transform(), {kTop, {0, -16}, {180, 64}}, kPanel);
@@ -78,7 +80,8 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
                            style(30, kAccent, ls::TextAnchor::MiddleRight));
 
     // Hints along the bottom.
-    ls::Image* hints = panel(e, "IndicatorPanel", c, {kBottom, {0, 16}, {760, 48}}, ls::Color(0, 0, 0, 0.35f));
+    ls::Image* hints =
+        panel(e, "IndicatorPanel", c, {kBottom, {0, 16}, {760, 48}}, ls::Color(0, 0, 0, 0.35f));
     label(e, "Hint", hints->transform(), {kCenter, {0, 0}, {740, 44}},
           "Drag to steer.  <color=#7fe08a>Green</color> fields are smaller than you, "
           "<color=#ff6b5e>red</color> ones bigger.",
@@ -118,8 +121,8 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
                            ls::Color(0.3f, 0.6f, 1.0f, 0.4f), 12);
     gui->playerRankText = label(e, "PlayerRankText", own->transform(), {kLeft, {12, 0}, {70, 40}}, "",
                                 style(26, kAccent, ls::TextAnchor::MiddleLeft));
-    gui->playerPositionText = label(e, "PlayerPositionText", own->transform(), {kLeft, {86, 0}, {400, 40}}, "",
-                                    style(26, kText, ls::TextAnchor::MiddleLeft));
+    gui->playerPositionText = label(e, "PlayerPositionText", own->transform(), {kLeft, {86, 0}, {400, 40}},
+                                    "", style(26, kText, ls::TextAnchor::MiddleLeft));
     gui->playerPositionImage = own->gameObject();
     return gui;
 }

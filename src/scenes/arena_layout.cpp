@@ -16,11 +16,13 @@ void defineLayers() {
 
 namespace {
 bool inPark(ls::Vec2 p, float margin) {
-    return std::abs(p.x - kPark.x) < kParkSize.x / 2 + margin && std::abs(p.y - kPark.y) < kParkSize.y / 2 + margin;
+    return std::abs(p.x - kPark.x) < kParkSize.x / 2 + margin &&
+           std::abs(p.y - kPark.y) < kParkSize.y / 2 + margin;
 }
 bool inLot(ls::Vec2 p, float margin) {
     for (const Lot& l : buildingLots())
-        if (std::abs(p.x - l.centre.x) < l.size.x / 2 + margin && std::abs(p.y - l.centre.y) < l.size.z / 2 + margin)
+        if (std::abs(p.x - l.centre.x) < l.size.x / 2 + margin &&
+            std::abs(p.y - l.centre.y) < l.size.z / 2 + margin)
             return true;
     return false;
 }
@@ -38,7 +40,8 @@ const std::vector<Lot>& buildingLots() {
                 const bool pair = rng.range(0, 3) != 0;
                 const int n = pair ? 2 : 1;
                 for (int k = 0; k < n; ++k) {
-                    const float width = pair ? rng.range(13.0f, blockInner / 2 - 1) : rng.range(18.0f, blockInner);
+                    const float width =
+                        pair ? rng.range(13.0f, blockInner / 2 - 1) : rng.range(18.0f, blockInner);
                     const float depth = rng.range(16.0f, blockInner);
                     const float height = rng.range(10.0f, 38.0f);
                     float x = c.x;
@@ -73,7 +76,8 @@ std::vector<ls::Vec2> parkEdge(ls::Random& rng, int count) {
     for (int i = 0; i < count; ++i) {
         const float t = rng.range(-kParkSize.x / 2 + 3, kParkSize.x / 2 - 3);
         const float edge = (i % 2 == 0 ? 1.0f : -1.0f) * (kParkSize.y / 2 + 2.5f);
-        out.push_back(i % 4 < 2 ? ls::Vec2{kPark.x + t, kPark.y + edge} : ls::Vec2{kPark.x + edge, kPark.y + t});
+        out.push_back(i % 4 < 2 ? ls::Vec2{kPark.x + t, kPark.y + edge}
+                                : ls::Vec2{kPark.x + edge, kPark.y + t});
     }
     return out;
 }
@@ -83,10 +87,12 @@ std::vector<ls::Vec2> kerbSpots(ls::Random& rng, int count) {
     for (int i = 0; i < count; ++i) {
         const float side = (rng.range(0, 2) == 0 ? -1.0f : 1.0f) * (kRoadWidth / 2 + 1);
         if (i % 2 == 0) {
-            const float x = kRoadsX[static_cast<std::size_t>(rng.range(0, static_cast<int>(std::size(kRoadsX))))];
+            const float x =
+                kRoadsX[static_cast<std::size_t>(rng.range(0, static_cast<int>(std::size(kRoadsX))))];
             out.push_back({x + side, rng.range(kCityMin.y + 5, kCityMax.y - 5)});
         } else {
-            const float z = kRoadsZ[static_cast<std::size_t>(rng.range(0, static_cast<int>(std::size(kRoadsZ))))];
+            const float z =
+                kRoadsZ[static_cast<std::size_t>(rng.range(0, static_cast<int>(std::size(kRoadsZ))))];
             out.push_back({rng.range(kCityMin.x + 5, kCityMax.x - 5), z + side});
         }
     }

@@ -20,7 +20,8 @@ GamePlayGUI* buildArenaHud(ls::Engine& e);
 
 namespace lodestone::arena_layout {
 
-inline constexpr int kBuildingLayer = 8, kMetalLayer = 9, kMagnetLayer = 10, kGroundLayer = 11, kSensorLayer = 12;
+inline constexpr int kBuildingLayer = 8, kMetalLayer = 9, kMagnetLayer = 10, kGroundLayer = 11,
+                     kSensorLayer = 12;
 void defineLayers();
 
 inline constexpr float kRoadsX[] = {-150, -90, -30, 30, 90, 150};

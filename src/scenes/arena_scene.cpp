@@ -57,19 +57,19 @@ const MetalKind kMetalKinds[] = {
     {Kind::Container, 80, 13, 20, {2.6f, 2.7f, 6.2f}, 1.35f},
 };
 
-const char* kOpponentNames[] = {"Mia",   "Leo",  "Zara", "Kenji", "Amara", "Luca",  "Nora",
-                                "Omar",  "Ines", "Theo", "Yuki",  "Sofia", "Ravi",  "Elena",
-                                "Jonas", "Lina", "Mateo", "Aisha", "Felix", "Hana",  "Diego",
-                                "Priya", "Oskar", "Chloe"};
+const char* kOpponentNames[] = {"Mia",   "Leo",   "Zara",  "Kenji", "Amara", "Luca",  "Nora",  "Omar",
+                                "Ines",  "Theo",  "Yuki",  "Sofia", "Ravi",  "Elena", "Jonas", "Lina",
+                                "Mateo", "Aisha", "Felix", "Hana",  "Diego", "Priya", "Oskar", "Chloe"};
 
-ls::MeshRenderer* addRenderer(ls::GameObject& o, ls::MeshPtr mesh, ls::MaterialPtr material, bool shadow = false) {
+ls::MeshRenderer* addRenderer(ls::GameObject& o, ls::MeshPtr mesh, ls::MaterialPtr material,
+                              bool shadow = false) {
     auto* r = o.addComponent<ls::MeshRenderer>(std::move(mesh), std::move(material));
     r->castsBlobShadow = shadow;
     return r;
 }
 
-ls::GameObject& staticBox(ls::Engine& e, const std::string& name, Vec3 centre, Vec3 size, ls::MaterialPtr material,
-                          ls::Transform* parent, Vec2 uvRepeat = Vec2(1)) {
+ls::GameObject& staticBox(ls::Engine& e, const std::string& name, Vec3 centre, Vec3 size,
+                          ls::MaterialPtr material, ls::Transform* parent, Vec2 uvRepeat = Vec2(1)) {
     auto& o = e.createObject(name, parent);
     o.transform().setPosition(centre);
     o.addComponent<ls::BoxCollider>(ls::BoxColliderDef{.size = size});
@@ -87,7 +87,8 @@ ls::GameObject& staticBox(ls::Engine& e, const std::string& name, Vec3 centre, V
 ls::GameObject& magnetBody(ls::Engine& e, ls::GameObject& root, ls::MaterialPtr material, ls::Color field,
                            ls::ParticleEffect** effect) {
     root.setLayer(arena_layout::kMagnetLayer);
-    root.addComponent<ls::Rigidbody>(ls::RigidbodyDef{.mass = 1, .drag = 0.5f, .constraints = ls::kFreezeRotation});
+    root.addComponent<ls::Rigidbody>(
+        ls::RigidbodyDef{.mass = 1, .drag = 0.5f, .constraints = ls::kFreezeRotation});
     root.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.center = Vec3(0, 0, 0), .radius = 0.8f});
     root.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 2.6f, .isTrigger = true});
     auto& model = e.createObject("Model", &root.transform());
@@ -108,44 +109,48 @@ ls::GameObject& magnetBody(ls::Engine& e, ls::GameObject& root, ls::MaterialPtr 
 }
 
 ls::Prefab opponentTemplate() {
-    return ls::Prefab{"Opponent", [](ls::GameObject& root) {
-                          ls::Engine& e = root.engine();
-                          root.setTag("Magnet");
-                          ls::ParticleEffect* fx = nullptr;
-                          ls::GameObject& attach =
-                              magnetBody(e, root, arena_art::materials().opponent, AI_Script::kEqual, &fx);
-                          auto* steer = root.addComponent<ls::SteeringBasics>();
-                          steer->maxVelocity = 8.5f;
-                          steer->maxAcceleration = 16;
-                          steer->turnSpeed = 8;
-                          steer->slowRadius = 3;
-                          steer->targetRadius = 0.3f;
-                          auto* wander = root.addComponent<ls::Wander>();
-                          wander->wanderOffset = 3;
-                          wander->wanderRadius = 2;
-                          wander->wanderRate = 0.6f;
-                          auto* ai = root.addComponent<AI_Script>();
-                          ai->MagnetEffect = fx;
-                          ai->ObjectParentTransform = &attach;
-                          auto& sensor = e.createObject("Sensor", &root.transform());
-                          sensor.setLayer(arena_layout::kSensorLayer);
-                          sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 13, .isTrigger = true});
-                          sensor.addComponent<ObjectFinderScript>();
-                          // A different skin per opponent keeps the crowd readable.
-                          auto* model = root.transform().find("Model");
-                          if (model)
-                              if (auto* r = model->gameObject()->getComponent<ls::MeshRenderer>()) {
-                                  const int skin = 1 + static_cast<int>(root.creationOrder() % (assets::characterCount() - 1));
-                                  r->material()->mainTexture = assets::characterTexture(skin);
-                              }
-                      }};
+    return ls::Prefab{
+        "Opponent", [](ls::GameObject& root) {
+            ls::Engine& e = root.engine();
+            root.setTag("Magnet");
+            ls::ParticleEffect* fx = nullptr;
+            ls::GameObject& attach =
+                magnetBody(e, root, arena_art::materials().opponent, AI_Script::kEqual, &fx);
+            auto* steer = root.addComponent<ls::SteeringBasics>();
+            steer->maxVelocity = 8.5f;
+            steer->maxAcceleration = 16;
+            steer->turnSpeed = 8;
+            steer->slowRadius = 3;
+            steer->targetRadius = 0.3f;
+            auto* wander = root.addComponent<ls::Wander>();
+            wander->wanderOffset = 3;
+            wander->wanderRadius = 2;
+            wander->wanderRate = 0.6f;
+            auto* ai = root.addComponent<AI_Script>();
+            ai->MagnetEffect = fx;
+            ai->ObjectParentTransform = &attach;
+            auto& sensor = e.createObject("Sensor", &root.transform());
+            sensor.setLayer(arena_layout::kSensorLayer);
+            sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 13, .isTrigger = true});
+            sensor.addComponent<ObjectFinderScript>();
+            // A different skin per opponent keeps the crowd readable.
+            auto* model = root.transform().find("Model");
+            if (model)
+                if (auto* r = model->gameObject()->getComponent<ls::MeshRenderer>()) {
+                    const int skin =
+                        1 + static_cast<int>(root.creationOrder() % (assets::characterCount() - 1));
+                    r->material()->mainTexture = assets::characterTexture(skin);
+                }
+        }};
 }
 
-ls::GameObject& metalObject(ls::Engine& e, const MetalKind& k, int variant, Vec3 pos, float yaw, ls::Transform* parent) {
+ls::GameObject& metalObject(ls::Engine& e, const MetalKind& k, int variant, Vec3 pos, float yaw,
+                            ls::Transform* parent) {
     auto& o = e.createObject(std::string("Metal"), parent);
     o.setLayer(arena_layout::kMetalLayer);
     o.transform().setPositionAndRotation(pos, ls::eulerDegrees(Vec3(0, yaw, 0)));
-    o.addComponent<ls::BoxCollider>(ls::BoxColliderDef{.center = Vec3(0, k.colliderY, 0), .size = k.colliderSize});
+    o.addComponent<ls::BoxCollider>(
+        ls::BoxColliderDef{.center = Vec3(0, k.colliderY, 0), .size = k.colliderSize});
     addRenderer(o, arena_art::metalMesh(k.kind, variant), arena_art::materials().metal, true);
     auto* a = o.addComponent<AttractorObjectScript>(k.points, k.requiredLevel);
     a->respawnTime = 10;
@@ -155,8 +160,10 @@ ls::GameObject& metalObject(ls::Engine& e, const MetalKind& k, int variant, Vec3
 ls::Prefab scatterTemplate(Kind kind, int points, bool goneForGood) {
     return ls::Prefab{goneForGood ? "Crate" : "ScatterCan", [=](ls::GameObject& root) {
                           root.setLayer(arena_layout::kMetalLayer);
-                          root.addComponent<ls::BoxCollider>(ls::BoxColliderDef{.center = Vec3(0, 0.4f, 0), .size = Vec3(0.8f)});
-                          addRenderer(root, arena_art::metalMesh(kind, static_cast<int>(root.creationOrder() % 4)),
+                          root.addComponent<ls::BoxCollider>(
+                              ls::BoxColliderDef{.center = Vec3(0, 0.4f, 0), .size = Vec3(0.8f)});
+                          addRenderer(root,
+                                      arena_art::metalMesh(kind, static_cast<int>(root.creationOrder() % 4)),
                                       arena_art::materials().metal, true);
                           root.addComponent<AttractorObjectScript>(points, 0);
                           if (goneForGood) root.addComponent<OnObjectDisable>();
@@ -183,12 +190,14 @@ void buildCity(ls::Engine& e, EnableBuildings& list, ls::Transform* city) {
     for (float x : arena_layout::kRoadsX) {
         auto& road = e.createObject("RoadNS", city);
         road.transform().setPosition(Vec3(x, 0.02f, -5));
-        addRenderer(road, ls::Mesh::plane(arena_layout::kRoadWidth, roadLength, Vec2(1, roadLength / 12)), mats.road);
+        addRenderer(road, ls::Mesh::plane(arena_layout::kRoadWidth, roadLength, Vec2(1, roadLength / 12)),
+                    mats.road);
     }
     for (float z : arena_layout::kRoadsZ) {
         auto& road = e.createObject("RoadEW", city);
         road.transform().setPositionAndRotation(Vec3(-5, 0.03f, z), ls::eulerDegrees(Vec3(0, 90, 0)));
-        addRenderer(road, ls::Mesh::plane(arena_layout::kRoadWidth, roadWidthEW, Vec2(1, roadWidthEW / 12)), mats.road);
+        addRenderer(road, ls::Mesh::plane(arena_layout::kRoadWidth, roadWidthEW, Vec2(1, roadWidthEW / 12)),
+                    mats.road);
     }
     using arena_layout::kCityMax;
     using arena_layout::kCityMin;
@@ -206,12 +215,14 @@ void buildCity(ls::Engine& e, EnableBuildings& list, ls::Transform* city) {
         o.setTag("Building");
         o.setLayer(arena_layout::kBuildingLayer);
         o.transform().setPosition(Vec3(b.centre.x, 0, b.centre.y));
-        o.addComponent<ls::BoxCollider>(ls::BoxColliderDef{.center = Vec3(0, b.size.y / 2, 0), .size = b.size});
+        o.addComponent<ls::BoxCollider>(
+            ls::BoxColliderDef{.center = Vec3(0, b.size.y / 2, 0), .size = b.size});
         addRenderer(o, arena_art::buildingMesh(b.size, index), mats.building);
         auto* check = o.addComponent<BuidlingCheck>();
         check->orignalMaterial = mats.building;
         check->transparentMaterial = mats.buildingSeeThrough;
-        auto* attract = o.addComponent<AttractorObjectScript>(150 + static_cast<int>(b.size.y) * 2, 17 + (index % 4));
+        auto* attract =
+            o.addComponent<AttractorObjectScript>(150 + static_cast<int>(b.size.y) * 2, 17 + (index % 4));
         attract->setEnabled(false);
         list.buildings.emplace_back(attract);
         ++index;
@@ -224,7 +235,8 @@ void buildCity(ls::Engine& e, EnableBuildings& list, ls::Transform* city) {
     {
         auto& grass = e.createObject("Park", city);
         grass.transform().setPosition(Vec3(arena_layout::kPark.x, 0.04f, arena_layout::kPark.y));
-        addRenderer(grass, ls::Mesh::plane(arena_layout::kParkSize.x, arena_layout::kParkSize.y, Vec2(8)), mats.grass);
+        addRenderer(grass, ls::Mesh::plane(arena_layout::kParkSize.x, arena_layout::kParkSize.y, Vec2(8)),
+                    mats.grass);
     }
     for (const auto& p : arena_layout::kerbSpots(rng, 60)) {
         auto& lamp = e.createObject("Lamp", city);
@@ -260,14 +272,16 @@ void buildProps(ls::Engine& e, ls::Transform* city) {
     for (const auto& p : arena_layout::parkEdge(rng, 10)) {
         auto& stall = e.createObject("Stall", city);
         stall.transform().setPosition(Vec3(p.x, 0, p.y));
-        addRenderer(stall, arena_art::stallMesh(), ls::Material::create("Awning", ls::Color::white(), mats.awnings[0]));
+        addRenderer(stall, arena_art::stallMesh(),
+                    ls::Material::create("Awning", ls::Color::white(), mats.awnings[0]));
         stall.addComponent<RandomTexture>()->textures = mats.awnings;
     }
     // Beach balls in the park hop to another spot of the city when a magnet bumps into them.
     for (const auto& p : arena_layout::parkSpots(rng, 5)) {
         auto& ball = e.createObject("BeachBall", city);
         ball.transform().setPosition(Vec3(p.x, 0, p.y));
-        ball.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.center = Vec3(0, 0.6f, 0), .radius = 0.9f, .isTrigger = true});
+        ball.addComponent<ls::SphereCollider>(
+            ls::SphereColliderDef{.center = Vec3(0, 0.6f, 0), .radius = 0.9f, .isTrigger = true});
         addRenderer(ball, arena_art::ballMesh(), mats.plain, true);
         ball.addComponent<RespawnOnTrigger>();
     }
@@ -275,7 +289,9 @@ void buildProps(ls::Engine& e, ls::Transform* city) {
 
 }  // namespace
 
-void buildArenaScene(ls::Engine& e) { buildArenaScene(e, ArenaOptions{}); }
+void buildArenaScene(ls::Engine& e) {
+    buildArenaScene(e, ArenaOptions{});
+}
 
 void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     arena_layout::defineLayers();
@@ -290,7 +306,8 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     auto& sun = e.createObject("Sun");
     sun.transform().setRotation(ls::eulerDegrees(Vec3(50, -35, 0)));
     sun.addComponent<ls::Light>(ls::LightType::Directional, ls::Color(1, 0.97f, 0.9f), 1.0f);
-    e.createObject("Ambient").addComponent<ls::Light>(ls::LightType::Ambient, ls::Color(0.55f, 0.6f, 0.7f), 1.0f);
+    e.createObject("Ambient").addComponent<ls::Light>(ls::LightType::Ambient, ls::Color(0.55f, 0.6f, 0.7f),
+                                                      1.0f);
     auto& city = e.createObject("City");
     auto* buildings = city.addComponent<EnableBuildings>();
     buildCity(e, *buildings, &city.transform());
@@ -301,7 +318,8 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     for (const auto& k : kMetalKinds)
         for (int i = 0; i < k.count * options.metalScale; ++i) {
             const Vec2 p = arena_layout::freeSpot(rng, std::max(k.colliderSize.x, k.colliderSize.z));
-            metalObject(e, k, i, Vec3(p.x, 0, p.y), static_cast<float>(rng.range(0, 4)) * 90.0f, &loose.transform());
+            metalObject(e, k, i, Vec3(p.x, 0, p.y), static_cast<float>(rng.range(0, 4)) * 90.0f,
+                        &loose.transform());
         }
     auto& scatter = e.createObject("ObjectManager");
     auto* om = scatter.addComponent<ObjectManager>();
@@ -316,7 +334,8 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     auto& player = e.createObject("Player");
     player.setTag("Player");
     ls::ParticleEffect* field = nullptr;
-    ls::GameObject& attach = magnetBody(e, player, assets::playerMaterial(), ls::Color(0.35f, 0.75f, 1.0f, 0.85f), &field);
+    ls::GameObject& attach =
+        magnetBody(e, player, assets::playerMaterial(), ls::Color(0.35f, 0.75f, 1.0f, 0.85f), &field);
     auto* pc = player.addComponent<PlayerController>();
     pc->MagnetEffect = field;
     pc->attachParent = &attach;
@@ -334,7 +353,8 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     follow->target = &player;
     auto* seeThrough = cam.addComponent<CameraTransparentScript>();
     seeThrough->rayCastDistance = 20;
-    seeThrough->hitLayer = ls::LayerMask::bit(arena_layout::kBuildingLayer) | ls::LayerMask::bit(arena_layout::kMetalLayer);
+    seeThrough->hitLayer =
+        ls::LayerMask::bit(arena_layout::kBuildingLayer) | ls::LayerMask::bit(arena_layout::kMetalLayer);
     seeThrough->transparentMaterial = arena_art::materials().buildingSeeThrough;
     seeThrough->origanlMaterial = arena_art::materials().building;
     seeThrough->SimplePorttransparentMaterial = arena_art::materials().metalSeeThrough;

@@ -23,7 +23,9 @@ const Skin kSkins[] = {
 };
 }  // namespace
 
-int characterCount() { return static_cast<int>(std::size(kSkins)); }
+int characterCount() {
+    return static_cast<int>(std::size(kSkins));
+}
 
 std::string characterName(int index) {
     if (index < 0 || index >= characterCount()) return {};
@@ -37,9 +39,15 @@ ls::TexturePtr characterTexture(int index) {
     if (!t) {
         const Skin& s = kSkins[index];
         switch (s.pattern) {
-            case 0: t = ls::textures::stripes(64, 64, 4, s.a, s.b); break;
-            case 1: t = ls::textures::checker(64, 64, 8, s.a, s.b); break;
-            default: t = ls::textures::noise(64, 64, s.a, s.b, 6, 3, static_cast<std::uint32_t>(index + 1)); break;
+            case 0:
+                t = ls::textures::stripes(64, 64, 4, s.a, s.b);
+                break;
+            case 1:
+                t = ls::textures::checker(64, 64, 8, s.a, s.b);
+                break;
+            default:
+                t = ls::textures::noise(64, 64, s.a, s.b, 6, 3, static_cast<std::uint32_t>(index + 1));
+                break;
         }
         t->setName(std::string("skin-") + s.name);
     }

@@ -19,8 +19,8 @@
 #include "profile/data_manager.h"
 #include "profile/timed_rewards.h"
 #include "scenes/assets.h"
-#include "scenes/screen_kit.h"
 #include "scenes/scenes.h"
+#include "scenes/screen_kit.h"
 
 namespace lodestone {
 
@@ -102,7 +102,7 @@ ls::GameObject& tickBadge(ls::Engine& e, std::string name, ls::Transform& parent
     ls::Image* disc = screen::panel(e, std::move(name), parent, at, kTick, at.size.y * 0.5f);
     disc->setRaycastTarget(false);
     screen::label(e, "Check", disc->transform(), {kCentre, {0, 0}, at.size}, "\u2713",
-                {at.size.y * 0.7f, Color::white(), TextAnchor::MiddleCenter, true});
+                  {at.size.y * 0.7f, Color::white(), TextAnchor::MiddleCenter, true});
     return *disc->gameObject();
 }
 
@@ -128,14 +128,14 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     ls::Transform& t = root.transform();
 
     screen::shadowedLabel(e, "Title", t, {kTop, {0, -22}, {900, 110}}, "LODESTONE",
-                        {92, kGold, TextAnchor::MiddleCenter, true});
+                          {92, kGold, TextAnchor::MiddleCenter, true});
     screen::label(e, "Subtitle", t, {kTop, {0, -128}, {900, 40}}, "Pull.  Grow.  Capture.",
-                {28, kSoft, TextAnchor::MiddleCenter});
+                  {28, kSoft, TextAnchor::MiddleCenter});
 
     // Display name, left.
     ls::Image* nameCard = screen::panel(e, "NameCard", t, {kLeft, {36, 70}, {340, 150}}, kCard);
     screen::label(e, "NameCaption", nameCard->transform(), {kTop, {0, -14}, {300, 34}}, "YOUR NAME",
-                {24, kSoft, TextAnchor::MiddleLeft, true});
+                  {24, kSoft, TextAnchor::MiddleLeft, true});
     ls::GameObject& field =
         screen::element(e, "NameField", nameCard->transform(), {kBottom, {0, 22}, {300, 62}});
     s.nameField = field.addComponent<ls::InputField>();
@@ -146,11 +146,11 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     // Rank ladder, right.
     ls::Image* rankCard = screen::panel(e, "RankCard", t, {kRight, {-36, 70}, {340, 150}}, kCard);
     screen::label(e, "RankCaption", rankCard->transform(), {kTop, {0, -14}, {300, 34}}, "RANK",
-                {24, kSoft, TextAnchor::MiddleLeft, true});
+                  {24, kSoft, TextAnchor::MiddleLeft, true});
     s.rankPointsText = screen::label(e, "RankPointsText", rankCard->transform(), {kTop, {0, -14}, {300, 34}},
-                                   "0/50", {26, Color::white(), TextAnchor::MiddleRight});
+                                     "0/50", {26, Color::white(), TextAnchor::MiddleRight});
     s.rankText = screen::label(e, "RankText", rankCard->transform(), {kTop, {0, -50}, {300, 48}},
-                             screen::kRankAboveLadder, {38, kGold, TextAnchor::MiddleLeft, true});
+                               screen::kRankAboveLadder, {38, kGold, TextAnchor::MiddleLeft, true});
     ls::GameObject& slider =
         screen::element(e, "RankSlider", rankCard->transform(), {kBottom, {0, 24}, {300, 24}});
     s.rankSlider = slider.addComponent<ls::Slider>();
@@ -170,11 +170,11 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
 
 void buildModePanel(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     ls::Image* p = screen::panel(e, "GameMode", canvas, {kCentre, {0, -10}, {620, 470}},
-                               Color(0.10f, 0.14f, 0.26f, 0.96f), 28);
+                                 Color(0.10f, 0.14f, 0.26f, 0.96f), 28);
     s.gameMode = p->gameObject();
     ls::Transform& t = p->transform();
     screen::label(e, "ModeTitle", t, {kTop, {0, -24}, {560, 64}}, "GAME MODE",
-                {48, kGold, TextAnchor::MiddleCenter, true});
+                  {48, kGold, TextAnchor::MiddleCenter, true});
 
     const char* captions[2] = {"Classic (120 s)", "Survival"};
     const char* names[2] = {"ClassicButton", "SurvivalButton"};
@@ -183,7 +183,7 @@ void buildModePanel(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     for (int i = 0; i < 2; ++i) {
         ls::Button* b =
             screen::button(e, names[i], t, {kCentre, {0, 70.0f - 120.0f * static_cast<float>(i)}, {500, 100}},
-                         captions[i], colours[i], 36);
+                           captions[i], colours[i], 36);
         *buttons[i] = b;
         s.ticks[i] = &tickBadge(e, "Tick", b->transform(), {kRight, {-20, 0}, {60, 60}});
     }
@@ -196,9 +196,9 @@ void buildRankUpNotice(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     ls::Image* p = screen::panel(e, "PopUp", canvas, {kTop, {-1000, -160}, {520, 110}}, kGold, 24);
     s.popUp = p->gameObject();
     screen::label(e, "PopUpTitle", p->transform(), {kTop, {0, -10}, {480, 54}}, "RANK UP!",
-                {44, kInk, TextAnchor::MiddleCenter, true});
+                  {44, kInk, TextAnchor::MiddleCenter, true});
     screen::label(e, "PopUpText", p->transform(), {kBottom, {0, 10}, {480, 38}}, "You climbed the ladder",
-                {26, kInk, TextAnchor::MiddleCenter});
+                  {26, kInk, TextAnchor::MiddleCenter});
 }
 
 void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, ls::GameObject& camera,
@@ -209,9 +209,9 @@ void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, l
     auto* cs = root.addComponent<CharacterSelection>();
 
     screen::shadowedLabel(e, "SelectionTitle", t, {kTop, {0, -26}, {1000, 80}}, "CHOOSE YOUR MAGNET",
-                        {56, kGold, TextAnchor::MiddleCenter, true});
+                          {56, kGold, TextAnchor::MiddleCenter, true});
     ls::Text* caption = screen::label(e, "CharacterName", t, {kTop, {0, -108}, {600, 50}}, "",
-                                    {36, Color::white(), TextAnchor::MiddleCenter, true});
+                                      {36, Color::white(), TextAnchor::MiddleCenter, true});
     caption->gameObject()->addComponent<screen::CharacterCaption>()->selection = cs;
 
     ls::Button* prev =
@@ -223,17 +223,17 @@ void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, l
     ls::Image* lock =
         screen::panel(e, "LockPanel", t, {kBottom, {0, 168}, {660, 110}}, Color(0.05f, 0.06f, 0.12f, 0.88f));
     screen::label(e, "LockTitle", lock->transform(), {kTop, {0, -8}, {620, 40}}, "LOCKED",
-                {28, Color(1, 0.45f, 0.4f), TextAnchor::MiddleCenter, true});
+                  {28, Color(1, 0.45f, 0.4f), TextAnchor::MiddleCenter, true});
     ls::Text* message = screen::label(e, "LockMessage", lock->transform(), {kBottom, {0, 12}, {620, 50}}, "",
-                                    {28, Color::white(), TextAnchor::MiddleCenter});
+                                      {28, Color::white(), TextAnchor::MiddleCenter});
     message->setSupportRichText(true);
 
     ls::Image* chosen = screen::panel(e, "SelectedBadge", t, {kBottom, {0, 180}, {300, 70}},
-                                    Color(0.05f, 0.06f, 0.12f, 0.8f), 35);
+                                      Color(0.05f, 0.06f, 0.12f, 0.8f), 35);
     chosen->setRaycastTarget(false);
     tickBadge(e, "Tick", chosen->transform(), {kLeft, {10, 0}, {52, 52}});
     screen::label(e, "SelectedText", chosen->transform(), {kRight, {-20, 0}, {210, 60}}, "SELECTED",
-                {30, Color::white(), TextAnchor::MiddleCenter, true});
+                  {30, Color::white(), TextAnchor::MiddleCenter, true});
 
     ls::Button* choose =
         screen::button(e, "SelectCharacterButton", t, {kBottom, {0, 46}, {320, 100}}, "CHOOSE", kPlay, 44);
@@ -283,9 +283,9 @@ void buildLoadingScreen(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     ls::Transform& t = root.transform();
 
     screen::shadowedLabel(e, "LoadingTitle", t, {kCentre, {0, 170}, {900, 120}}, "LODESTONE",
-                        {96, kGold, TextAnchor::MiddleCenter, true});
+                          {96, kGold, TextAnchor::MiddleCenter, true});
     screen::label(e, "LoadingText", t, {kCentre, {0, 40}, {600, 44}}, "Loading the city...",
-                {32, kSoft, TextAnchor::MiddleCenter});
+                  {32, kSoft, TextAnchor::MiddleCenter});
 
     screen::panel(e, "LoadingBar", t, {kCentre, {0, -30}, {760, 40}}, Color(0.02f, 0.03f, 0.08f, 0.9f), 20);
     ls::Image* fill = screen::panel(e, "LoadingFill", t, {kCentre, {0, -30}, {748, 28}}, kGold, 14);
@@ -298,9 +298,9 @@ void buildLoadingScreen(ls::Engine& e, ls::Transform& canvas, Screens& s) {
 
     ls::Image* tipCard = screen::panel(e, "TipCard", t, {kBottom, {0, 60}, {980, 150}}, kCard);
     screen::label(e, "TipCaption", tipCard->transform(), {kTop, {0, -12}, {920, 36}}, "TIP",
-                {26, kGold, TextAnchor::MiddleCenter, true});
+                  {26, kGold, TextAnchor::MiddleCenter, true});
     ls::Text* tip = screen::label(e, "TipText", tipCard->transform(), {kBottom, {0, 14}, {920, 88}}, "",
-                                {30, Color::white(), TextAnchor::MiddleCenter});
+                                  {30, Color::white(), TextAnchor::MiddleCenter});
     auto* tips = tip->gameObject()->addComponent<TipsScript>();
     tips->tipsText = tip;
     tips->tipsList.assign(std::begin(kTips), std::end(kTips));

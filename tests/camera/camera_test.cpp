@@ -64,7 +64,8 @@ TEST_F(CameraTest, InactiveCameraIgnoresSizeLevels) {
 }
 
 struct SeeThroughTest : CameraTest {
-    ls::MaterialPtr building = ls::Material::create("Building"), buildingClear = ls::Material::create("BuildingClear");
+    ls::MaterialPtr building = ls::Material::create("Building"),
+                    buildingClear = ls::Material::create("BuildingClear");
     ls::MaterialPtr metal = ls::Material::create("Metal"), metalClear = ls::Material::create("MetalClear");
     ls::MaterialPtr other = ls::Material::create("Other");
     CameraTransparentScript* ray = nullptr;
@@ -89,7 +90,9 @@ struct SeeThroughTest : CameraTest {
         return o;
     }
     void aimAt(float x) { ray->transform().setPosition(ls::Vec3(x, -2, 0)); }
-    ls::Material* worn(ls::GameObject& o) { return o.getComponent<ls::MeshRenderer>()->sharedMaterial().get(); }
+    ls::Material* worn(ls::GameObject& o) {
+        return o.getComponent<ls::MeshRenderer>()->sharedMaterial().get();
+    }
 };
 
 TEST_F(SeeThroughTest, BuildingsSwept_ThenRestoredOnePerFrame) {
@@ -146,7 +149,8 @@ TEST_F(CameraTest, BuildingCheckWithAndWithoutTheCameraPoint) {
     point.transform().setPosition(ls::Vec3(0, 5, 0));
     gm.addComponent<GameManager>();
     auto& house = engine.createObject("0");
-    house.addComponent<ls::BoxCollider>(ls::BoxColliderDef{.center = ls::Vec3(0, 5, 0), .size = ls::Vec3(10)});
+    house.addComponent<ls::BoxCollider>(
+        ls::BoxColliderDef{.center = ls::Vec3(0, 5, 0), .size = ls::Vec3(10)});
     auto* r = house.addComponent<ls::MeshRenderer>(ls::Mesh::box(), building);
     auto* check = house.addComponent<BuidlingCheck>();
     check->orignalMaterial = building;

@@ -27,7 +27,8 @@ TEST_F(ManagerTest, StoredModeMapsToTheMatchMode) {
         int stored;
         GameMode mode;
     };
-    for (const Case c : {Case{0, GameMode::timeBase}, Case{1, GameMode::survival}, Case{7, GameMode::survival}}) {
+    for (const Case c :
+         {Case{0, GameMode::timeBase}, Case{1, GameMode::survival}, Case{7, GameMode::survival}}) {
         ls::PreferenceStore::current().setInt("GameMode", c.stored);
         auto& o = engine.createObject("GM");
         EXPECT_EQ(o.addComponent<GameManager>()->currentMode, c.mode) << c.stored;
@@ -43,7 +44,8 @@ TEST_F(ManagerTest, FirstReportAppendsAndLogsTheSecondSortsAndFillsTheRows) {
     EXPECT_EQ(log.lines(), (std::vector<std::string>(3, "Adding Player To List")));
     EXPECT_EQ(rowTexts(gui->pointList), (std::vector<std::string>(5, "")));
     manager->Init_PlayerStats("Ana", 3);
-    EXPECT_EQ(rowTexts(gui->pointList), (std::vector<std::string>{"7 pts Ben", "3 pts Ana", "1 pts Cy", "", ""}));
+    EXPECT_EQ(rowTexts(gui->pointList),
+              (std::vector<std::string>{"7 pts Ben", "3 pts Ana", "1 pts Cy", "", ""}));
 }
 
 TEST_F(ManagerTest, RankPointsByFinishingPlace) {
@@ -52,7 +54,8 @@ TEST_F(ManagerTest, RankPointsByFinishingPlace) {
         ls::PreferenceStore::current().openMemory();
         auto& o = engine.createObject("GM");
         auto* gm = o.addComponent<GameManager>();
-        for (int i = 0; i < 7; ++i) gm->playerDic.append(i == place ? "You" : "Bot" + std::to_string(i), 100 - i);
+        for (int i = 0; i < 7; ++i)
+            gm->playerDic.append(i == place ? "You" : "Bot" + std::to_string(i), 100 - i);
         EXPECT_EQ(gm->CheckingPlayerPosition(), award[place]) << "place " << place + 1;
         EXPECT_EQ(DataManager::RankPoints(), award[place]);
         EXPECT_EQ(DataManager::FirstInClassicMode(), place == 0 ? 1 : 0);

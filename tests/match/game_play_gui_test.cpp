@@ -8,8 +8,9 @@ namespace {
 struct HudTest : test::MatchFixture {};
 
 TEST(PlaceText, OrdinalSuffixes) {
-    const std::pair<int, const char*> cases[] = {{6, "6th"},   {7, "7th"},   {11, "11th"}, {12, "12th"}, {13, "13th"},
-                                                 {20, "20th"}, {21, "21st"}, {22, "22nd"}, {23, "23rd"}, {24, "24th"}};
+    const std::pair<int, const char*> cases[] = {{6, "6th"},   {7, "7th"},   {11, "11th"}, {12, "12th"},
+                                                 {13, "13th"}, {20, "20th"}, {21, "21st"}, {22, "22nd"},
+                                                 {23, "23rd"}, {24, "24th"}};
     for (auto [place, text] : cases) EXPECT_EQ(placeText(place), text);
 }
 
@@ -19,7 +20,8 @@ TEST_F(HudTest, CountdownLabelsAndTheRedWarning) {
         const char* label;
         bool red;
     };
-    const Case cases[] = {{65, "01:04", false}, {61, "01:00", false}, {11, "00:10", false}, {10, "00:09", true}};
+    const Case cases[] = {
+        {65, "01:04", false}, {61, "01:00", false}, {11, "00:10", false}, {10, "00:09", true}};
     buildMatch(0);
     frames(1);
     for (const auto& c : cases) {
@@ -65,7 +67,8 @@ TEST_F(HudTest, PlayerInTheFirstFiveHidesItsOwnLine) {
     frames(1);
     for (auto [n, pts] : {std::pair{"A", 9}, {"B", 8}, {"You", 7}}) manager->playerDic.append(n, pts);
     gui->UpdateOnTimeOver();
-    EXPECT_EQ(rowTexts(gui->TimeUpPointList), (std::vector<std::string>{"9 pts A", "8 pts B", "7 pts You", "", ""}));
+    EXPECT_EQ(rowTexts(gui->TimeUpPointList),
+              (std::vector<std::string>{"9 pts A", "8 pts B", "7 pts You", "", ""}));
     EXPECT_FALSE(gui->playerPositionImage->activeSelf());
 }
 

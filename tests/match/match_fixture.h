@@ -29,7 +29,8 @@
 namespace lodestone::test {
 
 struct MatchFixture : testing::Test {
-    ls::Engine engine{ls::EngineSettings{.headless = true, .fixedFrame = 1.0 / 60, .seed = 7, .seeded = true}};
+    ls::Engine engine{
+        ls::EngineSettings{.headless = true, .fixedFrame = 1.0 / 60, .seed = 7, .seeded = true}};
     GamePlayGUI* gui = nullptr;
     GameManager* manager = nullptr;
     ls::GameObject* container = nullptr;
@@ -81,14 +82,16 @@ struct MatchFixture : testing::Test {
             gui->playerPositionText = label("Position");
             gui->playerPositionImage = panel("PositionLine", true);
             for (int i = 0; i < rows; ++i) gui->pointList.emplace_back(label("Row" + std::to_string(i)));
-            for (int i = 0; i < 5; ++i) gui->TimeUpPointList.emplace_back(label("TimeUp" + std::to_string(i)));
+            for (int i = 0; i < 5; ++i)
+                gui->TimeUpPointList.emplace_back(label("TimeUp" + std::to_string(i)));
         });
     }
 
     PlayerController* addPlayer(int level = 0) {
         auto& o = engine.createObject("Player");
         o.setTag("Player");
-        o.addComponent<ls::Rigidbody>(ls::RigidbodyDef{.useGravity = false, .constraints = ls::kFreezeRotation});
+        o.addComponent<ls::Rigidbody>(
+            ls::RigidbodyDef{.useGravity = false, .constraints = ls::kFreezeRotation});
         o.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 0.5f});
         auto& attach = engine.createObject("Attach", &o.transform());
         auto& fx = engine.createObject("Field", &o.transform());
@@ -105,7 +108,8 @@ struct MatchFixture : testing::Test {
         auto& o = engine.createObject(name);
         o.transform().setPosition(ls::Vec3(1000 + 40.0f * static_cast<float>(placed_++), 1, 1000));
         o.setTag("Magnet");
-        o.addComponent<ls::Rigidbody>(ls::RigidbodyDef{.useGravity = false, .constraints = ls::kFreezeRotation});
+        o.addComponent<ls::Rigidbody>(
+            ls::RigidbodyDef{.useGravity = false, .constraints = ls::kFreezeRotation});
         o.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 0.5f});
         o.addComponent<ls::SteeringBasics>();
         o.addComponent<ls::Wander>();
@@ -118,7 +122,8 @@ struct MatchFixture : testing::Test {
 
     AttractorObjectScript* addMetal(int points, int requiredLevel, std::optional<ls::Vec3> at = {}) {
         auto& o = engine.createObject("Can");
-        o.transform().setPosition(at ? *at : ls::Vec3(-1000 - 40.0f * static_cast<float>(placed_++), 0.3f, -1000));
+        o.transform().setPosition(at ? *at
+                                     : ls::Vec3(-1000 - 40.0f * static_cast<float>(placed_++), 0.3f, -1000));
         o.addComponent<ls::BoxCollider>();
         return o.addComponent<AttractorObjectScript>(points, requiredLevel);
     }

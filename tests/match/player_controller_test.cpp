@@ -8,7 +8,8 @@ namespace {
 using test::MatchFixture;
 
 TEST(SizeThresholds, RiseByAQuarterInSinglePrecisionWithHalvesToEven) {
-    const float expected[] = {12, 15, 19, 24, 30, 38, 48, 60, 75, 94, 118, 147, 184, 230, 288, 360, 450, 562, 702, 878, 1098};
+    const float expected[] = {12,  15,  19,  24,  30,  38,  48,  60,  75,  94,  118,
+                              147, 184, 230, 288, 360, 450, 562, 702, 878, 1098};
     float t = 12;
     for (std::size_t i = 1; i < std::size(expected); ++i) {
         t = nextThreshold(t);
@@ -194,7 +195,8 @@ TEST_F(PlayerTest, DrivingOverACanPullsAndCapturesItThroughThePhysicsWorld) {
     ground.addComponent<ls::BoxCollider>(ls::BoxColliderDef{.size = ls::Vec3(400, 1, 400)});
     auto* p = addPlayer(0);
     p->gameObject()->getComponent<ls::Rigidbody>()->setUseGravity(true);
-    p->gameObject()->addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 2.6f, .isTrigger = true});
+    p->gameObject()->addComponent<ls::SphereCollider>(
+        ls::SphereColliderDef{.radius = 2.6f, .isTrigger = true});
     p->transform().setPosition(ls::Vec3(0, 0.8f, 0));
     auto* can = addMetal(3, 0, ls::Vec3(6, 0, 0));
     frames(10);

@@ -80,7 +80,8 @@ TEST_F(ProfileTest, ClosedThirtyMinutesInAndReopenedTenMinutesLaterLeavesTwenty)
 
 TEST_F(ProfileTest, ReopenedFiveHoursLaterAddsOneDayOnly) {
     store().setInt("playingDays", 1);
-    store().setString("TimedRewardsTime", ls::formatRoundTrip(ls::DateTime::now().addSeconds(-1800 - 5 * 3600.0)));
+    store().setString("TimedRewardsTime",
+                      ls::formatRoundTrip(ls::DateTime::now().addSeconds(-1800 - 5 * 3600.0)));
     auto* t = engine.createObject("Timer").addComponent<TimedRewards>(3600.0f);
     engine.advanceFrame();
     EXPECT_EQ(TimedRewards::Days, 2);

@@ -55,8 +55,8 @@ TEST(ArenaScene, HoldsTheCityTheCrowdAndEveryHudReference) {
         EXPECT_TRUE(GameManager::instance->otherObjectsTransform);
         auto* gui = GamePlayGUI::instance.get();
         ASSERT_NE(gui, nullptr);
-        for (auto* o : {&gui->GameOverPanel, &gui->TimeUpPanel, &gui->LevelClear, &gui->IndicatorPanel, &gui->HUD,
-                        &gui->sizeUpText, &gui->playerPositionImage})
+        for (auto* o : {&gui->GameOverPanel, &gui->TimeUpPanel, &gui->LevelClear, &gui->IndicatorPanel,
+                        &gui->HUD, &gui->sizeUpText, &gui->playerPositionImage})
             EXPECT_TRUE(*o);
         EXPECT_EQ(gui->pointList.size(), 5u);
         EXPECT_EQ(gui->TimeUpPointList.size(), 5u);

@@ -37,7 +37,8 @@ TEST(ArenaWindow, TenSecondsInTheCityMagnetsAndHudAreDrawn) {
         ASSERT_EQ(frame->width, 1280);
         ASSERT_EQ(frame->height, 720);
         auto dark = [&](int x, int y) {
-            return frame->channel(x, y, 0) < 90 && frame->channel(x, y, 1) < 90 && frame->channel(x, y, 2) < 110;
+            return frame->channel(x, y, 0) < 90 && frame->channel(x, y, 1) < 90 &&
+                   frame->channel(x, y, 2) < 110;
         };
         // The leaderboard (top left), the timer (top centre) and the score panel (top right).
         EXPECT_TRUE(dark(300, 250)) << "leaderboard panel";
@@ -46,7 +47,8 @@ TEST(ArenaWindow, TenSecondsInTheCityMagnetsAndHudAreDrawn) {
         // The timer's white digits sit in the middle of its panel.
         int bright = 0;
         for (int x = 580; x < 700; ++x)
-            for (int y = 30; y < 66; ++y) bright += frame->channel(x, y, 0) > 200 && frame->channel(x, y, 1) > 200;
+            for (int y = 30; y < 66; ++y)
+                bright += frame->channel(x, y, 0) > 200 && frame->channel(x, y, 1) > 200;
         EXPECT_GT(bright, 40) << "timer digits";
         // The city below is far from one flat colour.
         std::set<std::uint32_t> colours;

@@ -33,7 +33,8 @@ MatchRun play(int scene, int matches, int storedMode, std::uint64_t seed, double
     std::remove(report.c_str());
     MatchRun run;
     {
-        ls::Engine engine(ls::EngineSettings{.headless = true, .fixedFrame = 1.0 / 60, .seed = seed, .seeded = true});
+        ls::Engine engine(
+            ls::EngineSettings{.headless = true, .fixedFrame = 1.0 / 60, .seed = seed, .seeded = true});
         ls::AppOptions options;
         options.autoplay = true;
         options.matches = matches;

@@ -13,7 +13,9 @@ namespace ls {
 
 namespace {
 volatile std::sig_atomic_t gStop = 0;
-void onSignal(int) { gStop = 1; }
+void onSignal(int) {
+    gStop = 1;
+}
 
 // Ends the run quietly on Ctrl-C or a polite kill, so the store is closed normally.
 class SignalWatch : public EngineSystem {

@@ -27,15 +27,18 @@ State& state() {
 bool safeUrl(std::string_view url) {
     const bool scheme = url.starts_with("http://") || url.starts_with("https://");
     // Control characters and spaces never belong in an address handed to another program.
-    const bool clean = std::none_of(url.begin(), url.end(), [](char c) {
-        return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f;
-    });
+    const bool clean = std::none_of(
+        url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
     return scheme && clean && url.size() < 4096;
 }
 }  // namespace
 
-const std::string& AppInfo::bundleIdentifier() { return state().bundleId; }
-void AppInfo::setBundleIdentifier(std::string id) { state().bundleId = std::move(id); }
+const std::string& AppInfo::bundleIdentifier() {
+    return state().bundleId;
+}
+void AppInfo::setBundleIdentifier(std::string id) {
+    state().bundleId = std::move(id);
+}
 
 bool AppInfo::isDebugBuild() {
 #ifdef NDEBUG
@@ -45,10 +48,18 @@ bool AppInfo::isDebugBuild() {
 #endif
 }
 
-void AppInfo::vibrate() { ++state().vibrations; }
-int AppInfo::vibrationCount() { return state().vibrations; }
-void AppInfo::setSleepTimeout(int value) { state().sleepTimeout = value; }
-int AppInfo::sleepTimeout() { return state().sleepTimeout; }
+void AppInfo::vibrate() {
+    ++state().vibrations;
+}
+int AppInfo::vibrationCount() {
+    return state().vibrations;
+}
+void AppInfo::setSleepTimeout(int value) {
+    state().sleepTimeout = value;
+}
+int AppInfo::sleepTimeout() {
+    return state().sleepTimeout;
+}
 
 bool AppInfo::openUrl(std::string_view url) {
     if (!safeUrl(url)) {
@@ -72,9 +83,15 @@ bool AppInfo::openUrl(std::string_view url) {
     return true;
 }
 
-void AppInfo::setOpeningEnabled(bool enabled) { state().openingEnabled = enabled; }
-const std::vector<std::string>& AppInfo::openedUrls() { return state().opened; }
+void AppInfo::setOpeningEnabled(bool enabled) {
+    state().openingEnabled = enabled;
+}
+const std::vector<std::string>& AppInfo::openedUrls() {
+    return state().opened;
+}
 
-void AppInfo::reset() { state() = State{}; }
+void AppInfo::reset() {
+    state() = State{};
+}
 
 }  // namespace ls

@@ -46,71 +46,86 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     AppOptions& o = r.options;
     using Setter = std::function<std::string(const std::string&)>;  // returns an error or ""
     const std::map<std::string, Setter> withValue = {
-        {"--scene", [&](const std::string& v) -> std::string {
+        {"--scene",
+         [&](const std::string& v) -> std::string {
              long long n;
              if (!parseInt(v, 0, 1000, n)) return "--scene needs a build index (0 or more), got '" + v + "'";
              o.scene = static_cast<int>(n);
              return {};
          }},
-        {"--mode", [&](const std::string& v) -> std::string {
-             if (v != "timed" && v != "survival") return "--mode must be 'timed' or 'survival', got '" + v + "'";
+        {"--mode",
+         [&](const std::string& v) -> std::string {
+             if (v != "timed" && v != "survival")
+                 return "--mode must be 'timed' or 'survival', got '" + v + "'";
              o.mode = v;
              return {};
          }},
-        {"--name", [&](const std::string& v) -> std::string {
+        {"--name",
+         [&](const std::string& v) -> std::string {
              o.name = v;
              return {};
          }},
-        {"--matches", [&](const std::string& v) -> std::string {
+        {"--matches",
+         [&](const std::string& v) -> std::string {
              long long n;
-             if (!parseInt(v, 1, 1000000, n)) return "--matches needs a whole number of 1 or more, got '" + v + "'";
+             if (!parseInt(v, 1, 1000000, n))
+                 return "--matches needs a whole number of 1 or more, got '" + v + "'";
              o.matches = static_cast<int>(n);
              return {};
          }},
-        {"--seed", [&](const std::string& v) -> std::string {
+        {"--seed",
+         [&](const std::string& v) -> std::string {
              std::uint64_t n;
              if (!parseU64(v, n)) return "--seed needs a non-negative whole number, got '" + v + "'";
              o.seed = n;
              return {};
          }},
-        {"--seconds", [&](const std::string& v) -> std::string {
+        {"--seconds",
+         [&](const std::string& v) -> std::string {
              double t;
              if (!parseSeconds(v, t)) return "--seconds needs a number of seconds, got '" + v + "'";
              o.seconds = t;
              return {};
          }},
-        {"--at", [&](const std::string& v) -> std::string {
+        {"--at",
+         [&](const std::string& v) -> std::string {
              double t;
              if (!parseSeconds(v, t)) return "--at needs a number of seconds, got '" + v + "'";
              o.screenshotAt = t;
              return {};
          }},
-        {"--profile", [&](const std::string& v) -> std::string {
+        {"--profile",
+         [&](const std::string& v) -> std::string {
              if (v.empty()) return "--profile needs a file path";
              o.profile = v;
              return {};
          }},
-        {"--log", [&](const std::string& v) -> std::string {
+        {"--log",
+         [&](const std::string& v) -> std::string {
              if (v.empty()) return "--log needs a file path or '-'";
              o.log = v;
              return {};
          }},
-        {"--report", [&](const std::string& v) -> std::string {
+        {"--report",
+         [&](const std::string& v) -> std::string {
              if (v.empty()) return "--report needs a file path";
              o.report = v;
              return {};
          }},
-        {"--screenshot", [&](const std::string& v) -> std::string {
+        {"--screenshot",
+         [&](const std::string& v) -> std::string {
              if (v.empty()) return "--screenshot needs a file path";
              o.screenshot = v;
              return {};
          }},
-        {"--feed-host", [&](const std::string& v) -> std::string {
+        {"--feed-host",
+         [&](const std::string& v) -> std::string {
              if (!isHttpUrl(v)) return "--feed-host needs an http:// or https:// address, got '" + v + "'";
              o.feedHost = v;
              return {};
          }},
-        {"--bundle-id", [&](const std::string& v) -> std::string {
+        {"--bundle-id",
+         [&](const std::string& v) -> std::string {
              if (v.empty()) return "--bundle-id needs an identifier";
              o.bundleId = v;
              return {};

@@ -47,9 +47,9 @@ public:
 
     // Calls `fn` once after `delay` seconds of game time, even if the object is inactive by then;
     // cancelled when this component is destroyed. `name` identifies it for cancelInvoke/isInvoking.
-    void invoke(std::string name, std::function<void()> fn, float delay);
+    void invoke(std::string name, float delay, std::function<void()> fn);
     // As invoke, then again every `period` seconds of game time.
-    void invokeRepeating(std::string name, std::function<void()> fn, float delay, float period);
+    void invokeRepeating(std::string name, float delay, float period, std::function<void()> fn);
     void cancelInvoke();
     void cancelInvoke(std::string_view name);
     bool isInvoking() const;
@@ -91,7 +91,7 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool live_ = false;       // onEnable has run and onDisable has not since
+    bool live_ = false;  // onEnable has run and onDisable has not since
     bool destroying_ = false;
     std::uint8_t unused_ = 0;
 };

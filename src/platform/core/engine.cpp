@@ -40,10 +40,18 @@ const SceneInfo* SceneRegistry::find(int buildIndex) const {
 // ---------------------------------------------------------------- routine clocks
 
 namespace detail {
-double routineGameTime() { return Engine::get().time(); }
-double routineRealTime() { return Engine::get().realtimeSinceStartup(); }
-std::uint64_t routineFrame() { return Engine::get().frameCount(); }
-std::function<bool()> startNestedRoutine(Routine&& child) { return Engine::get().startNested(std::move(child)); }
+double routineGameTime() {
+    return Engine::get().time();
+}
+double routineRealTime() {
+    return Engine::get().realtimeSinceStartup();
+}
+std::uint64_t routineFrame() {
+    return Engine::get().frameCount();
+}
+std::function<bool()> startNestedRoutine(Routine&& child) {
+    return Engine::get().startNested(std::move(child));
+}
 }  // namespace detail
 
 // ---------------------------------------------------------------- life
@@ -53,7 +61,8 @@ Engine::Engine(EngineSettings settings)
     if (settings_.seeded)
         random_.setSeed(settings_.seed);
     else
-        random_.setSeed(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+        random_.setSeed(
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     gCurrent = this;
 }
 
@@ -74,7 +83,9 @@ Engine::~Engine() {
     if (gCurrent == this) gCurrent = previous_;
 }
 
-Engine* Engine::current() { return gCurrent; }
+Engine* Engine::current() {
+    return gCurrent;
+}
 
 Engine& Engine::get() {
     assert(gCurrent && "no Engine exists: create one before using scene objects or Time");
@@ -161,7 +172,8 @@ void Engine::wakeBatch(const std::vector<GameObject*>& batch) {
     for (GameObject* o : batch) o->inert_ = false;
     for (GameObject* o : batch) {
         bool active = o->activeSelf_;
-        for (Transform* p = o->transform_.parent_; p && active; p = p->parent_) active = p->owner_->activeSelf_;
+        for (Transform* p = o->transform_.parent_; p && active; p = p->parent_)
+            active = p->owner_->activeSelf_;
         o->activeInHierarchy_ = active;
     }
     for (GameObject* o : batch) {
@@ -415,9 +427,9 @@ void Engine::runHook(HookList& list, std::uint8_t bit, void (Component::*hook)()
                   [](const HookList::Item& a, const HookList::Item& b) { return a.order < b.order; });
         list.items.insert(list.items.end(), list.pending.begin(), list.pending.end());
         list.pending.clear();
-        std::inplace_merge(list.items.begin(), list.items.begin() + static_cast<std::ptrdiff_t>(mid),
-                           list.items.end(),
-                           [](const HookList::Item& a, const HookList::Item& b) { return a.order < b.order; });
+        std::inplace_merge(
+            list.items.begin(), list.items.begin() + static_cast<std::ptrdiff_t>(mid), list.items.end(),
+            [](const HookList::Item& a, const HookList::Item& b) { return a.order < b.order; });
     }
     if (list.holes > list.items.size() / 4) {
         std::erase_if(list.items, [](const HookList::Item& i) { return i.c == nullptr; });
@@ -450,7 +462,8 @@ void Engine::startPass() {
         std::vector<Component*> ready;
         for (auto& r : queue)
             if (Component* c = r.get(); c && c->live_ && !c->started_ && !c->destroying_) ready.push_back(c);
-        std::sort(ready.begin(), ready.end(), [](Component* a, Component* b) { return a->order_ < b->order_; });
+        std::sort(ready.begin(), ready.end(),
+                  [](Component* a, Component* b) { return a->order_ < b->order_; });
         for (Component* c : ready) {
             if (c->started_ || !c->live_) continue;
             c->started_ = true;
@@ -461,8 +474,8 @@ void Engine::startPass() {
 
 // ---------------------------------------------------------------- timed calls
 
-void Engine::scheduleCall(Component& owner, std::string name, std::function<void()> fn, float delay, float period,
-                          bool repeating) {
+void Engine::scheduleCall(Component& owner, std::string name, std::function<void()> fn, float delay,
+                          float period, bool repeating) {
     if (owner.destroying_) return;
     auto call = std::make_unique<TimedCall>();
     call->owner = &owner;
@@ -525,7 +538,8 @@ RoutineHandle Engine::startRoutine(Component& owner, Routine routine) {
     if (!routine) return {};
     GameObject& o = *owner.object_;
     if (o.inert_ || !o.activeInHierarchy_ || owner.destroying_) {
-        Log::game().error("Routine couldn't be started because the object '" + o.name_ + "' is inactive", &owner);
+        Log::game().error("Routine couldn't be started because the object '" + o.name_ + "' is inactive",
+                          &owner);
         return {};
     }
     auto e = std::make_unique<RoutineEntry>();
@@ -613,10 +627,14 @@ bool Engine::routineReady(const RoutineEntry& r) const {
     if (frame_ <= r.suspendFrame) return false;  // a wait always lasts into a later frame
     const RoutineWait& w = r.handle.promise().wait;
     switch (w.kind) {
-        case RoutineWait::Kind::None: return true;
-        case RoutineWait::Kind::GameTime: return time_ >= w.until;
-        case RoutineWait::Kind::RealTime: return realTime_ >= w.until;
-        case RoutineWait::Kind::Frame: return frame_ > w.frame;
+        case RoutineWait::Kind::None:
+            return true;
+        case RoutineWait::Kind::GameTime:
+            return time_ >= w.until;
+        case RoutineWait::Kind::RealTime:
+            return realTime_ >= w.until;
+        case RoutineWait::Kind::Frame:
+            return frame_ > w.frame;
         case RoutineWait::Kind::Condition: {
             try {
                 return !w.ready || w.ready();
@@ -639,7 +657,8 @@ void Engine::routinePass() {
         }
         if (routineReady(*r)) resumeRoutine(*r);
     }
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) { return r->stopped && !r->running; });
+    std::erase_if(routines_,
+                  [](const std::unique_ptr<RoutineEntry>& r) { return r->stopped && !r->running; });
 }
 
 void Engine::schedulerPass() {

@@ -144,11 +144,17 @@ GameObject::GameObject(Engine* engine, std::string name, std::uint64_t order)
 
 GameObject::~GameObject() = default;
 
-void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void GameObject::setLayer(int layer) {
+    layer_ = std::clamp(layer, 0, 31);
+}
 
-void GameObject::setActive(bool active) { engine_->setObjectActive(*this, active); }
+void GameObject::setActive(bool active) {
+    engine_->setObjectActive(*this, active);
+}
 
-void GameObject::attach(std::unique_ptr<Component> c) { engine_->attachComponent(*this, std::move(c)); }
+void GameObject::attach(std::unique_ptr<Component> c) {
+    engine_->attachComponent(*this, std::move(c));
+}
 
 namespace {
 template <class F>

@@ -187,8 +187,7 @@ private:
     void collectInChildren(std::vector<T*>& out, bool includeInactive) {
         if (!includeInactive && !activeInHierarchy_) return;
         for (auto* t : getComponents<T>()) out.push_back(t);
-        for (auto* ch : transform_.children())
-            ch->gameObject()->collectInChildren<T>(out, includeInactive);
+        for (auto* ch : transform_.children()) ch->gameObject()->collectInChildren<T>(out, includeInactive);
     }
 
     Engine* engine_;
@@ -197,10 +196,10 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
-    bool inert_ = false;       // built but not woken yet
-    bool destroying_ = false;  // queued for the end of the frame
-    bool dead_ = false;        // its destruction hooks have run; freed at the end of the pass
-    bool survives_ = false;    // kept across scene loads
+    bool inert_ = false;        // built but not woken yet
+    bool destroying_ = false;   // queued for the end of the frame
+    bool dead_ = false;         // its destruction hooks have run; freed at the end of the pass
+    bool survives_ = false;     // kept across scene loads
     bool comingScene_ = false;  // built by a background load that is not switched in yet
     std::uint64_t order_;
     std::uint32_t nextComponentOrder_ = 0;

@@ -35,11 +35,17 @@ void Log::write(LogEntry entry) {
     for (auto& s : sinks) s->write(entry);
 }
 
-void Log::addSink(std::shared_ptr<LogSink> sink) { sinks_.push_back(std::move(sink)); }
+void Log::addSink(std::shared_ptr<LogSink> sink) {
+    sinks_.push_back(std::move(sink));
+}
 
-void Log::removeSink(const std::shared_ptr<LogSink>& sink) { std::erase(sinks_, sink); }
+void Log::removeSink(const std::shared_ptr<LogSink>& sink) {
+    std::erase(sinks_, sink);
+}
 
-void Log::setSinks(std::vector<std::shared_ptr<LogSink>> sinks) { sinks_ = std::move(sinks); }
+void Log::setSinks(std::vector<std::shared_ptr<LogSink>> sinks) {
+    sinks_ = std::move(sinks);
+}
 
 namespace {
 void writeLine(std::FILE* out, const std::string& prefix, const LogEntry& e) {
@@ -55,7 +61,9 @@ void writeLine(std::FILE* out, const std::string& prefix, const LogEntry& e) {
 
 StreamSink::StreamSink(std::FILE* out, std::string prefix) : out_(out), prefix_(std::move(prefix)) {}
 
-void StreamSink::write(const LogEntry& entry) { writeLine(out_, prefix_, entry); }
+void StreamSink::write(const LogEntry& entry) {
+    writeLine(out_, prefix_, entry);
+}
 
 FileSink::FileSink(const std::string& path, std::string prefix) : prefix_(std::move(prefix)) {
     out_ = std::fopen(path.c_str(), "a");
@@ -66,7 +74,9 @@ FileSink::~FileSink() {
     if (out_) std::fclose(out_);
 }
 
-void FileSink::write(const LogEntry& entry) { writeLine(out_, prefix_, entry); }
+void FileSink::write(const LogEntry& entry) {
+    writeLine(out_, prefix_, entry);
+}
 
 struct LogCapture::Recorder : LogSink {
     std::vector<LogEntry> entries;
@@ -78,9 +88,13 @@ LogCapture::LogCapture(Log& channel) : channel_(channel), recorder_(std::make_sh
     channel_.setSinks({recorder_});
 }
 
-LogCapture::~LogCapture() { channel_.setSinks(std::move(saved_)); }
+LogCapture::~LogCapture() {
+    channel_.setSinks(std::move(saved_));
+}
 
-const std::vector<LogEntry>& LogCapture::entries() const { return recorder_->entries; }
+const std::vector<LogEntry>& LogCapture::entries() const {
+    return recorder_->entries;
+}
 
 std::vector<std::string> LogCapture::lines() const {
     std::vector<std::string> out;
@@ -101,6 +115,8 @@ bool LogCapture::contains(std::string_view text) const {
     return false;
 }
 
-void LogCapture::clear() { recorder_->entries.clear(); }
+void LogCapture::clear() {
+    recorder_->entries.clear();
+}
 
 }  // namespace ls

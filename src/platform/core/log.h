@@ -82,9 +82,9 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     const std::vector<LogEntry>& entries() const;
-    std::vector<std::string> lines() const;         // texts of every entry, in order
-    std::vector<std::string> errorLines() const;    // texts of the error entries
-    bool contains(std::string_view text) const;     // an entry with exactly this text
+    std::vector<std::string> lines() const;       // texts of every entry, in order
+    std::vector<std::string> errorLines() const;  // texts of the error entries
+    bool contains(std::string_view text) const;   // an entry with exactly this text
     void clear();
 
 private:
@@ -96,7 +96,9 @@ private:
 
 // The game-facing spelling.
 struct Debug {
-    static void log(std::string_view text, const Object* context = nullptr) { Log::game().info(text, context); }
+    static void log(std::string_view text, const Object* context = nullptr) {
+        Log::game().info(text, context);
+    }
     static void logError(std::string_view text, const Object* context = nullptr) {
         Log::game().error(text, context);
     }

@@ -33,7 +33,11 @@ Vec3 moveTowards(Vec3 current, Vec3 target, float maxDistance) {
     return current + d / dist * maxDistance;
 }
 
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 }  // namespace ls

@@ -36,9 +36,9 @@ concept Pollable = requires(const T& t) {
 // What a suspended routine is waiting for.
 struct RoutineWait {
     enum class Kind { None, GameTime, RealTime, Frame, Condition } kind = Kind::None;
-    double until = 0;              // GameTime / RealTime: resume when the clock reaches this
-    std::uint64_t frame = 0;       // Frame: resume in a later frame than this
-    std::function<bool()> ready;   // Condition
+    double until = 0;             // GameTime / RealTime: resume when the clock reaches this
+    std::uint64_t frame = 0;      // Frame: resume in a later frame than this
+    std::function<bool()> ready;  // Condition
 };
 
 class Routine;
@@ -58,7 +58,9 @@ public:
         RoutineWait wait;
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

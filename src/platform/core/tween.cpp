@@ -10,10 +10,14 @@ namespace ls {
 float applyEase(Ease ease, float t) {
     constexpr float pi = std::numbers::pi_v<float>;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1 - std::cos(t * pi / 2);
-        case Ease::OutSine: return std::sin(t * pi / 2);
-        case Ease::InOutSine: return -(std::cos(pi * t) - 1) / 2;
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1 - std::cos(t * pi / 2);
+        case Ease::OutSine:
+            return std::sin(t * pi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(pi * t) - 1) / 2;
     }
     return t;
 }
@@ -46,7 +50,9 @@ Tween& Tween::setOnComplete(std::function<void()> fn) {
     if (auto* e = system_ ? system_->findEntry(id_) : nullptr) e->onComplete = std::move(fn);
     return *this;
 }
-bool Tween::active() const { return system_ && system_->findEntry(id_) != nullptr; }
+bool Tween::active() const {
+    return system_ && system_->findEntry(id_) != nullptr;
+}
 
 Tween TweenSystem::add(Kind kind, GameObject* target, Vec3 from, Vec3 to, float duration) {
     auto e = std::make_unique<Entry>();
@@ -61,20 +67,27 @@ Tween TweenSystem::add(Kind kind, GameObject* target, Vec3 from, Vec3 to, float 
     return Tween(this, tweens_.back()->id);
 }
 
-Tween TweenSystem::move(GameObject& t, Vec3 to, float d) { return add(Kind::Move, &t, {}, to, d); }
-Tween TweenSystem::moveLocal(GameObject& t, Vec3 to, float d) { return add(Kind::MoveLocal, &t, {}, to, d); }
+Tween TweenSystem::move(GameObject& t, Vec3 to, float d) {
+    return add(Kind::Move, &t, {}, to, d);
+}
+Tween TweenSystem::moveLocal(GameObject& t, Vec3 to, float d) {
+    return add(Kind::MoveLocal, &t, {}, to, d);
+}
 Tween TweenSystem::moveLocalX(GameObject& t, float to, float d) {
     return add(Kind::MoveLocalX, &t, {}, Vec3(to, 0, 0), d);
 }
 Tween TweenSystem::moveLocalY(GameObject& t, float to, float d) {
     return add(Kind::MoveLocalY, &t, {}, Vec3(0, to, 0), d);
 }
-Tween TweenSystem::scale(GameObject& t, Vec3 to, float d) { return add(Kind::Scale, &t, {}, to, d); }
+Tween TweenSystem::scale(GameObject& t, Vec3 to, float d) {
+    return add(Kind::Scale, &t, {}, to, d);
+}
 Tween TweenSystem::value(GameObject* t, float from, float to, float d) {
     return add(Kind::Value, t, Vec3(from, 0, 0), Vec3(to, 0, 0), d);
 }
 Tween TweenSystem::valueInt(GameObject* t, int from, int to, float d) {
-    return add(Kind::ValueInt, t, Vec3(static_cast<float>(from), 0, 0), Vec3(static_cast<float>(to), 0, 0), d);
+    return add(Kind::ValueInt, t, Vec3(static_cast<float>(from), 0, 0), Vec3(static_cast<float>(to), 0, 0),
+               d);
 }
 
 TweenSystem::Entry* TweenSystem::findEntry(std::uint64_t id) {
@@ -109,8 +122,12 @@ void TweenSystem::begin(Entry& e, GameObject* target) {
     if (!target) return;
     Transform& tr = target->transform();
     switch (e.kind) {
-        case Kind::Move: e.from = tr.position(); break;
-        case Kind::MoveLocal: e.from = tr.localPosition(); break;
+        case Kind::Move:
+            e.from = tr.position();
+            break;
+        case Kind::MoveLocal:
+            e.from = tr.localPosition();
+            break;
         case Kind::MoveLocalX:
         case Kind::MoveLocalY:
             if (auto* p = target->planarLayout())
@@ -118,9 +135,12 @@ void TweenSystem::begin(Entry& e, GameObject* target) {
             else
                 e.from = tr.localPosition();
             break;
-        case Kind::Scale: e.from = tr.localScale(); break;
+        case Kind::Scale:
+            e.from = tr.localScale();
+            break;
         case Kind::Value:
-        case Kind::ValueInt: break;
+        case Kind::ValueInt:
+            break;
     }
 }
 
@@ -128,8 +148,12 @@ void TweenSystem::apply(Entry& e, GameObject* target, float t) {
     const float k = applyEase(e.ease, t);
     const Vec3 v = e.from + (e.to - e.from) * k;
     switch (e.kind) {
-        case Kind::Move: target->transform().setPosition(v); break;
-        case Kind::MoveLocal: target->transform().setLocalPosition(v); break;
+        case Kind::Move:
+            target->transform().setPosition(v);
+            break;
+        case Kind::MoveLocal:
+            target->transform().setLocalPosition(v);
+            break;
         case Kind::MoveLocalX:
         case Kind::MoveLocalY: {
             const bool x = e.kind == Kind::MoveLocalX;
@@ -144,7 +168,9 @@ void TweenSystem::apply(Entry& e, GameObject* target, float t) {
             }
             break;
         }
-        case Kind::Scale: target->transform().setLocalScale(v); break;
+        case Kind::Scale:
+            target->transform().setLocalScale(v);
+            break;
         case Kind::Value:
             if (e.onUpdate) e.onUpdate(v.x);
             return;

@@ -871,10 +871,10 @@ void PhysicsWorld::physicsStep(float dt) {
                 target.sendTriggerEnter(other);
                 break;
             case EventKind::CollisionEnter:
-                target.sendCollisionEnter(
-                    collisionFor(e, self, other,
-                                 other.rec_ && other.rec_->owner ? other.rec_->owner->rb : other.attachedRigidbody(),
-                                 toB));
+                target.sendCollisionEnter(collisionFor(
+                    e, self, other,
+                    other.rec_ && other.rec_->owner ? other.rec_->owner->rb : other.attachedRigidbody(),
+                    toB));
                 break;
         }
     };

@@ -7,18 +7,24 @@ namespace ls {
 
 namespace {
 Texture::ReleaseHook gReleaseHook = nullptr;
-std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint8_t toByte(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 }  // namespace
 
 Texture::Texture(int width, int height, std::string name)
-    : width_(std::max(1, width)), height_(std::max(1, height)), name_(std::move(name)),
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      name_(std::move(name)),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 255) {}
 
 Texture::~Texture() {
     if (gpuHandle && gReleaseHook) gReleaseHook(*this);
 }
 
-void Texture::setReleaseHook(ReleaseHook hook) { gReleaseHook = hook; }
+void Texture::setReleaseHook(ReleaseHook hook) {
+    gReleaseHook = hook;
+}
 
 std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<std::uint8_t> pixels,
                                              std::string name) {

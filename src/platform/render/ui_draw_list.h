@@ -11,7 +11,7 @@
 namespace ls {
 
 struct UiQuad {
-    Vec2 min{0}, max{0};          // pixel rectangle
+    Vec2 min{0}, max{0};            // pixel rectangle
     Vec2 uvMin{0, 0}, uvMax{1, 1};  // texture coordinates, v = 0 at the top row
     Color color = Color::white();   // multiplies the texture
     Texture* texture = nullptr;     // null: plain colour

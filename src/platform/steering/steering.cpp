@@ -7,14 +7,24 @@
 namespace ls {
 
 namespace {
-Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
-float headingOf(Vec3 dir) { return std::atan2(dir.x, dir.z); }
-Vec3 directionOf(float heading) { return {std::sin(heading), 0, std::cos(heading)}; }
+Vec3 flat(Vec3 v) {
+    return {v.x, 0, v.z};
+}
+float headingOf(Vec3 dir) {
+    return std::atan2(dir.x, dir.z);
+}
+Vec3 directionOf(float heading) {
+    return {std::sin(heading), 0, std::cos(heading)};
+}
 }  // namespace
 
-void SteeringBasics::awake() { rb_ = getComponent<Rigidbody>(); }
+void SteeringBasics::awake() {
+    rb_ = getComponent<Rigidbody>();
+}
 
-Rigidbody* SteeringBasics::body() const { return rb_.get(); }
+Rigidbody* SteeringBasics::body() const {
+    return rb_.get();
+}
 
 Vec3 SteeringBasics::velocity() const {
     Rigidbody* rb = body();
@@ -71,7 +81,9 @@ void SteeringBasics::lookWhereYoureGoing() {
     transform().setRotation(glm::slerp(transform().rotation(), target, t));
 }
 
-void Wander::awake() { steering_ = getComponent<SteeringBasics>(); }
+void Wander::awake() {
+    steering_ = getComponent<SteeringBasics>();
+}
 
 Vec3 Wander::getSteering() {
     SteeringBasics* s = steering_.get();

@@ -19,7 +19,7 @@ public:
     float targetRadius = 0.005f;  // arrive: at rest inside this distance
     float slowRadius = 1.0f;      // arrive: slow down inside this distance
     float timeToTarget = 0.1f;
-    bool smoothing = true;        // face the mean of the last few velocities
+    bool smoothing = true;  // face the mean of the last few velocities
     int numSamplesForSmoothing = 5;
 
     void awake() override;
@@ -48,7 +48,7 @@ class Wander : public Component {
 public:
     float wanderOffset = 1.5f;  // how far ahead the circle sits
     float wanderRadius = 4.0f;
-    float wanderRate = 0.4f;    // how fast the point on the circle drifts (radians per call, at most)
+    float wanderRate = 0.4f;  // how fast the point on the circle drifts (radians per call, at most)
 
     void awake() override;
     std::string_view typeName() const override { return "Wander"; }

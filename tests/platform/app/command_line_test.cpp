@@ -10,10 +10,33 @@ namespace ls {
 namespace {
 
 TEST(CommandLine, EveryOptionIsParsedAndKept) {
-    auto r = parseCommandLine({"--headless", "--scene", "1", "--mode=survival", "--name", "Ana", "--autoplay",
-                               "--matches", "3", "--seed", "99", "--seconds", "2.5", "--profile", "/tmp/p.db",
-                               "--log", "-", "--report", "r.jsonl", "--screenshot", "s.png", "--at", "4",
-                               "--feed-host", "http://127.0.0.1:8080", "--bundle-id", "io.example"});
+    auto r = parseCommandLine({"--headless",
+                               "--scene",
+                               "1",
+                               "--mode=survival",
+                               "--name",
+                               "Ana",
+                               "--autoplay",
+                               "--matches",
+                               "3",
+                               "--seed",
+                               "99",
+                               "--seconds",
+                               "2.5",
+                               "--profile",
+                               "/tmp/p.db",
+                               "--log",
+                               "-",
+                               "--report",
+                               "r.jsonl",
+                               "--screenshot",
+                               "s.png",
+                               "--at",
+                               "4",
+                               "--feed-host",
+                               "http://127.0.0.1:8080",
+                               "--bundle-id",
+                               "io.example"});
     ASSERT_TRUE(r.ok()) << r.error;
     const AppOptions& o = r.options;
     EXPECT_TRUE(o.headless);
@@ -49,7 +72,8 @@ TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
         {{"--seconds", "nan"}, "--seconds needs a number of seconds, got 'nan'"},
         {{"--seed", "-3"}, "--seed needs a non-negative whole number, got '-3'"},
         {{"--headless=yes"}, "--headless takes no value"},
-        {{"--feed-host", "file:///etc"}, "--feed-host needs an http:// or https:// address, got 'file:///etc'"},
+        {{"--feed-host", "file:///etc"},
+         "--feed-host needs an http:// or https:// address, got 'file:///etc'"},
         {{"--at", "3"}, "--at needs --screenshot PATH"},
     };
     for (const auto& c : cases) {

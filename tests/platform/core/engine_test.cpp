@@ -196,9 +196,9 @@ TEST(EngineTime, PhysicsStepCountsForOneSecondAtSeveralFrameRates) {
         int steps;
     };
     const Case cases[] = {
-        {1.0 / 30, 1, 30, 50},  {1.0 / 60, 1, 60, 50},   {1.0 / 144, 1, 144, 50},
-        {0.25, 1, 4, 20},       // frames clamp to 0.1 s of game time: 5 steps each
-        {0.1, 4, 10, 80},       // 0.4 s a frame wants 20 steps; the cap keeps 8
+        {1.0 / 30, 1, 30, 50},    {1.0 / 60, 1, 60, 50},
+        {1.0 / 144, 1, 144, 50},  {0.25, 1, 4, 20},  // frames clamp to 0.1 s of game time: 5 steps each
+        {0.1, 4, 10, 80},                            // 0.4 s a frame wants 20 steps; the cap keeps 8
         {1.0 / 60, 0.5f, 60, 25}, {1.0 / 60, 0, 60, 0},
     };
     for (const auto& c : cases) {
@@ -242,7 +242,10 @@ TEST(EngineTimedCalls, FireWhileTheObjectIsInactive) {
     Engine engine;
     auto& obj = engine.createObject("Metal");
     auto* c = obj.addComponent<Caller>();
-    c->invoke("RespawnObject", [&] { ++c->fired; obj.setActive(true); }, 0.5f);
+    c->invoke("RespawnObject", 0.5f, [&] {
+        ++c->fired;
+        obj.setActive(true);
+    });
     obj.setActive(false);
     for (int i = 0; i < 29; ++i) engine.advanceFrame();
     EXPECT_EQ(c->fired, 0);
@@ -256,7 +259,7 @@ TEST(EngineTimedCalls, NeverFireAfterTheComponentIsDestroyed) {
     auto& obj = engine.createObject("A");
     auto* c = obj.addComponent<Caller>();
     int fired = 0;
-    c->invoke("Later", [&] { ++fired; }, 0.1f);
+    c->invoke("Later", 0.1f, [&] { ++fired; });
     engine.destroy(c);
     for (int i = 0; i < 30; ++i) engine.advanceFrame();
     EXPECT_EQ(fired, 0);
@@ -266,7 +269,7 @@ TEST(EngineTimedCalls, RepeatingCallsKeepTheirPeriodAndCanBeCancelled) {
     Engine engine;
     auto* c = engine.createObject("HUD").addComponent<Caller>();
     int ticks = 0;
-    c->invokeRepeating("Timer", [&] { ++ticks; }, 1.0f, 1.0f);
+    c->invokeRepeating("Timer", 1.0f, 1.0f, [&] { ++ticks; });
     for (int i = 0; i < 60 * 3 + 1; ++i) engine.advanceFrame();  // just past 3 s
     EXPECT_EQ(ticks, 3);
     EXPECT_TRUE(c->isInvoking("Timer"));
@@ -282,7 +285,7 @@ TEST(EngineTimedCalls, TimeScaleZeroFreezesTimedCallsRoutinesAndTweens) {
     auto* c = obj.addComponent<Caller>();
     int fired = 0;
     bool resumed = false;
-    c->invoke("Now", [&] { ++fired; }, 0);
+    c->invoke("Now", 0, [&] { ++fired; });
     c->startCoroutine([](bool& r) -> Routine {
         co_await WaitForSeconds{0.1f};
         r = true;
@@ -365,7 +368,8 @@ TEST(EngineRoutines, AnEscapingExceptionEndsOnlyThatRoutine) {
         }
     }(other));
     for (int i = 0; i < 4; ++i) engine.advanceFrame();
-    EXPECT_EQ(log.errorLines(), (std::vector<std::string>{"Unhandled exception in routine: not well-formed"}));
+    EXPECT_EQ(log.errorLines(),
+              (std::vector<std::string>{"Unhandled exception in routine: not well-formed"}));
     EXPECT_EQ(other, 3);
 }
 
@@ -402,8 +406,10 @@ TEST(EngineScenes, LoadAtTheEndOfTheFrameDestroysWhatDoesNotSurvive) {
     SceneRegistry registry;
     engine.setSceneRegistry(&registry);
     Journal j;
-    registry.add({0, "menu", [&](Engine& e) { e.createObject("Menu").addComponent<Recorder>(j, "Menu", false); }});
-    registry.add({1, "arena", [&](Engine& e) { e.createObject("Arena").addComponent<Recorder>(j, "Arena", false); }});
+    registry.add(
+        {0, "menu", [&](Engine& e) { e.createObject("Menu").addComponent<Recorder>(j, "Menu", false); }});
+    registry.add(
+        {1, "arena", [&](Engine& e) { e.createObject("Arena").addComponent<Recorder>(j, "Arena", false); }});
     engine.buildScene(*registry.find(0));
     auto& sdk = engine.createObject("Sdk");
     sdk.addComponent<Recorder>(j, "Sdk", false);
@@ -431,8 +437,10 @@ TEST(EngineScenes, HeldBackgroundLoadWaitsUntilAllowed) {
     SceneRegistry registry;
     engine.setSceneRegistry(&registry);
     Journal j;
-    registry.add({0, "menu", [&](Engine& e) { e.createObject("Menu").addComponent<Recorder>(j, "Menu", false); }});
-    registry.add({1, "arena", [&](Engine& e) { e.createObject("Arena").addComponent<Recorder>(j, "Arena", false); }});
+    registry.add(
+        {0, "menu", [&](Engine& e) { e.createObject("Menu").addComponent<Recorder>(j, "Menu", false); }});
+    registry.add(
+        {1, "arena", [&](Engine& e) { e.createObject("Arena").addComponent<Recorder>(j, "Arena", false); }});
     engine.buildScene(*registry.find(0));
     engine.advanceFrame();
     j.clear();
@@ -503,9 +511,9 @@ TEST(EngineTweens, Easings) {
         Ease ease;
         float t, expected;
     };
-    const Case cases[] = {{Ease::Linear, 0.25f, 0.25f},     {Ease::InSine, 0.5f, 0.29289f},
-                          {Ease::OutSine, 0.5f, 0.70711f},  {Ease::InOutSine, 0.25f, 0.14645f},
-                          {Ease::InOutSine, 1.0f, 1.0f},    {Ease::InSine, 0.0f, 0.0f}};
+    const Case cases[] = {{Ease::Linear, 0.25f, 0.25f},    {Ease::InSine, 0.5f, 0.29289f},
+                          {Ease::OutSine, 0.5f, 0.70711f}, {Ease::InOutSine, 0.25f, 0.14645f},
+                          {Ease::InOutSine, 1.0f, 1.0f},   {Ease::InSine, 0.0f, 0.0f}};
     for (auto& c : cases) EXPECT_NEAR(applyEase(c.ease, c.t), c.expected, 1e-4f) << static_cast<int>(c.ease);
 }
 

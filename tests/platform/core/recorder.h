@@ -12,7 +12,8 @@ using Journal = std::vector<std::string>;
 
 class Recorder : public Component {
 public:
-    Recorder(Journal& journal, std::string label, bool ticks = true) : j_(journal), label_(std::move(label)), ticks_(ticks) {}
+    Recorder(Journal& journal, std::string label, bool ticks = true)
+        : j_(journal), label_(std::move(label)), ticks_(ticks) {}
     void awake() override { note("awake"); }
     void onEnable() override { note("onEnable"); }
     void onDisable() override { note("onDisable"); }
