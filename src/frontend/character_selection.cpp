@@ -37,12 +37,6 @@ void CharacterBuyScript::UnlockCharacter() {
     if (unlocked) isAvailable = true;
 }
 
-namespace {
-void show(const ls::Ref<ls::GameObject>& o, bool on) {
-    if (auto* p = o.get()) p->setActive(on);
-}
-}  // namespace
-
 void CharacterSelection::start() {
     ls::PreferenceStore::current().setInt(std::string(prefString) + "0", 1);
 }
@@ -54,7 +48,7 @@ void CharacterSelection::onEnable() {
     spawnPlayer();
     moveCameraTo(currentPlayer, 0);
     ScaleOnSelect();
-    show(playerObject, false);
+    ls::setActive(playerObject, false);
 }
 
 void CharacterSelection::spawnPlayer() {
@@ -144,19 +138,19 @@ void CharacterSelection::UpdateUiOnSelect() {
         if (auto* parent = t->transform().parent()) lockPanel = parent->gameObject();
     if (c->isAvailable) {
         if (lockPanel) lockPanel->setActive(false);
-        show(tickImage, currentPlayer == DataManager::SelectedCharacter());
-        show(playButton, true);
+        ls::setActive(tickImage, currentPlayer == DataManager::SelectedCharacter());
+        ls::setActive(playButton, true);
     } else {
-        show(tickImage, false);
-        show(playButton, false);
+        ls::setActive(tickImage, false);
+        ls::setActive(playButton, false);
         if (lockPanel) lockPanel->setActive(true);
         if (auto* t = popUptext.get()) t->setText(c->messageToDisplay);
     }
 }
 
 void CharacterSelection::onDisable() {
-    show(playerObject, true);
-    for (auto& m : playerList) show(m, true);
+    ls::setActive(playerObject, true);
+    for (auto& m : playerList) ls::setActive(m, true);
 }
 
 void CharacterSelection::OnCharacterSelectButtonClick() {

@@ -18,16 +18,10 @@ std::string rankName(int rank) {
     return {};
 }
 
-namespace {
-void show(const ls::Ref<ls::GameObject>& o, bool on) {
-    if (auto* p = o.get()) p->setActive(on);
-}
-}  // namespace
-
 void MainMenuScript::awake() {
     engine().setTimeScale(1);
-    show(MainMenu, true);
-    show(LoadingScreen, false);
+    ls::setActive(MainMenu, true);
+    ls::setActive(LoadingScreen, false);
     isRankIncrease();
     PlayerRank();
     UpdatePlayerRankingPoints();
@@ -40,22 +34,22 @@ void MainMenuScript::start() {
 }
 
 void MainMenuScript::OnPlayButtonClick() {
-    show(MainMenu, false);
-    show(LoadingScreen, true);
+    ls::setActive(MainMenu, false);
+    ls::setActive(LoadingScreen, true);
 }
 
 void MainMenuScript::OnSkinsButtonClick() {
-    show(CharacterSelection, true);
-    show(MainMenu, false);
+    ls::setActive(CharacterSelection, true);
+    ls::setActive(MainMenu, false);
 }
 
 void MainMenuScript::OnCharacterSelectionBackButtonClick() {
-    show(CharacterSelection, false);
-    show(MainMenu, true);
+    ls::setActive(CharacterSelection, false);
+    ls::setActive(MainMenu, true);
 }
 
 void MainMenuScript::OnGameModeButtonClick() {
-    show(MainMenu, false);
+    ls::setActive(MainMenu, false);
     ls::GameObject* panel = GameMode.get();
     if (!panel) return;
     panel->setActive(true);
@@ -66,7 +60,7 @@ void MainMenuScript::OnGameModeButtonClick() {
 void MainMenuScript::OnGameModeBackButtonClick() {
     if (ls::GameObject* panel = GameMode.get())
         engine().tweens().scale(*panel, ls::Vec3(1, 0, 1), 0.25f).setEase(ls::Ease::InSine);
-    show(MainMenu, true);
+    ls::setActive(MainMenu, true);
 }
 
 void MainMenuScript::SelectGameMode(int mode) {
@@ -111,8 +105,8 @@ void MainMenuScript::UpdatePlayerRankingPoints() {
 
 void MainMenuScript::CurrentModeSelected() {
     const bool survival = DataManager::GameMode() != 0;
-    show(ticks[1], survival);
-    show(ticks[0], !survival);
+    ls::setActive(ticks[1], survival);
+    ls::setActive(ticks[0], !survival);
 }
 
 void MainMenuScript::ShowRankUpPopUp() {

@@ -91,14 +91,14 @@ void GameManager::OnElementRemove() {
     if (auto* player = PlayerController::instance.get()) {
         if (player->gameObject()->activeSelf()) {
             if (gui) {
-                if (auto* p = gui->LevelClear.get()) p->setActive(true);
+                ls::setActive(gui->LevelClear, true);
                 if (auto* label = gui->playerWinText.get())
                     label->setText(playerDic.empty() ? "" : entryText(playerDic.at(0)));
             }
             DataManager::RankPoints(DataManager::RankPoints() + 30);
             if (gui) gui->NotifyMatchEnded(MatchOutcome::LevelClear, 30);
         } else if (gui) {
-            if (auto* p = gui->GameOverPanel.get()) p->setActive(true);
+            ls::setActive(gui->GameOverPanel, true);
             gui->NotifyMatchEnded(MatchOutcome::GameOver);
         }
     }

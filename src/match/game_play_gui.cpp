@@ -23,12 +23,6 @@ std::string placeText(int place) {
     return std::to_string(place) + suffix;
 }
 
-namespace {
-void show(const ls::Ref<ls::GameObject>& o, bool on) {
-    if (auto* p = o.get()) p->setActive(on);
-}
-}  // namespace
-
 void GamePlayGUI::awake() {
     instance = this;
     startTime = engine().time();
@@ -72,12 +66,12 @@ void GamePlayGUI::ShowSizeUpText() {
 
 void GamePlayGUI::UpdateTimer() {
     if (time <= 0) {
-        show(TimeUpPanel, true);
+        ls::setActive(TimeUpPanel, true);
         UpdateOnTimeOver();
         int award = 0;
         if (auto* gm = GameManager::instance.get()) award = gm->CheckingPlayerPosition();
-        show(IndicatorPanel, false);
-        show(HUD, false);
+        ls::setActive(IndicatorPanel, false);
+        ls::setActive(HUD, false);
         engine().setTimeScale(0);
         NotifyMatchEnded(MatchOutcome::TimeUp, award);
         return;
@@ -105,7 +99,7 @@ void GamePlayGUI::UpdateOnTimeOver() {
         }
     }
     if (isInFirstFive) {
-        show(playerPositionImage, false);
+        ls::setActive(playerPositionImage, false);
         return;
     }
     for (std::size_t i = 5; i < board.size(); ++i)
@@ -116,8 +110,8 @@ void GamePlayGUI::UpdateOnTimeOver() {
 }
 
 void GamePlayGUI::OnGameRestartButtonClick() {
-    show(GameOverPanel, false);
-    show(TimeUpPanel, false);
+    ls::setActive(GameOverPanel, false);
+    ls::setActive(TimeUpPanel, false);
     engine().loadScene(0);
 }
 

@@ -148,9 +148,9 @@ void PlayerController::onDisable() {
     }
     auto* gui = GamePlayGUI::instance.get();
     if (!gui) return;
-    if (auto* p = gui->GameOverPanel.get()) p->setActive(true);
-    if (auto* p = gui->HUD.get()) p->setActive(false);
-    if (auto* p = gui->IndicatorPanel.get()) p->setActive(false);
+    ls::setActive(gui->GameOverPanel, true);
+    ls::setActive(gui->HUD, false);
+    ls::setActive(gui->IndicatorPanel, false);
     engine().setTimeScale(0);
     if (!gameObject()->isDestroying()) gui->NotifyMatchEnded(MatchOutcome::GameOver);
 }

@@ -314,7 +314,6 @@ private:
 
     HookList fixedList_, updateList_, lateList_;
     std::vector<Ref<Component>> startQueue_;
-    int iterating_ = 0;
 
     std::vector<std::unique_ptr<TimedCall>> calls_;
     std::uint64_t callSeq_ = 0;

@@ -208,6 +208,11 @@ private:
     PlanarLayout* planar_ = nullptr;
 };
 
+// Shows or hides the object behind a handle; nothing if it is gone.
+inline void setActive(const Ref<GameObject>& object, bool active) {
+    if (GameObject* o = object.get()) o->setActive(active);
+}
+
 template <class T>
 T* Component::getComponent() const {
     return object_->getComponent<T>();
