@@ -150,8 +150,8 @@ struct Identity {
 // Whether `prefs` has exactly our columns.
 bool prefsTableIsOurs(sqlite3* db) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &stmt,
-                           nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", -1,
+                           &stmt, nullptr) != SQLITE_OK)
         return false;
     const char* expected[][2] = {{"key", "TEXT"}, {"type", "INTEGER"}, {"value", "ANY"}};
     std::size_t n = 0;
@@ -175,9 +175,9 @@ Identity identify(sqlite3* db) {
     int rc = SQLITE_OK;
     if (!queryInt(db, "PRAGMA application_id", appId, rc) ||
         !queryInt(db, "SELECT count(*) FROM sqlite_schema", objects, rc) ||
-        !queryInt(db,
-                  "SELECT count(*) FROM sqlite_schema WHERE name NOT IN ('prefs', 'sqlite_autoindex_prefs_1')",
-                  others, rc)) {
+        !queryInt(
+            db, "SELECT count(*) FROM sqlite_schema WHERE name NOT IN ('prefs', 'sqlite_autoindex_prefs_1')",
+            others, rc)) {
         id.kind = isDamage(rc) ? Kind::Damaged : Kind::Unreadable;
         id.error = sqlite3_errmsg(db);
         return id;
@@ -360,8 +360,8 @@ bool PreferenceStore::openFile(const std::string& path) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3* db = nullptr;
         // Not URI mode, so the path is always taken literally.
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+        int rc = sqlite3_open_v2(path.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const std::string error = dbError(db, rc);
             sqlite3_close_v2(db);
@@ -381,8 +381,9 @@ bool PreferenceStore::openFile(const std::string& path) {
             std::string moveError;
             const std::string moved = moveAside(path, moveError);
             if (moved.empty()) {
-                fallBack("Preferences: " + path + " is unusable (" + id.error + ") and cannot be moved aside (" +
-                         moveError + "); preferences will not be saved this session");
+                fallBack("Preferences: " + path + " is unusable (" + id.error +
+                         ") and cannot be moved aside (" + moveError +
+                         "); preferences will not be saved this session");
                 startMemory();
                 return false;
             }
@@ -394,8 +395,8 @@ bool PreferenceStore::openFile(const std::string& path) {
             sqlite3_close_v2(db);
             if (!existed) removeCreated(path);
             const std::string left = id.kind == Kind::Foreign ? "left it untouched" : "left it where it is";
-            fallBack((movedLine.empty() ? "Preferences: " : movedLine + "; then ") + "cannot use " + path + " (" +
-                     id.error + "); " + left + ", preferences will not be saved this session");
+            fallBack((movedLine.empty() ? "Preferences: " : movedLine + "; then ") + "cannot use " + path +
+                     " (" + id.error + "); " + left + ", preferences will not be saved this session");
             startMemory();
             return false;
         }
@@ -413,7 +414,8 @@ bool PreferenceStore::openFile(const std::string& path) {
             if (rc == SQLITE_OK && id.kind != Kind::Ours) {
                 const std::string mark = std::string("BEGIN IMMEDIATE; ") + kCreateTable +
                                          "; PRAGMA application_id=" + std::to_string(kApplicationId) +
-                                         "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT";
+                                         "; PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+                                         "; COMMIT";
                 rc = exec(db, mark.c_str(), error);
                 if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) {
                     std::string ignored;
@@ -463,8 +465,8 @@ bool PreferenceStore::isPersistent() const {
 
 void PreferenceStore::startMemory() {
     std::string error;
-    int rc = sqlite3_open_v2(":memory:", &mem_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(":memory:", &mem_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error = dbError(mem_, rc);
     } else if (exec(mem_, kCreateTable, error) == SQLITE_OK && (memStmts_ = prepareAll(mem_, error))) {
@@ -551,16 +553,18 @@ sqlite3_stmt* PreferenceStore::findValue(const std::string& key, ValueType type)
     return nullptr;
 }
 
-int PreferenceStore::runOps(sqlite3* db, Statements& s, const std::vector<Batch::Op>& ops, std::string& error) {
+int PreferenceStore::runOps(sqlite3* db, Statements& s, const std::vector<Batch::Op>& ops,
+                            std::string& error) {
     const bool together = ops.size() > 1;
     int rc = together ? exec(db, "BEGIN IMMEDIATE", error) : SQLITE_OK;
     for (std::size_t i = 0; rc == SQLITE_OK && i < ops.size(); ++i) {
         const Batch::Op& op = ops[i];
-        sqlite3_stmt* stmt = op.everything ? s.removeAll
+        sqlite3_stmt* stmt = op.everything                                      ? s.removeAll
                              : std::holds_alternative<std::monostate>(op.value) ? s.remove
                                                                                 : s.set;
         StatementUse use{stmt};
-        if (!op.everything) sqlite3_bind_text(stmt, 1, op.key.data(), static_cast<int>(op.key.size()), SQLITE_STATIC);
+        if (!op.everything)
+            sqlite3_bind_text(stmt, 1, op.key.data(), static_cast<int>(op.key.size()), SQLITE_STATIC);
         if (const int* v = std::get_if<int>(&op.value)) {
             sqlite3_bind_int(stmt, 2, static_cast<int>(ValueType::Int));
             sqlite3_bind_int(stmt, 3, *v);
@@ -590,8 +594,9 @@ int PreferenceStore::runOps(sqlite3* db, Statements& s, const std::vector<Batch:
 void PreferenceStore::holdBack(const std::string& error) {
     lastRetry_ = std::chrono::steady_clock::now();
     if (copyToMemory(file_)) {
-        fallBack("Preferences: cannot save to " + path_ + " (" + error +
-                 "); keeping this session's changes in memory and saving them once the file takes writes again");
+        fallBack(
+            "Preferences: cannot save to " + path_ + " (" + error +
+            "); keeping this session's changes in memory and saving them once the file takes writes again");
         return;
     }
     // Without a copy of what the file holds, writing back later could overwrite progress with

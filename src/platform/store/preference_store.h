@@ -33,7 +33,7 @@ public:
         struct Op {
             std::string key;
             std::variant<std::monostate, int, float, std::string> value;  // monostate: delete
-            bool everything = false;                                        // delete every key
+            bool everything = false;                                      // delete every key
         };
         std::vector<Op> ops_;
     };
