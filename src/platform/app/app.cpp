@@ -83,12 +83,14 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     setExitStatus(0);
     // The debug log is chatty (a line a frame at times): a file unless standard error is asked for.
     const std::string logPath = options.log.empty() ? openDefaultLogPath() : options.log;
+    bool logInFile = false;
     if (!logPath.empty() && logPath != "-") {
         try {
             auto gameSink = std::make_shared<FileSink>(logPath);
             auto platformSink = std::make_shared<FileSink>(logPath, "[platform] ");
             Log::game().setSinks({gameSink});
             Log::platform().setSinks({platformSink});
+            logInFile = true;
         } catch (const std::exception&) {
             // Without a folder of its own the default log stays on standard error.
             if (!options.log.empty()) return fail("cannot open the log file '" + options.log + "'", 2);
@@ -102,7 +104,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         std::fclose(report);
     }
     // The log may be a file: a profile that is not being saved is worth a line on the terminal too.
-    if (logPath != "-") PreferenceStore::setFallbackNotice([](const std::string& line) { fail(line, 0); });
+    if (logInFile) PreferenceStore::setFallbackNotice([](const std::string& line) { fail(line, 0); });
     if (!options.bundleId.empty()) AppInfo::setBundleIdentifier(options.bundleId);
     AppInfo::setOpeningEnabled(!options.headless);
 
