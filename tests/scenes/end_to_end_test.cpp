@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "match/event_manager.h"
 #include "match/game_play_gui.h"
 #include "platform/core/engine.h"
@@ -29,7 +31,8 @@ MatchRun play(int scene, int matches, int storedMode, std::uint64_t seed, double
     if (storedMode >= 0) DataManager::GameMode(storedMode);
     EventManager::OnSizedIncrease.clear();
     registerScenes();
-    const std::string report = testing::TempDir() + "/e2e_report_" + std::to_string(seed) + ".jsonl";
+    const std::string report = testing::TempDir() + "/e2e_report_" + std::to_string(::getpid()) + "_" +
+                               std::to_string(seed) + ".jsonl";
     std::remove(report.c_str());
     MatchRun run;
     {
