@@ -7,6 +7,7 @@
 #include "platform/app/app_info.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/net/file_server.h"
 #include "platform/store/preference_store.h"
 
 namespace ls {
@@ -64,6 +65,20 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     }
     if (!options.bundleId.empty()) AppInfo::setBundleIdentifier(options.bundleId);
     AppInfo::setOpeningEnabled(!options.headless);
+
+    // The bundled promotion feeds, served on a port of our own unless another server was named.
+    std::unique_ptr<FileServer> feedServer;
+    if (options.feedHost.empty()) {
+        feedServer = std::make_unique<FileServer>(std::string(LODESTONE_SOURCE_DIR) + "/assets/feeds");
+        if (feedServer->running()) {
+            AppInfo::setFeedHost(feedServer->address());
+        } else {
+            Log::platform().error("Could not start the bundled feed server; the promotion feeds are off");
+            AppInfo::setFeedHost({});
+        }
+    } else {
+        AppInfo::setFeedHost(options.feedHost == "none" ? std::string() : options.feedHost);
+    }
 
     if (options.profile.empty())
         PreferenceStore::open();
