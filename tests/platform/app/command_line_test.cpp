@@ -54,6 +54,7 @@ TEST(CommandLine, EveryOptionIsParsedAndKept) {
     EXPECT_EQ(o.screenshotAt, 4.0);
     EXPECT_EQ(o.feedHost, "http://127.0.0.1:8080");
     EXPECT_EQ(o.bundleId, "io.example");
+    EXPECT_EQ(ls::parseCommandLine(std::vector<std::string>{"--feed-host", "none"}).options.feedHost, "none");
 }
 
 TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
@@ -73,7 +74,7 @@ TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
         {{"--seed", "-3"}, "--seed needs a non-negative whole number, got '-3'"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--feed-host", "file:///etc"},
-         "--feed-host needs an http:// or https:// address, got 'file:///etc'"},
+         "--feed-host needs an http:// or https:// address or 'none', got 'file:///etc'"},
         {{"--at", "3"}, "--at needs --screenshot PATH"},
     };
     for (const auto& c : cases) {
