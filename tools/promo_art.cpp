@@ -41,7 +41,8 @@ struct Canvas {
                 const float a = std::clamp(0.5f - shape(u, v) / px, 0.0f, 1.0f) * c.a;
                 if (a <= 0) continue;
                 const Color o = tex->pixel(x, y);
-                tex->setPixel(x, y, Color(o.r + (c.r - o.r) * a, o.g + (c.g - o.g) * a, o.b + (c.b - o.b) * a, 1));
+                tex->setPixel(x, y,
+                              Color(o.r + (c.r - o.r) * a, o.g + (c.g - o.g) * a, o.b + (c.b - o.b) * a, 1));
             }
     }
 };
@@ -98,7 +99,8 @@ void rocket(Canvas& c, float ox, float oy, float s) {
     for (int i = 0; i < 4; ++i) {
         const float x = 0.15f + 0.23f * static_cast<float>(i);
         c.fill(box(X(x), Y(0.86f), 0.012f * s, 0.08f * s), Color(0.2f, 0.55f, 0.25f));
-        c.fill(circle(X(x), Y(0.78f), 0.06f * s), i % 2 ? Color(1.0f, 0.45f, 0.6f) : Color(1.0f, 0.85f, 0.3f));
+        c.fill(circle(X(x), Y(0.78f), 0.06f * s),
+               i % 2 ? Color(1.0f, 0.45f, 0.6f) : Color(1.0f, 0.85f, 0.3f));
     }
     c.fill(box(X(0.5f), Y(0.45f), 0.1f * s, 0.2f * s, 0.05f * s), Color(0.95f, 0.95f, 0.98f));
     c.fill(triangle(X(0.4f), Y(0.27f), X(0.6f), Y(0.27f), X(0.5f), Y(0.08f)), Color(0.9f, 0.25f, 0.2f));
@@ -112,15 +114,17 @@ void tiles(Canvas& c, float ox, float oy, float s) {
     const Color colors[] = {{0.98f, 0.85f, 0.35f}, {0.95f, 0.45f, 0.35f}, {0.55f, 0.85f, 0.95f}, {1, 1, 1}};
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k)
-            c.fill(box(ox + (0.25f + 0.25f * static_cast<float>(k)) * s, oy + (0.2f + 0.2f * static_cast<float>(r)) * s,
-                       0.1f * s, 0.08f * s, 0.025f * s),
+            c.fill(box(ox + (0.25f + 0.25f * static_cast<float>(k)) * s,
+                       oy + (0.2f + 0.2f * static_cast<float>(r)) * s, 0.1f * s, 0.08f * s, 0.025f * s),
                    colors[(r + k) % 4]);
     for (int i = 0; i < 2; ++i) {
         const float base = 0.8f + 0.09f * static_cast<float>(i);
         Shape wave = [=](float x, float y) {
             return std::abs(y - (oy + (base + 0.03f * std::sin((x - ox) / s * 18.0f)) * s)) - 0.025f * s;
         };
-        Shape band = [=](float x, float y) { return std::max(wave(x, y), std::abs(x - (ox + 0.5f * s)) - 0.4f * s); };
+        Shape band = [=](float x, float y) {
+            return std::max(wave(x, y), std::abs(x - (ox + 0.5f * s)) - 0.4f * s);
+        };
         c.fill(band, Color(1, 1, 1, 0.85f));
     }
 }
@@ -134,8 +138,8 @@ void plane(Canvas& c, float ox, float oy, float s) {
     c.fill(triangle(X(0.12f), Y(0.5f), X(0.88f), Y(0.3f), X(0.45f), Y(0.58f)), Color(0.97f, 0.97f, 1.0f));
     c.fill(triangle(X(0.45f), Y(0.58f), X(0.88f), Y(0.3f), X(0.5f), Y(0.72f)), Color(0.78f, 0.82f, 0.9f));
     for (int i = 0; i < 3; ++i)
-        c.fill(box(X(0.12f - 0.06f * static_cast<float>(i)), Y(0.5f + 0.04f * static_cast<float>(i)), 0.02f * s,
-                   0.006f * s),
+        c.fill(box(X(0.12f - 0.06f * static_cast<float>(i)), Y(0.5f + 0.04f * static_cast<float>(i)),
+                   0.02f * s, 0.006f * s),
                Color(1, 1, 1, 0.7f));
 }
 

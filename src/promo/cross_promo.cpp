@@ -45,12 +45,13 @@ ls::Routine CrossPromo::fetchRoutine() {
     if (!canvas) throw std::runtime_error("The house interstitial's parent object has no canvas");
     // Above every canvas there is now, its own included, so each fetch raises it by at least one.
     for (ls::Canvas* other : engine().findObjectsOfType<ls::Canvas>())
-        if (other->sortingOrder() >= canvas->sortingOrder()) canvas->setSortingOrder(other->sortingOrder() + 1);
+        if (other->sortingOrder() >= canvas->sortingOrder())
+            canvas->setSortingOrder(other->sortingOrder() + 1);
     canvas->setEnabled(false);
     if (auto* group = getComponent<ls::CanvasGroup>()) group->setAlpha(0);
 
-    auto download =
-        ls::Download::text(feed::chooseAddress(crossPromoXMLUrlIOS, crossPromoXMLUrlWeb, crossPromoXMLUrlAndroid));
+    auto download = ls::Download::text(
+        feed::chooseAddress(crossPromoXMLUrlIOS, crossPromoXMLUrlWeb, crossPromoXMLUrlAndroid));
     co_await *download;
     if (!download->error().empty()) {
         ls::Debug::log("Trumin Interstitial ERROR: " + download->error(), this);
@@ -75,12 +76,14 @@ void CrossPromo::ProcessGamesCount(const std::vector<ls::XmlNode>& nodes) {
 }
 
 void CrossPromo::ProcessGames(const std::vector<ls::XmlNode>& nodes) {
-    feed::RotatingPick pick{pickGame, countAds, link, promoText, thumbURL, this, "name matched intersitial", {}, {}, {}};
+    feed::RotatingPick pick{pickGame, countAds, link, promoText, thumbURL, this, "name matched intersitial",
+                            {},       {},       {}};
     pick.onSelfMatch = [this] {
         // A feed whose every reachable entry is this app would refetch for ever.
         if (++selfMatches_ >= std::max(countAds, 1) + 1) {
-            ls::Debug::log("Trumin Interstitial: every game in reach is this app; no refetch until the next request",
-                           this);
+            ls::Debug::log(
+                "Trumin Interstitial: every game in reach is this app; no refetch until the next request",
+                this);
             return;
         }
         fetch(false);

@@ -28,9 +28,12 @@ std::string resolveAddress(const std::string& feedAddress, const std::string& re
 
 const std::string& chooseAddress(const std::string& ios, const std::string& web, const std::string& android) {
     switch (ls::AppInfo::platform()) {
-        case ls::RuntimePlatform::Android: return android;
-        case ls::RuntimePlatform::IPhonePlayer: return ios;
-        default: return web;
+        case ls::RuntimePlatform::Android:
+            return android;
+        case ls::RuntimePlatform::IPhonePlayer:
+            return ios;
+        default:
+            return web;
     }
 }
 
@@ -38,7 +41,8 @@ short parseInt16(std::string_view text) {
     constexpr std::string_view kSpace = " \t\r\n\v\f";
     std::string_view s = text;
     const auto first = s.find_first_not_of(kSpace);
-    s = first == std::string_view::npos ? std::string_view{} : s.substr(first, s.find_last_not_of(kSpace) - first + 1);
+    s = first == std::string_view::npos ? std::string_view{}
+                                        : s.substr(first, s.find_last_not_of(kSpace) - first + 1);
     const std::string shown = "'" + std::string(text.substr(0, 40)) + "'";
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
@@ -53,7 +57,8 @@ short parseInt16(std::string_view text) {
         if (value > 32768) break;
     }
     if (negative) value = -value;
-    if (value < -32768 || value > 32767) throw FeedReadError("The id " + shown + " is outside -32768 to 32767");
+    if (value < -32768 || value > 32767)
+        throw FeedReadError("The id " + shown + " is outside -32768 to 32767");
     return static_cast<short>(value);
 }
 

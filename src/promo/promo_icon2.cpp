@@ -25,8 +25,8 @@ void PromoIcon2::fetch(bool natural) {
 
 ls::Routine PromoIcon2::fetchRoutine() {
     if (auto* group = getComponent<ls::CanvasGroup>()) group->setAlpha(0);
-    auto download =
-        ls::Download::text(feed::chooseAddress(crossPromoXMLUrlIOS, crossPromoXMLUrlWeb, crossPromoXMLUrlAndroid));
+    auto download = ls::Download::text(
+        feed::chooseAddress(crossPromoXMLUrlIOS, crossPromoXMLUrlWeb, crossPromoXMLUrlAndroid));
     co_await *download;
     if (!download->error().empty()) {
         ls::Debug::log("Trumin icon ERROR: " + download->error(), this);
@@ -50,11 +50,13 @@ void PromoIcon2::ProcessGamesCount(const std::vector<ls::XmlNode>& nodes) {
 }
 
 void PromoIcon2::ProcessGames(const std::vector<ls::XmlNode>& nodes) {
-    feed::RotatingPick pick{pickGame, countAds, link, promoText, thumbURL, this, "trumin icon name matched", {}, {}, {}};
+    feed::RotatingPick pick{pickGame, countAds, link, promoText, thumbURL, this, "trumin icon name matched",
+                            {},       {},       {}};
     pick.onSelfMatch = [this] {
         // A feed whose every reachable entry is this app would refetch for ever.
         if (++selfMatches_ >= std::max(countAds, 1) + 1) {
-            ls::Debug::log("Trumin icon: every game in reach is this app; no refetch until the next tap", this);
+            ls::Debug::log("Trumin icon: every game in reach is this app; no refetch until the next tap",
+                           this);
             return;
         }
         fetch(false);

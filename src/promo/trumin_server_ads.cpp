@@ -37,8 +37,8 @@ void TruminServerAds::start() {
 }
 
 ls::Routine TruminServerAds::fetchRoutine() {
-    auto download =
-        ls::Download::text(feed::chooseAddress(crossPromoXMLUrlIOS, crossPromoXMLUrlWeb, crossPromoXMLUrlAndroid));
+    auto download = ls::Download::text(
+        feed::chooseAddress(crossPromoXMLUrlIOS, crossPromoXMLUrlWeb, crossPromoXMLUrlAndroid));
     co_await *download;
     if (!download->error().empty()) {
         ls::Debug::log("Trumin icon ERROR: " + download->error(), this);

@@ -35,13 +35,13 @@ void buildCrossPromo(ls::GameObject& root) {
     promo->imgPromo512 = picture.getComponent<ls::RawImage>();
 
     ls::Ref<CrossPromo> self = promo;
-    ls::Button* store =
-        screen::button(e, "PromoStoreButton", t, {screen::kBottom, {0, 28}, {380, 96}}, "GET IT", screen::kGood, 44);
+    ls::Button* store = screen::button(e, "PromoStoreButton", t, {screen::kBottom, {0, 28}, {380, 96}},
+                                       "GET IT", screen::kGood, 44);
     store->addListener([self] {
         if (auto* p = self.get()) p->goPromoGame();
     });
-    ls::Button* close =
-        screen::button(e, "PromoCloseButton", t, {screen::kTopRight, {-24, -24}, {84, 84}}, "X", screen::kBad, 44);
+    ls::Button* close = screen::button(e, "PromoCloseButton", t, {screen::kTopRight, {-24, -24}, {84, 84}},
+                                       "X", screen::kBad, 44);
     close->addListener([self] {
         if (auto* p = self.get()) p->closePromoGame();
     });
@@ -55,7 +55,8 @@ const ls::Prefab& truminCrossPromoPrefab() {
 }
 
 PromoIcon2* buildPromoIcon(ls::Engine& e, ls::Transform& parent) {
-    ls::GameObject& icon = screen::element(e, "PromoIcon", parent, {screen::kTopRight, {-28, -28}, {132, 132}});
+    ls::GameObject& icon =
+        screen::element(e, "PromoIcon", parent, {screen::kTopRight, {-28, -28}, {132, 132}});
     icon.addComponent<ls::CanvasGroup>()->setAlpha(0);
     auto* image = icon.addComponent<ls::RawImage>();
     auto* button = icon.addComponent<ls::Button>();

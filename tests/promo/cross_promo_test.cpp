@@ -93,8 +93,9 @@ TEST_F(CrossPromoTest, SilentThenPendingThenShownThenTheNextGameAfterAClose) {
 
 TEST_F(CrossPromoTest, RotationFollowsTheCount) {
     const std::string four = game("1") + game("2") + game("3") + game("4");
-    const std::string twin = game("1") + "<game id=\"1\"><Link>https://store.example/twin</Link><promoText>Game 5"
-                                         "</promoText><thumbURL>/pics/5.png</thumbURL></game>";
+    const std::string twin = game("1") +
+                             "<game id=\"1\"><Link>https://store.example/twin</Link><promoText>Game 5"
+                             "</promoText><thumbURL>/pics/5.png</thumbURL></game>";
     struct Case {
         const char* name;
         std::string xml;
@@ -103,10 +104,14 @@ TEST_F(CrossPromoTest, RotationFollowsTheCount) {
         {"no count keeps 3", feed(four, ""), {"Game 1", "Game 2", "Game 3", "Game 1"}},
         {"count 0 picks 1", feed(four, "<count id=\"0\"/>"), {"Game 1", "Game 1", "Game 1"}},
         {"negative count picks 1", feed(four, "<count id=\"-5\"/>"), {"Game 1", "Game 1"}},
-        {"last readable count wins", feed(four, "<count id=\"9\"/><count id=\"2\"/>"), {"Game 1", "Game 2", "Game 1"}},
+        {"last readable count wins",
+         feed(four, "<count id=\"9\"/><count id=\"2\"/>"),
+         {"Game 1", "Game 2", "Game 1"}},
         {"white space and signs around ids",
-         feed("<game id=\" 1 \"><Link>l1</Link><promoText>Game 1</promoText><thumbURL>/pics/1.png</thumbURL></game>"
-              "<game id=\"\t+2\n\"><Link>l2</Link><promoText>Game 2</promoText><thumbURL>/pics/2.png</thumbURL>"
+         feed("<game id=\" 1 \"><Link>l1</Link><promoText>Game "
+              "1</promoText><thumbURL>/pics/1.png</thumbURL></game>"
+              "<game id=\"\t+2\n\"><Link>l2</Link><promoText>Game "
+              "2</promoText><thumbURL>/pics/2.png</thumbURL>"
               "</game>",
               "<count id=\" 2 \"/>"),
          {"Game 1", "Game 2", "Game 1"}},
@@ -144,17 +149,25 @@ TEST_F(CrossPromoTest, ReadErrorsAreLoggedAndTheRoutineGoesOn) {
          feed("<game ID=\"1\"><Link>l</Link><promoText>Game 1</promoText></game>" + game("1")),
          {"The <game> element has no id attribute"},
          ""},
-        {"a decimal point is a read error", feed("<game id=\"1.0\"/>" + game("1")), {"The id '1.0' is not a whole number"}, ""},
-        {"an id out of range", feed("<game id=\"40000\"/>" + game("1")), {"The id '40000' is outside -32768 to 32767"}, ""},
+        {"a decimal point is a read error",
+         feed("<game id=\"1.0\"/>" + game("1")),
+         {"The id '1.0' is not a whole number"},
+         ""},
+        {"an id out of range",
+         feed("<game id=\"40000\"/>" + game("1")),
+         {"The id '40000' is outside -32768 to 32767"},
+         ""},
         {"an unreadable count keeps 3 and stops the count step",
          feed(game("1"), "<count id=\"three\"/><count id=\"1\"/>"),
          {"The id 'three' is not a whole number"},
          "Game 1"},
         {"lower-case link on the first fetch",
-         feed("<game id=\"1\"><link>l</link><promoText>Game 1</promoText><thumbURL>/pics/1.png</thumbURL></game>"),
+         feed("<game id=\"1\"><link>l</link><promoText>Game "
+              "1</promoText><thumbURL>/pics/1.png</thumbURL></game>"),
          {"The game has no <Link> element", "The picked game has no store address"},
          ""},
-        {"no thumbURL", feed("<game id=\"1\"><Link>l</Link><promoText>Game 1</promoText></game>"),
+        {"no thumbURL",
+         feed("<game id=\"1\"><Link>l</Link><promoText>Game 1</promoText></game>"),
          {"The game has no <thumbURL> element", "Thumb URL not found, may cause crash we break code"},
          "Game 1"},
     };
@@ -220,9 +233,10 @@ TEST_F(CrossPromoTest, HostileAnswersKeepTheLastGoodPromotion) {
     deep += "</games>";
     std::string utf16 = "\xff\xfe";
     for (char ch : feed(game("1") + game("2"))) utf16 += std::string{ch, '\0'};
-    const std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE games [<!ENTITY a \"lollollol\"><!ENTITY b \"&a;&a;&a;"
-                             "&a;&a;\">]><games><count id=\"2\"/><game id=\"2\"><Link>&b;</Link><promoText>Game 2"
-                             "</promoText><thumbURL>/pics/2.png</thumbURL></game></games>";
+    const std::string bomb =
+        "<?xml version=\"1.0\"?><!DOCTYPE games [<!ENTITY a \"lollollol\"><!ENTITY b \"&a;&a;&a;"
+        "&a;&a;\">]><games><count id=\"2\"/><game id=\"2\"><Link>&b;</Link><promoText>Game 2"
+        "</promoText><thumbURL>/pics/2.png</thumbURL></game></games>";
     std::vector<std::uint8_t> claims = ls::test::pngBytes(4, 4);
     claims.resize(33);
     for (int i : {16, 20}) claims[i] = 0, claims[i + 1] = 0, claims[i + 2] = 0xea, claims[i + 3] = 0x60;
@@ -232,20 +246,33 @@ TEST_F(CrossPromoTest, HostileAnswersKeepTheLastGoodPromotion) {
         Answer feedAnswer;
         std::optional<Answer> picture;  // for /pics/2.png
         const char* logHas;
-        bool unhandled;                      // the parser's error ends the routine
-        std::optional<std::string> title;    // nullopt: unchanged
+        bool unhandled;                    // the parser's error ends the routine
+        std::optional<std::string> title;  // nullopt: unchanged
     } cases[] = {
         {"truncated body", Answer(200, feed(game("2")).substr(0, 60)), {}, "Unhandled", true, {}},
         {"huge body", Answer(200, std::string(1 << 20, ' ')), {}, "larger than 262144 bytes", false, {}},
         {"deep nesting", Answer(200, deep), {}, nullptr, false, {}},
         {"DOCTYPE entities are not expanded", Answer(200, bomb), {}, nullptr, false, "Game 2"},
         {"UTF-16 with its mark", Answer(200, utf16), {}, nullptr, false, "Game 2"},
-        {"invalid UTF-8", Answer(200, feed("<game id=\"2\"><Link>l</Link><promoText>Bad\xff</promoText><thumbURL>"
-                                            "/pics/2.png</thumbURL></game>")),
-         {}, nullptr, false, "Bad\xef\xbf\xbd"},
-        {"HTML page with status 200", Answer(200, "<!DOCTYPE html><html><body><p>Hello<br></body></html>", "text/html"),
-         {}, "Unhandled", true, {}},
-        {"redirect loop", Answer(302, "", "text/plain", kInterstitialPath), {}, "Trumin Interstitial ERROR: ", false, {}},
+        {"invalid UTF-8",
+         Answer(200, feed("<game id=\"2\"><Link>l</Link><promoText>Bad\xff</promoText><thumbURL>"
+                          "/pics/2.png</thumbURL></game>")),
+         {},
+         nullptr,
+         false,
+         "Bad\xef\xbf\xbd"},
+        {"HTML page with status 200",
+         Answer(200, "<!DOCTYPE html><html><body><p>Hello<br></body></html>", "text/html"),
+         {},
+         "Unhandled",
+         true,
+         {}},
+        {"redirect loop",
+         Answer(302, "", "text/plain", kInterstitialPath),
+         {},
+         "Trumin Interstitial ERROR: ",
+         false,
+         {}},
         {"404", Answer(404, "missing"), {}, "Trumin Interstitial ERROR: HTTP status 404", false, {}},
         {"500", Answer(500, "broken"), {}, "Trumin Interstitial ERROR: HTTP status 500", false, {}},
         {"a server that drips", Answer(200, "", "", "", true), {}, "timed out", false, {}},

@@ -11,7 +11,8 @@ using ls::test::Answer;
 using ls::test::kAdsPath;
 
 std::string entry(const std::string& id, const std::string& bundle, const std::string& ads = "true") {
-    return "<game id=\"" + id + "\"><bundleId>" + bundle + "</bundleId><adsEnabled>" + ads + "</adsEnabled></game>";
+    return "<game id=\"" + id + "\"><bundleId>" + bundle + "</bundleId><adsEnabled>" + ads +
+           "</adsEnabled></game>";
 }
 std::string settings(const std::string& games, const std::string& count = "<count id=\"3\"/>") {
     return "<games>" + count + games + "</games>";
@@ -52,28 +53,51 @@ TEST_F(ServerAdsTest, OutcomesOfOneFetch) {
         bool unhandled = false;
     } cases[] = {
         {"download failed", Answer(404), false, true, {"Trumin icon ERROR: HTTP status 404"}},
-        {"unreadable count", Answer(200, settings(entry("1", "other"), "<count id=\"x\"/>")), false, true,
+        {"unreadable count",
+         Answer(200, settings(entry("1", "other"), "<count id=\"x\"/>")),
+         false,
+         true,
          {"The id 'x' is not a whole number", "There is some error in ID so enabling by default"}},
         {"unreadable count, then this app says false",
-         Answer(200, settings(entry("1", kSelf, "false"), "<count id=\"\"/><count id=\"3\"/>")), true, false,
+         Answer(200, settings(entry("1", kSelf, "false"), "<count id=\"\"/><count id=\"3\"/>")),
+         true,
+         false,
          {"There is some error in ID so enabling by default", "Bundle Identifier matched"}},
-        {"no id equals its running counter", Answer(200, settings(entry("5", kSelf, "false") + entry("6", "x"))),
-         false, false, {}},
+        {"no id equals its running counter",
+         Answer(200, settings(entry("5", kSelf, "false") + entry("6", "x"))),
+         false,
+         false,
+         {}},
         {"no entry is this app's", Answer(200, settings(entry("1", "a") + entry("2", "b"))), false, true, {}},
         {"this app is entry 2 of 3 and says false",
-         Answer(200, settings(entry("1", "a") + entry("2", kSelf, "false") + entry("3", "c", "false"))), false,
-         false, {"Bundle Identifier matched"}},  // and entry 3, also "false", is not read
+         Answer(200, settings(entry("1", "a") + entry("2", kSelf, "false") + entry("3", "c", "false"))),
+         false,
+         false,
+         {"Bundle Identifier matched"}},  // and entry 3, also "false", is not read
         {"\"FALSE\" is not false", Answer(200, settings(entry("1", kSelf, "FALSE"))), false, true, {}},
         {"\"False\" is not false", Answer(200, settings(entry("1", kSelf, "False"))), false, true, {}},
-        {"no adsEnabled", Answer(200, settings("<game id=\"1\"><bundleId>io.lodestone.arena</bundleId></game>")),
-         false, true, {"There is some error in ADSEnabled tag so enabling by default"}},
-        {"no bundleId", Answer(200, settings("<game id=\"1\"><adsEnabled>false</adsEnabled></game>")), false, true,
+        {"no adsEnabled",
+         Answer(200, settings("<game id=\"1\"><bundleId>io.lodestone.arena</bundleId></game>")),
+         false,
+         true,
+         {"There is some error in ADSEnabled tag so enabling by default"}},
+        {"no bundleId",
+         Answer(200, settings("<game id=\"1\"><adsEnabled>false</adsEnabled></game>")),
+         false,
+         true,
          {"There is some error in BundleID so enabling by default"}},
-        {"an unreadable game id ends the routine", Answer(200, settings("<game id=\"one\"/>" + entry("2", "a"))),
-         false, false, {}, true},
+        {"an unreadable game id ends the routine",
+         Answer(200, settings("<game id=\"one\"/>" + entry("2", "a"))),
+         false,
+         false,
+         {},
+         true},
         {"only the first of ids 1, 3, 2 is examined",
-         Answer(200, settings(entry("1", "a", "false") + entry("3", kSelf, "false") + entry("2", kSelf, "false"))),
-         false, true, {}},
+         Answer(200,
+                settings(entry("1", "a", "false") + entry("3", kSelf, "false") + entry("2", kSelf, "false"))),
+         false,
+         true,
+         {}},
         {"a body that is not XML", Answer(200, "<games>"), false, false, {}, true},
     };
     for (const Case& c : cases) {
@@ -89,7 +113,8 @@ TEST_F(ServerAdsTest, OutcomesOfOneFetch) {
 }
 
 TEST_F(ServerAdsTest, TheSearchCompletesAfterTheCount) {
-    server.setXml(kAdsPath, settings(entry("1", "a") + entry("2", "b") + entry("3", "c") + entry("3", kSelf, "false")));
+    server.setXml(kAdsPath,
+                  settings(entry("1", "a") + entry("2", "b") + entry("3", "c") + entry("3", kSelf, "false")));
     TruminServerAds* ads = run(true);
     EXPECT_EQ(count("Trumin Server ads search completed"), 1);
     EXPECT_FALSE(ads->adsEnabling) << "the fourth element is examined against the counter's 3";

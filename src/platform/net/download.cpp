@@ -35,7 +35,8 @@ namespace {
 
 bool isHttpAddress(const std::string& url) {
     auto lower = url.substr(0, 8);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return lower.starts_with("http://") || lower.starts_with("https://");
 }
 

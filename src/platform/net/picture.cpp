@@ -71,8 +71,9 @@ TexturePtr decodePicture(const std::vector<std::uint8_t>& bytes, int maxSide, st
     auto header = readPictureHeader(bytes, error);
     if (!header) return nullptr;
     if (header->width > maxSide || header->height > maxSide) {
-        error = "the picture claims " + std::to_string(header->width) + " x " + std::to_string(header->height) +
-                " pixels, more than " + std::to_string(maxSide) + " x " + std::to_string(maxSide);
+        error = "the picture claims " + std::to_string(header->width) + " x " +
+                std::to_string(header->height) + " pixels, more than " + std::to_string(maxSide) + " x " +
+                std::to_string(maxSide);
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -101,17 +102,19 @@ TexturePtr decodePicture(const std::vector<std::uint8_t>& bytes, int maxSide, st
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
     SDL_LockSurface(rgba);
     for (int y = 0; y < h; ++y)
-        std::memcpy(&pixels[static_cast<std::size_t>(y) * w * 4],
-                    static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
-                    static_cast<std::size_t>(w) * 4);
+        std::memcpy(
+            &pixels[static_cast<std::size_t>(y) * w * 4],
+            static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+            static_cast<std::size_t>(w) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return Texture::fromPixels(w, h, std::move(pixels));
 }
 
 bool savePng(const Texture& t, const std::string& path) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(t.pixels().data()), t.width(),
-                                                        t.height(), 32, t.width() * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(t.pixels().data()), t.width(),
+                                           t.height(), 32, t.width() * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
     const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
     SDL_FreeSurface(s);

@@ -96,7 +96,8 @@ TEST_F(DownloadTest, DestroyedOwnerCancelsItsDownload) {
             resumed = true;
         }
     };
-    engine.buildScene([&](Engine& e) { e.createObject("W").addComponent<Waiter>()->url = server.url("/drip"); });
+    engine.buildScene(
+        [&](Engine& e) { e.createObject("W").addComponent<Waiter>()->url = server.url("/drip"); });
     engine.advanceFrame();
     ASSERT_EQ(engine.system<HttpClient>().inFlight(), 1u);
     engine.destroy(engine.find("W"));
@@ -114,7 +115,10 @@ TEST(BodyText, DecodedAsUtf8) {
         {bytes("\xef\xbb\xbf<a/>"), "<a/>"},
         {{0xff, 0xfe, '<', 0, 'a', 0, 0xe9, 0, '/', 0, '>', 0}, "<a\xc3\xa9/>"},
         {{0xfe, 0xff, 0, '<', 0, 'b', 0, '>'}, "<b>"},
-        {bytes("a\xff" "b\xc3"), "a\xef\xbf\xbd" "b\xef\xbf\xbd"},
+        {bytes("a\xff"
+               "b\xc3"),
+         "a\xef\xbf\xbd"
+         "b\xef\xbf\xbd"},
     };
     for (const Case& c : cases) EXPECT_EQ(bodyToUtf8(c.body), c.text);
 }

@@ -23,7 +23,8 @@
 namespace ls::test {
 
 struct Answer {
-    Answer(int s = 200, std::string b = {}, std::string t = "application/xml", std::string loc = {}, bool d = false)
+    Answer(int s = 200, std::string b = {}, std::string t = "application/xml", std::string loc = {},
+           bool d = false)
         : status(s), body(std::move(b)), type(std::move(t)), location(std::move(loc)), drip(d) {}
     int status;
     std::string body;
@@ -35,7 +36,8 @@ struct Answer {
 class TestServer {
 public:
     TestServer() {
-        server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); });
+        server_.Get(R"(/.*)",
+                    [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -78,7 +80,8 @@ private:
         if (!a.location.empty()) res.set_header("Location", a.location);
         if (a.drip) {
             res.set_chunked_content_provider("application/xml", [this](std::size_t, httplib::DataSink& sink) {
-                for (int i = 0; i < 10 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                for (int i = 0; i < 10 && !stopping_; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 return !stopping_ && sink.write("<", 1);
             });
             return;
@@ -100,7 +103,8 @@ inline std::vector<std::uint8_t> pngBytes(int w, int h, ls::Color c = ls::Color(
     ls::Texture t(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) t.setPixel(x, y, c);
-    const std::string path = testing::TempDir() + "/lodestone_test_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+    const std::string path =
+        testing::TempDir() + "/lodestone_test_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
     EXPECT_TRUE(ls::savePng(t, path));
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
@@ -130,7 +134,8 @@ struct FeedFixture : testing::Test {
         ls::AppInfo::reset();
         ls::AppInfo::setFeedHost(server.host());
         // Game k's picture is (10 + k) pixels wide, so a test can tell which one is shown.
-        for (int k = 1; k <= 6; ++k) server.setPicture("/pics/" + std::to_string(k) + ".png", pngBytes(10 + k, 4));
+        for (int k = 1; k <= 6; ++k)
+            server.setPicture("/pics/" + std::to_string(k) + ".png", pngBytes(10 + k, 4));
         engine.system<ls::HttpClient>().limits.totalTimeoutMs = 4000;
     }
     void TearDown() override { ls::AppInfo::reset(); }
