@@ -27,9 +27,9 @@ void buildCrossPromo(ls::GameObject& root) {
     auto* promo = panel.addComponent<CrossPromo>();
     ls::Transform& t = panel.transform();
 
-    ls::Text* title = screen::label(e, "_t8t_title", t, {screen::kTop, {0, -40}, {1000, 70}}, "",
-                                    {48, screen::kText, TextAnchor::MiddleCenter, true});
-    ls::GameObject& picture = screen::element(e, "_promo512", t, {screen::kCenter, {0, 10}, {880, 440}});
+    ls::Text* title = screen::label(e, "_t8t_title", t, {screen::kTop, {0, -34}, {1040, 64}}, "",
+                                    {36, screen::kText, TextAnchor::MiddleCenter, true});
+    ls::GameObject& picture = screen::element(e, "_promo512", t, {screen::kCenter, {0, 12}, {840, 420}});
     picture.addComponent<ls::RawImage>();
     promo->txtTitle = title;
     promo->imgPromo512 = picture.getComponent<ls::RawImage>();
