@@ -50,7 +50,7 @@ ls::Routine CrossPromo::fetchRoutine() {
     canvas->setEnabled(false);
     if (auto* group = getComponent<ls::CanvasGroup>()) group->setAlpha(0);
 
-    auto download = ls::Download::text(
+    auto download = ls::Download::getText(
         feed::chooseAddress(crossPromoXMLUrlIOS, crossPromoXMLUrlWeb, crossPromoXMLUrlAndroid));
     co_await *download;
     if (!download->error().empty()) {
@@ -94,7 +94,7 @@ void CrossPromo::ProcessGames(const std::vector<ls::XmlNode>& nodes) {
 }
 
 ls::Routine CrossPromo::setThumb() {
-    www = ls::Download::picture(feed::resolveAddress(
+    www = ls::Download::getPicture(feed::resolveAddress(
         feed::chooseAddress(crossPromoXMLUrlIOS, crossPromoXMLUrlWeb, crossPromoXMLUrlAndroid), thumbURL));
     auto picture = www;  // the next image routine may replace www while this one waits
     if (ls::Text* t = txtTitle.get()) t->setText(promoText);

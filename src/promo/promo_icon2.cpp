@@ -25,7 +25,7 @@ void PromoIcon2::fetch(bool natural) {
 
 ls::Routine PromoIcon2::fetchRoutine() {
     if (auto* group = getComponent<ls::CanvasGroup>()) group->setAlpha(0);
-    auto download = ls::Download::text(
+    auto download = ls::Download::getText(
         feed::chooseAddress(crossPromoXMLUrlIOS, crossPromoXMLUrlWeb, crossPromoXMLUrlAndroid));
     co_await *download;
     if (!download->error().empty()) {
@@ -67,7 +67,7 @@ void PromoIcon2::ProcessGames(const std::vector<ls::XmlNode>& nodes) {
 }
 
 ls::Routine PromoIcon2::setThumb() {
-    auto www = ls::Download::picture(feed::resolveAddress(
+    auto www = ls::Download::getPicture(feed::resolveAddress(
         feed::chooseAddress(crossPromoXMLUrlIOS, crossPromoXMLUrlWeb, crossPromoXMLUrlAndroid), thumbURL));
     co_await *www;
     if (www->progress() == 1.0f) {

@@ -37,7 +37,7 @@ void TruminServerAds::start() {
 }
 
 ls::Routine TruminServerAds::fetchRoutine() {
-    auto download = ls::Download::text(
+    auto download = ls::Download::getText(
         feed::chooseAddress(crossPromoXMLUrlIOS, crossPromoXMLUrlWeb, crossPromoXMLUrlAndroid));
     co_await *download;
     if (!download->error().empty()) {

@@ -85,10 +85,10 @@ void Download::finish(std::string error) {
     done_ = true;
 }
 
-std::shared_ptr<Download> Download::text(std::string url) {
+std::shared_ptr<Download> Download::getText(std::string url) {
     return Engine::get().system<HttpClient>().get(std::move(url), Kind::Text);
 }
-std::shared_ptr<Download> Download::picture(std::string url) {
+std::shared_ptr<Download> Download::getPicture(std::string url) {
     return Engine::get().system<HttpClient>().get(std::move(url), Kind::Picture);
 }
 

@@ -36,8 +36,8 @@ public:
 
     // Starts a GET on the current engine's HttpClient. An address that is not http or https
     // gives a download that is already finished with an error.
-    static std::shared_ptr<Download> text(std::string url);
-    static std::shared_ptr<Download> picture(std::string url);
+    static std::shared_ptr<Download> getText(std::string url);
+    static std::shared_ptr<Download> getPicture(std::string url);
 
     ~Download();  // an unfinished transfer is cancelled
     Download(const Download&) = delete;

@@ -91,7 +91,7 @@ TEST_F(DownloadTest, DestroyedOwnerCancelsItsDownload) {
         bool resumed = false;
         void start() override { startCoroutine(wait()); }
         Routine wait() {
-            auto d = Download::text(url);
+            auto d = Download::getText(url);
             co_await *d;
             resumed = true;
         }
