@@ -105,6 +105,34 @@ TEST_F(DownloadTest, DestroyedOwnerCancelsItsDownload) {
     EXPECT_EQ(engine.system<HttpClient>().inFlight(), 0u);
 }
 
+TEST(PictureHeader, SizeIsReadBeforeAnyDecoding) {
+    std::vector<std::uint8_t> png = pngBytes(5, 3);
+    // SOI, an APP0 segment, then a baseline frame of 64 x 32.
+    std::vector<std::uint8_t> jpeg = {0xff, 0xd8, 0xff, 0xe0, 0, 4,  'J', 'F', 0xff,
+                                      0xc0, 0,    17,   8,    0, 32, 0,   64,  3};
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        int width, height;  // 0: rejected
+    } cases[] = {
+        {png, 5, 3},
+        {jpeg, 64, 32},
+        {std::vector<std::uint8_t>(png.begin(), png.begin() + 20), 0, 0},
+        {std::vector<std::uint8_t>(jpeg.begin(), jpeg.begin() + 12), 0, 0},
+        {{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, 0, 0},
+        {{}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto h = readPictureHeader(c.bytes, error);
+        EXPECT_EQ(h ? h->width : 0, c.width) << error;
+        EXPECT_EQ(h ? h->height : 0, c.height) << error;
+        EXPECT_EQ(error.empty(), h.has_value());
+    }
+    std::string error;
+    EXPECT_FALSE(decodePicture(jpeg, 4096, error)) << "a header alone does not decode";
+    EXPECT_FALSE(error.empty());
+}
+
 TEST(BodyText, DecodedAsUtf8) {
     auto bytes = [](std::string s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
     struct Case {
