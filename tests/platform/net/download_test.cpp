@@ -157,9 +157,13 @@ TEST(FileServer, ServesItsFolderAndNothingElse) {
     std::ofstream(dir / "feeds" / "a.xml") << "<games/>";
     std::ofstream(dir / ".secret") << "x";
     std::ofstream(std::filesystem::path(testing::TempDir()) / "outside.txt") << "x";
+    std::error_code ec;
+    std::filesystem::create_symlink(std::filesystem::path(testing::TempDir()) / "outside.txt",
+                                    dir / "link.txt", ec);
     for (const char* ok : {"/feeds/a.xml"}) EXPECT_FALSE(FileServer::resolve(dir, ok).empty()) << ok;
-    for (const char* bad : {"/../outside.txt", "/feeds/../../outside.txt", "/.secret", "/feeds", "/", "",
-                            "feeds/a.xml", "/feeds//a.xml", "/feeds/a.xml\\..", "/%2e%2e/outside.txt"})
+    for (const char* bad :
+         {"/../outside.txt", "/feeds/../../outside.txt", "/.secret", "/feeds", "/", "", "feeds/a.xml",
+          "/feeds//a.xml", "/feeds/a.xml\\..", "/%2e%2e/outside.txt", "/link.txt"})
         EXPECT_TRUE(FileServer::resolve(dir, bad).empty()) << bad;
 
     FileServer server(dir);
