@@ -18,7 +18,9 @@
 #include "platform/ui/ui.h"
 #include "profile/data_manager.h"
 #include "profile/timed_rewards.h"
+#include "promo/trumin_server_ads.h"
 #include "scenes/assets.h"
+#include "scenes/promo_prefabs.h"
 #include "scenes/scenes.h"
 #include "scenes/screen_kit.h"
 
@@ -166,6 +168,9 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     s.skins = screen::button(e, "SkinsButton", t, {kBottom, {-340, 46}, {250, 92}}, "SKINS", kPurple, 34);
     s.play = screen::button(e, "PlayButton", t, {kBottom, {0, 36}, {360, 120}}, "PLAY", kPlay, 56);
     s.mode = screen::button(e, "ModeButton", t, {kBottom, {340, 46}, {250, 92}}, "MODE", kBlue, 34);
+
+    // Another of the maker's games, top right, once its icon has arrived.
+    buildPromoIcon(e, t);
 }
 
 void buildModePanel(ls::Engine& e, ls::Transform& canvas, Screens& s) {
@@ -311,6 +316,7 @@ void build(ls::Engine& e) {
     // The profile first, so its instance exists before anyone reads it.
     e.createObject("DataManager").addComponent<DataManager>();
     e.createObject("PlayTime").addComponent<TimedRewards>();
+    e.createObject("TruminServerAds").addComponent<TruminServerAds>();
 
     // The camera faces -z, so the carousel's later characters (larger x) stand to its right.
     ls::GameObject& cam = e.createObject("Main Camera");

@@ -11,6 +11,7 @@
 #include "platform/app/app_info.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/net/file_server.h"
 #include "platform/store/preference_store.h"
 
 namespace ls {
@@ -107,6 +108,20 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     if (logInFile) PreferenceStore::setFallbackNotice([](const std::string& line) { fail(line, 0); });
     if (!options.bundleId.empty()) AppInfo::setBundleIdentifier(options.bundleId);
     AppInfo::setOpeningEnabled(!options.headless);
+
+    // The bundled promotion feeds, served on a port of our own unless another server was named.
+    std::unique_ptr<FileServer> feedServer;
+    if (options.feedHost.empty()) {
+        feedServer = std::make_unique<FileServer>(std::string(LODESTONE_SOURCE_DIR) + "/assets/feeds");
+        if (feedServer->running()) {
+            AppInfo::setFeedHost(feedServer->address());
+        } else {
+            Log::platform().error("Could not start the bundled feed server; the promotion feeds are off");
+            AppInfo::setFeedHost({});
+        }
+    } else {
+        AppInfo::setFeedHost(options.feedHost == "none" ? std::string() : options.feedHost);
+    }
 
     if (options.profile.empty())
         PreferenceStore::open();

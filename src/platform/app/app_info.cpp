@@ -14,6 +14,7 @@ namespace ls {
 namespace {
 struct State {
     std::string bundleId = "io.lodestone.arena";
+    std::string feedHost;
     int vibrations = 0;
     int sleepTimeout = kSleepSystemSetting;
     bool openingEnabled = false;
@@ -38,6 +39,14 @@ const std::string& AppInfo::bundleIdentifier() {
 }
 void AppInfo::setBundleIdentifier(std::string id) {
     state().bundleId = std::move(id);
+}
+
+const std::string& AppInfo::feedHost() {
+    return state().feedHost;
+}
+void AppInfo::setFeedHost(std::string host) {
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    state().feedHost = std::move(host);
 }
 
 bool AppInfo::isDebugBuild() {
@@ -67,6 +76,7 @@ bool AppInfo::openUrl(std::string_view url) {
         return false;
     }
     state().opened.emplace_back(url);
+    Log::platform().info("Opening " + std::string(url));
     if (!state().openingEnabled) return true;
     std::string arg(url);
     char prog[] = "xdg-open";

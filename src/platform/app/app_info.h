@@ -20,6 +20,11 @@ public:
     static const std::string& bundleIdentifier();
     static void setBundleIdentifier(std::string id);
     static bool isDebugBuild();
+    // The promotion feed server, scheme and host ("http://127.0.0.1:40123"), to which the feed
+    // paths are appended: a setting (--feed-host), by default the game's own bundled-feed server.
+    // Empty while the feeds are off; a feed address is then a bare path and fails to download.
+    static const std::string& feedHost();
+    static void setFeedHost(std::string host);
 
     // A short vibration; on a desktop it is only counted.
     static void vibrate();

@@ -148,7 +148,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          }},
         {"--feed-host",
          [&](const std::string& v) -> std::string {
-             if (!isHttpUrl(v)) return "--feed-host needs an http:// or https:// address, got '" + v + "'";
+             if (v != "none" && !isHttpUrl(v))
+                 return "--feed-host needs an http:// or https:// address or 'none', got '" + v + "'";
              o.feedHost = v;
              return {};
          }},
@@ -222,7 +223,7 @@ std::string usageText() {
            "  --report PATH           append one JSON line per finished match\n"
            "  --screenshot PATH       save a PNG of the frame drawn at --at T seconds\n"
            "  --at T                  when to take the screenshot\n"
-           "  --feed-host URL         promotion feed server (scheme and host)\n"
+           "  --feed-host URL|none    promotion feed server (scheme and host); default: the bundled feeds\n"
            "  --bundle-id ID          the app's bundle identifier\n";
 }
 

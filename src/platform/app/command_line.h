@@ -22,7 +22,7 @@ struct AppOptions {
     std::string report;
     std::string screenshot;
     std::optional<double> screenshotAt;
-    std::string feedHost;
+    std::string feedHost;  // empty: serve the bundled feeds; "none": feeds off
     std::string bundleId;
     bool help = false;
 };

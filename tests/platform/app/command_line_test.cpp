@@ -66,6 +66,7 @@ TEST(CommandLine, EveryOptionIsParsedAndKept) {
         EXPECT_TRUE(named.ok()) << named.error;
         EXPECT_EQ(named.options.name, name);
     }
+    EXPECT_EQ(ls::parseCommandLine(std::vector<std::string>{"--feed-host", "none"}).options.feedHost, "none");
 }
 
 TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
@@ -85,7 +86,7 @@ TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
         {{"--seed", "-3"}, "--seed needs a non-negative whole number, got '-3'"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--feed-host", "file:///etc"},
-         "--feed-host needs an http:// or https:// address, got 'file:///etc'"},
+         "--feed-host needs an http:// or https:// address or 'none', got 'file:///etc'"},
         {{"--at", "3"}, "--at needs --screenshot PATH"},
         {{"--name", "\xff"}, "--name must be valid UTF-8 text"},
         {{"--name", "Ana\xe2\x82"}, "--name must be valid UTF-8 text"},       // cut short
