@@ -1,5 +1,6 @@
 #include "scenes/autoplay.h"
 
+#include "platform/services/service_hub.h"
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "match/game_play_gui.h"
 #include "match/player_controller.h"
 #include "platform/core/log.h"
+#include "platform/services/service_hub.h"
 #include "platform/ui/button.h"
 #include "platform/ui/joystick.h"
 #include "profile/data_manager.h"
@@ -104,6 +106,11 @@ void AutoplayBot::update() {
         sceneLoadsSeen_ = engine().sceneLoads();
         lastScene_ = engine().activeSceneIndex();
         waited_ = 0;
+    }
+    // A full-screen ad takes the screen: the viewer deals with it, the player presses nothing.
+    if (auto* ads = engine().findSystem<ls::services::ServiceHub>(); ads && ads->showing()) {
+        waited_ = 0;
+        return;
     }
     waited_ += dt;
     if (GamePlayGUI* gui = GamePlayGUI::instance.get()) {

@@ -7,6 +7,7 @@
 #include "platform/app/app_info.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/services/service_hub.h"
 #include "platform/store/preference_store.h"
 
 namespace ls {
@@ -63,6 +64,12 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         }
     }
     if (!options.bundleId.empty()) AppInfo::setBundleIdentifier(options.bundleId);
+    services::ServiceSettings& ads = services::serviceSettings();
+    ads.fill = options.adFill;
+    ads.loadSeconds = options.adLoadSeconds;
+    ads.viewer = services::parseAdViewer(options.adViewer).value_or(services::AdViewer::Watch);
+    ads.simulatedViewer = options.headless || options.autoplay;
+    ads.eventsPath = options.events;
     AppInfo::setOpeningEnabled(!options.headless);
 
     if (options.profile.empty())
