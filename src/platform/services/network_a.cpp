@@ -1,5 +1,7 @@
 #include "platform/services/network_a.h"
 
+#include <sstream>
+
 #include "platform/services/service_hub.h"
 
 namespace ls::services::networka {
@@ -180,7 +182,9 @@ void RewardBasedVideoAd::Show() {
     shown.format = "Rewarded video";
     shown.countdown = ServiceHub::kRewardedCountdown;
     shown.completed = [self] {
-        later(self, 0, "rewarded.rewarded", kTestReward.Type + " " + std::to_string(kTestReward.Amount),
+        std::ostringstream detail;
+        detail << kTestReward.Type << " " << kTestReward.Amount;
+        later(self, 0, "rewarded.rewarded", detail.str(),
               [](RewardBasedVideoAd& ad) { ad.OnAdRewarded.raise(ad, kTestReward); });
     };
     shown.closed = [closed](bool) { closed(); };
