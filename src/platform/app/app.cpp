@@ -70,6 +70,11 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     ads.viewer = services::parseAdViewer(options.adViewer).value_or(services::AdViewer::Watch);
     ads.simulatedViewer = options.headless || options.autoplay;
     ads.eventsPath = options.events;
+    if (!options.events.empty()) {
+        std::FILE* probe = std::fopen(options.events.c_str(), "a");
+        if (!probe) return fail("cannot open the events file '" + options.events + "'", 2);
+        std::fclose(probe);
+    }
     AppInfo::setOpeningEnabled(!options.headless);
 
     if (options.profile.empty())
