@@ -105,7 +105,8 @@ void AdMob::BanHandleOnAdLeavingApplication(networka::BannerView&, const EventAr
 void AdMob::HandleInterstitialLoaded(networka::InterstitialAd&, const EventArgs&) {
     Debug::log("Interstitial is Loaded Now, Ready To be Displayed");
 }
-void AdMob::HandleInterstitialFailed(networka::InterstitialAd& sender, const networka::AdFailedToLoadEventArgs&) {
+void AdMob::HandleInterstitialFailed(networka::InterstitialAd& sender,
+                                     const networka::AdFailedToLoadEventArgs&) {
     Debug::log("Interstitial is Failed" + sender.toString());
 }
 void AdMob::HandleInterstitialOpened(networka::InterstitialAd&, const EventArgs&) {

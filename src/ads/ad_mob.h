@@ -40,21 +40,27 @@ public:
     const std::shared_ptr<networka::InterstitialAd>& currentInterstitial() const { return interstitial; }
 
     void BanHandleOnAdLoaded(networka::BannerView& sender, const ls::services::EventArgs& args);
-    void BanHandleOnAdFailedToLoad(networka::BannerView& sender, const networka::AdFailedToLoadEventArgs& args);
+    void BanHandleOnAdFailedToLoad(networka::BannerView& sender,
+                                   const networka::AdFailedToLoadEventArgs& args);
     void BanHandleOnAdOpened(networka::BannerView& sender, const ls::services::EventArgs& args);
     void BanHandleOnAdClosed(networka::BannerView& sender, const ls::services::EventArgs& args);
     void BanHandleOnAdLeavingApplication(networka::BannerView& sender, const ls::services::EventArgs& args);
     void HandleInterstitialLoaded(networka::InterstitialAd& sender, const ls::services::EventArgs& args);
-    void HandleInterstitialFailed(networka::InterstitialAd& sender, const networka::AdFailedToLoadEventArgs& args);
+    void HandleInterstitialFailed(networka::InterstitialAd& sender,
+                                  const networka::AdFailedToLoadEventArgs& args);
     void HandleInterstitialOpened(networka::InterstitialAd& sender, const ls::services::EventArgs& args);
     void HandleInterstitialClosed(networka::InterstitialAd& sender, const ls::services::EventArgs& args);
-    void HandleRewardBasedVideoLoaded(networka::RewardBasedVideoAd& sender, const ls::services::EventArgs& args);
+    void HandleRewardBasedVideoLoaded(networka::RewardBasedVideoAd& sender,
+                                      const ls::services::EventArgs& args);
     void HandleRewardBasedVideoFailedToLoad(networka::RewardBasedVideoAd& sender,
                                             const networka::AdFailedToLoadEventArgs& args);
-    void HandleRewardBasedVideoOpened(networka::RewardBasedVideoAd& sender, const ls::services::EventArgs& args);
-    void HandleRewardBasedVideoStarted(networka::RewardBasedVideoAd& sender, const ls::services::EventArgs& args);
+    void HandleRewardBasedVideoOpened(networka::RewardBasedVideoAd& sender,
+                                      const ls::services::EventArgs& args);
+    void HandleRewardBasedVideoStarted(networka::RewardBasedVideoAd& sender,
+                                       const ls::services::EventArgs& args);
     void HandleRewardBasedVideoRewarded(networka::RewardBasedVideoAd& sender, const networka::Reward& args);
-    void HandleRewardBasedVideoClosed(networka::RewardBasedVideoAd& sender, const ls::services::EventArgs& args);
+    void HandleRewardBasedVideoClosed(networka::RewardBasedVideoAd& sender,
+                                      const ls::services::EventArgs& args);
     void HandleRewardBasedVideoLeftApplication(networka::RewardBasedVideoAd& sender,
                                                const ls::services::EventArgs& args);
 

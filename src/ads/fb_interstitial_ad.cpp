@@ -20,13 +20,16 @@ void FBInterstitialAd::RequestInterstitial(const std::string& addUnitId) {
         me->isLoaded = true;
         me->didClose = false;
         const bool valid = me->interstitialAd && me->interstitialAd->IsValid();
-        Debug::log(std::string("FB Ad loaded and is ") + (valid ? "valid" : "invalid") + ". Click show to present!");
+        Debug::log(std::string("FB Ad loaded and is ") + (valid ? "valid" : "invalid") +
+                   ". Click show to present!");
     };
     interstitialAd->InterstitialAdDidFailWithError = [](const std::string& error) {
         Debug::log("FB Interstitial ad failed to load with error: " + error);
         Debug::log("FB Interstitial ad failed to load. Check console for details.");
     };
-    interstitialAd->InterstitialAdWillLogImpression = [] { Debug::log("FB Interstitial ad logged impression."); };
+    interstitialAd->InterstitialAdWillLogImpression = [] {
+        Debug::log("FB Interstitial ad logged impression.");
+    };
     interstitialAd->InterstitialAdDidClick = [] { Debug::log("FB Interstitial ad clicked."); };
     interstitialAd->InterstitialAdDidClose = [self] {
         FBInterstitialAd* me = self.get();

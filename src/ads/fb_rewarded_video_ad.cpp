@@ -22,13 +22,16 @@ void FBRewardedVideoAd::RequestRewardedVideo(const std::string& adUnitID) {
         me->isLoaded = true;
         me->didClose = false;
         const bool valid = me->rewardedVideoAd && me->rewardedVideoAd->IsValid();
-        Debug::log(std::string("FB Ad loaded and is ") + (valid ? "valid" : "invalid") + ". Click show to present!");
+        Debug::log(std::string("FB Ad loaded and is ") + (valid ? "valid" : "invalid") +
+                   ". Click show to present!");
     };
     rewardedVideoAd->RewardedVideoAdDidFailWithError = [](const std::string& error) {
         Debug::log("FB RewardedVideo ad failed to load with error: " + error);
         Debug::log("FB RewardedVideo ad failed to load. Check console for details.");
     };
-    rewardedVideoAd->RewardedVideoAdWillLogImpression = [] { Debug::log("FB RewardedVideo ad logged impression."); };
+    rewardedVideoAd->RewardedVideoAdWillLogImpression = [] {
+        Debug::log("FB RewardedVideo ad logged impression.");
+    };
     rewardedVideoAd->RewardedVideoAdDidClick = [] { Debug::log("FB RewardedVideo ad clicked."); };
     rewardedVideoAd->RewardedVideoAdDidSucceed = [] {
         Debug::log("FB Rewarded video ad validated by server");

@@ -191,7 +191,8 @@ void TruminSdk::initializeAdmobBanner() {
                 break;
         }
         if (size)
-            adMob->RequestBanner(admobBannerID, *size, static_cast<networka::AdPosition>(admobBannerPosition));
+            adMob->RequestBanner(admobBannerID, *size,
+                                 static_cast<networka::AdPosition>(admobBannerPosition));
     }
     initAdmobBanner = true;
 }
@@ -407,8 +408,10 @@ void TruminSdk::LogScreen(const std::string& title) {
 }
 
 void TruminSdk::LogLevelUp(int levelNo) {
-    GameAnalytics::NewProgressionEvent(ProgressionStatus::Complete, "Level Completed " + std::to_string(levelNo));
-    GameAnalytics::NewProgressionEvent(ProgressionStatus::Start, "Level Start " + std::to_string(static_cast<long long>(levelNo) + 1));
+    GameAnalytics::NewProgressionEvent(ProgressionStatus::Complete,
+                                       "Level Completed " + std::to_string(levelNo));
+    GameAnalytics::NewProgressionEvent(ProgressionStatus::Start,
+                                       "Level Start " + std::to_string(static_cast<long long>(levelNo) + 1));
     if (initFB) AppEvents::LogAppEvent("Level Up " + std::to_string(levelNo));
     EventReport::LevelEnd(std::to_string(levelNo), 0.0, true);
     EventReport::LevelStart(std::to_string(static_cast<long long>(levelNo) + 1));

@@ -35,7 +35,13 @@ enum class AdNetwork : std::int32_t {
 std::string toString(AdNetwork network);
 
 // Network A's banner sizes.
-enum class BannerSize : std::int32_t { Banner = 0, MediumRectangle = 1, IABBanner = 2, Leaderboard = 3, SmartBanner = 4 };
+enum class BannerSize : std::int32_t {
+    Banner = 0,
+    MediumRectangle = 1,
+    IABBanner = 2,
+    Leaderboard = 3,
+    SmartBanner = 4
+};
 std::string toString(BannerSize size);
 
 // One show sequence: its sources in the order they are tried.
@@ -85,8 +91,8 @@ public:
     std::string gpUnityAdsID;
     std::string gpFbInterstitialID, gpFbRewardedID;
     // App Store settings; the Google Play build never reads them.
-    std::string aSMoreFunURL, aSRateUsURL, aSAdmobAppID, aSAdmobBannerID, aSAdmobInterstitialID, aSAdmobRewardedID,
-        aSUnityAdsID, aSFbInterstitialID, aSFbRewardedID;
+    std::string aSMoreFunURL, aSRateUsURL, aSAdmobAppID, aSAdmobBannerID, aSAdmobInterstitialID,
+        aSAdmobRewardedID, aSUnityAdsID, aSFbInterstitialID, aSFbRewardedID;
     // Working copies.
     std::string moreFunURL, rateUsURL;
     std::string admobAppID, admobBannerID, admobInterstitialID, admobRewardedID, unityAdsID, fbInterstitialID,

@@ -1,10 +1,10 @@
 #include "scenes/autoplay.h"
 
-#include "platform/services/service_hub.h"
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include "platform/services/service_hub.h"
 
 #include <nlohmann/json.hpp>
 

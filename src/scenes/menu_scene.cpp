@@ -320,7 +320,8 @@ void buildAdMediator(ls::Engine& e) {
     // Network A first, network B as its fallback, and the house interstitial last: it always
     // counts as shown, so nothing after it would ever be tried.
     AdSequence restart;
-    restart.adSequence = {AdNetwork::ADMOBINTERSTITIAL, AdNetwork::FBInterstitial, AdNetwork::TRUMININTERSTITIAL};
+    restart.adSequence = {AdNetwork::ADMOBINTERSTITIAL, AdNetwork::FBInterstitial,
+                          AdNetwork::TRUMININTERSTITIAL};
     restart.skipFirst = true;
     sdk->adSequences = {restart};
     sdk->RewPriority.adSequence = {AdNetwork::ADMOBREWARDEDVIDEO, AdNetwork::UnityRewardedVideo};
@@ -344,7 +345,8 @@ void buildAdMediator(ls::Engine& e) {
     sdk->aSFbInterstitialID = sdk->gpFbInterstitialID;
     sdk->aSFbRewardedID = sdk->gpFbRewardedID;
     sdk->TruminCrossPromo = &truminCrossPromoPrefab();
-    sdk->fbInterstitialAd = e.createObject("FBInterstitialAd", &root.transform()).addComponent<FBInterstitialAd>();
+    sdk->fbInterstitialAd =
+        e.createObject("FBInterstitialAd", &root.transform()).addComponent<FBInterstitialAd>();
     sdk->fbRewardedVideoAd =
         e.createObject("FBRewardedVideoAd", &root.transform()).addComponent<FBRewardedVideoAd>();
 

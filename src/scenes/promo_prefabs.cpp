@@ -5,10 +5,10 @@
 namespace lodestone {
 
 const ls::Prefab& truminCrossPromoPrefab() {
-    static const ls::Prefab prefab{"TruminCrossPromo", [](ls::GameObject& root) {
-                                       root.engine().createObject("CrossPromo", &root.transform())
-                                           .addComponent<CrossPromo>();
-                                   }};
+    static const ls::Prefab prefab{
+        "TruminCrossPromo", [](ls::GameObject& root) {
+            root.engine().createObject("CrossPromo", &root.transform()).addComponent<CrossPromo>();
+        }};
     return prefab;
 }
 

@@ -30,7 +30,8 @@ TEST_F(AdMobTest, DebugBuildsUseSampleUnitsForBannersAndInterstitialsOnly) {
         ls::AppInfo::setDebugBuild(debug);
         engine->buildScene([this](ls::Engine& e) { buildMediator(e); });
         EXPECT_EQ(detailOf(hub(), "banner.load"), debug ? AdMob::kSampleBannerUnit : "banner-a");
-        EXPECT_EQ(detailOf(hub(), "interstitial.load"), debug ? AdMob::kSampleInterstitialUnit : "interstitial-a");
+        EXPECT_EQ(detailOf(hub(), "interstitial.load"),
+                  debug ? AdMob::kSampleInterstitialUnit : "interstitial-a");
         EXPECT_EQ(detailOf(hub(), "rewarded.load"), "rewarded-a");
     }
 }
@@ -53,8 +54,8 @@ TEST_F(AdMobTest, RewardedEventsAreHandledOnceAndOnlyARewardedEventPays) {
           "HandleRewardBasedVideoClosed event received", "Requesting new reward based video"}},
         {ls::services::AdViewer::Leave,
          {"HandleRewardBasedVideoOpened event received", "HandleRewardBasedVideoStarted event received",
-          "HandleRewardBasedVideoLeftApplication event received", "HandleRewardBasedVideoClosed event received",
-          "Requesting new reward based video"}},
+          "HandleRewardBasedVideoLeftApplication event received",
+          "HandleRewardBasedVideoClosed event received", "Requesting new reward based video"}},
     };
     for (const RewardedCase& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.viewer));

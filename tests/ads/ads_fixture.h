@@ -76,11 +76,13 @@ struct AdsFixture : testing::Test {
         sdk->gpFbInterstitialID = "interstitial-b";
         sdk->gpFbRewardedID = "rewarded-b";
         sdk->gpMoreFunURL = "https://example.com/more";
-        static const ls::Prefab promo{"TruminCrossPromo", [](ls::GameObject& r) {
-                                          r.engine().createObject("Promo", &r.transform()).addComponent<CrossPromo>();
-                                      }};
+        static const ls::Prefab promo{
+            "TruminCrossPromo", [](ls::GameObject& r) {
+                r.engine().createObject("Promo", &r.transform()).addComponent<CrossPromo>();
+            }};
         sdk->TruminCrossPromo = &promo;
-        sdk->fbInterstitialAd = e.createObject("FBInterstitialAd", &root.transform()).addComponent<FBInterstitialAd>();
+        sdk->fbInterstitialAd =
+            e.createObject("FBInterstitialAd", &root.transform()).addComponent<FBInterstitialAd>();
         sdk->fbRewardedVideoAd =
             e.createObject("FBRewardedVideoAd", &root.transform()).addComponent<FBRewardedVideoAd>();
         e.createObject("StayAwake").addComponent<StayAwake>();

@@ -30,8 +30,9 @@ TEST_F(FbAdsTest, RewardedAdPaysOnEveryCloseEvenAnEarlyOne) {
         wait(5.5);
         // Nothing else: no validation lines (the ad carries no reward data), and activity destroyed
         // after a close writes nothing.
-        EXPECT_THAT(lines(), ElementsAre("FB RewardedVideo ad logged impression.", "FB Rewarded video ad did close.",
-                                         "FB giving reward on ad close", "any network Completed! give me reward: "));
+        EXPECT_THAT(lines(),
+                    ElementsAre("FB RewardedVideo ad logged impression.", "FB Rewarded video ad did close.",
+                                "FB giving reward on ad close", "any network Completed! give me reward: "));
         EXPECT_TRUE(sdk().fbRewardedVideoAd->didClose);
         EXPECT_EQ(count("network-b", "rewarded.dispose"), 1);
     }
@@ -111,8 +112,9 @@ TEST_F(FbAdsTest, AShowNeverUsesAnObjectTheCloseDisposed) {
     log->clear();
     hub().clearRecord();
     sdk().ShowSequence(0);
-    EXPECT_THAT(lines(), ElementsAre("Looking for FB interstitial", "FB Ad not loaded. Click load to request an ad.",
-                                     "NO Network : trying next"));
+    EXPECT_THAT(lines(),
+                ElementsAre("Looking for FB interstitial", "FB Ad not loaded. Click load to request an ad.",
+                            "NO Network : trying next"));
     EXPECT_EQ(count("network-b", "interstitial.show"), 0);
     EXPECT_FALSE(sdk().fbInterstitialAd->isLoaded);
     // The reload brings a fresh object that shows.
@@ -127,7 +129,8 @@ TEST_F(FbAdsTest, DestroyingAnAdapterDisposesItsAd) {
     settle();
     engine->destroy(sdk().gameObject());
     engine->advanceFrame();
-    EXPECT_THAT(lines(), ElementsAre("FB InterstitialAdTest was destroyed!", "FB RewardedVideoAdTest was destroyed!"));
+    EXPECT_THAT(lines(),
+                ElementsAre("FB InterstitialAdTest was destroyed!", "FB RewardedVideoAdTest was destroyed!"));
     EXPECT_THAT(calls("network-b"), ElementsAre("interstitial.dispose", "rewarded.dispose"));
     // Nothing arrives for a disposed ad.
     log->clear();

@@ -59,9 +59,10 @@ TEST_F(TruminSdkTest, NothingLoadedTriesEverySourceThenRequestsBothNetworksAgain
     start();
     settle();
     sdk().ShowSequence(0);
-    EXPECT_THAT(lines(), ElementsAre("Looking for Admob Interstitial", "NO Network : trying next",
-                                     "Looking for FB interstitial", "FB Ad not loaded. Click load to request an ad.",
-                                     "NO Network : trying next"));
+    EXPECT_THAT(lines(),
+                ElementsAre("Looking for Admob Interstitial", "NO Network : trying next",
+                            "Looking for FB interstitial", "FB Ad not loaded. Click load to request an ad.",
+                            "NO Network : trying next"));
     EXPECT_EQ(sdk().currNetwork, A::ADMOBINTERSTITIAL);
     EXPECT_EQ(sdk().adSequences[0].Count(), 0);
 
@@ -81,9 +82,10 @@ TEST_F(TruminSdkTest, SameSourceTwiceIsTriedTwice) {
     start();
     settle();
     sdk().ShowSequence(0);
-    EXPECT_THAT(lines(), ElementsAre("Looking for FB interstitial", "FB Ad not loaded. Click load to request an ad.",
-                                     "NO Network : trying next", "Looking for FB interstitial",
-                                     "FB Ad not loaded. Click load to request an ad.", "NO Network : trying next"));
+    EXPECT_THAT(lines(),
+                ElementsAre("Looking for FB interstitial", "FB Ad not loaded. Click load to request an ad.",
+                            "NO Network : trying next", "Looking for FB interstitial",
+                            "FB Ad not loaded. Click load to request an ad.", "NO Network : trying next"));
 }
 
 TEST_F(TruminSdkTest, HouseInterstitialAlwaysEndsTheSequence) {
@@ -132,8 +134,8 @@ TEST_F(TruminSdkTest, BannerExistsOnlyWhenAskedForWithAValidSize) {
         int size;
         bool exists;
     };
-    for (const Case c : {Case{true, 0, true}, Case{true, 4, true}, Case{false, 0, false}, Case{true, 5, false},
-                         Case{true, -1, false}}) {
+    for (const Case c : {Case{true, 0, true}, Case{true, 4, true}, Case{false, 0, false},
+                         Case{true, 5, false}, Case{true, -1, false}}) {
         SCOPED_TRACE(testing::Message() << "asked " << c.asked << " size " << c.size);
         TearDown();
         SetUp();
@@ -145,7 +147,8 @@ TEST_F(TruminSdkTest, BannerExistsOnlyWhenAskedForWithAValidSize) {
         sdk().HideBanner();
         EXPECT_TRUE(sdk().initAdmobBanner == c.asked);
         EXPECT_EQ(static_cast<bool>(sdk().adMob->bannerView), c.exists);
-        const auto expected = c.exists ? std::vector<std::string>{"banner.show", "banner.hide"} : std::vector<std::string>{};
+        const auto expected =
+            c.exists ? std::vector<std::string>{"banner.show", "banner.hide"} : std::vector<std::string>{};
         EXPECT_EQ(calls("network-a"), expected);
     }
 }
@@ -170,8 +173,9 @@ TEST_F(TruminSdkTest, FailoverTriesTheSecondOnlyWhenTheFirstFails) {
 
     log->clear();
     sdk().ShowFailover(A::UnityVideo, A::ADMOBINTERSTITIAL, A::FBInterstitial);
-    EXPECT_THAT(lines(), ElementsAre("Failed: UnityVideo", "Looking for Admob Interstitial", "fail over result False",
-                                     "Looking for FB interstitial", "FB Ad not loaded. Click load to request an ad."));
+    EXPECT_THAT(lines(),
+                ElementsAre("Failed: UnityVideo", "Looking for Admob Interstitial", "fail over result False",
+                            "Looking for FB interstitial", "FB Ad not loaded. Click load to request an ad."));
 
     log->clear();
     sdk().ShowFailover(A::UnityVideo, A::EMPTY, A::FBInterstitial);
@@ -209,7 +213,8 @@ TEST_F(TruminSdkTest, AnErrorInASourceIsReportedAndTheLoopGoesOn) {
     sdk().ShowSequence(0);
     // Count is not advanced by an error, so the same source fails at both attempts.
     const std::string what = "TruminSdk.fbInterstitialAd refers to no object";
-    EXPECT_THAT(lines(), ElementsAre("Looking for FB interstitial", what, "Looking for FB interstitial", what));
+    EXPECT_THAT(lines(),
+                ElementsAre("Looking for FB interstitial", what, "Looking for FB interstitial", what));
     EXPECT_EQ(log->entries()[1].level, ls::LogLevel::Info);
     EXPECT_EQ(log->entries()[1].context, &sdk());
     std::vector<std::string> reports;
@@ -228,13 +233,14 @@ TEST_F(TruminSdkTest, StartUpInitialisesEveryNamedSourceInOrder) {
     std::vector<std::string> order;
     for (const auto& c : hub().calls())
         if (!c.event) order.push_back(c.service + " " + c.name);
-    EXPECT_THAT(order, ElementsAre("network-a initialize", "analytics initialize", "analytics progression.start",
-                                   "network-a interstitial.create", "network-a interstitial.load",
-                                   "network-b interstitial.create", "network-b interstitial.register",
-                                   "network-b interstitial.load", "network-c initialize",
-                                   // network B is requested at every mention, network A once
-                                   "network-b interstitial.create", "network-b interstitial.register",
-                                   "network-b interstitial.load", "network-a rewarded.load", "app-events init"));
+    EXPECT_THAT(order,
+                ElementsAre("network-a initialize", "analytics initialize", "analytics progression.start",
+                            "network-a interstitial.create", "network-a interstitial.load",
+                            "network-b interstitial.create", "network-b interstitial.register",
+                            "network-b interstitial.load", "network-c initialize",
+                            // network B is requested at every mention, network A once
+                            "network-b interstitial.create", "network-b interstitial.register",
+                            "network-b interstitial.load", "network-a rewarded.load", "app-events init"));
     EXPECT_TRUE(log->contains("initializing RwPriority: ADMOBREWARDEDVIDEO"));
     EXPECT_TRUE(log->contains("initializing RwPriority: UnityRewardedVideo"));
     EXPECT_TRUE(sdk().initialized);
@@ -257,8 +263,8 @@ TEST_F(TruminSdkTest, NetworkCVideoShowsByPlacement) {
                                      "Unity ID: game-c", "Network Successful : Break"));
     log->clear();
     wait(7);
-    EXPECT_THAT(lines(),
-                ElementsAre("Unity rewarded ad was successfully shown.", "any network Completed! give me reward: "));
+    EXPECT_THAT(lines(), ElementsAre("Unity rewarded ad was successfully shown.",
+                                     "any network Completed! give me reward: "));
 }
 
 // ---------------------------------------------------------------- analytics
@@ -274,13 +280,15 @@ TEST_F(TruminSdkTest, LevelEventsGoToEveryServiceInOrder) {
     start();
     settle();
     sdk().LogLevelUp(3);
-    EXPECT_THAT(eventsOf(hub()), ElementsAre("analytics progression.complete Level Completed 3",
-                                             "analytics progression.start Level Start 4", "app-events event Level Up 3",
-                                             "event-report levelEnd 3 score 0 success", "event-report levelStart 4"));
+    EXPECT_THAT(eventsOf(hub()),
+                ElementsAre("analytics progression.complete Level Completed 3",
+                            "analytics progression.start Level Start 4", "app-events event Level Up 3",
+                            "event-report levelEnd 3 score 0 success", "event-report levelStart 4"));
     hub().clearRecord();
     sdk().LogLevelFail(3);
-    EXPECT_THAT(eventsOf(hub()), ElementsAre("analytics progression.fail Level Fail3", "app-events event Level Fail 3",
-                                             "event-report levelEnd 3 score 0 failure"));
+    EXPECT_THAT(eventsOf(hub()),
+                ElementsAre("analytics progression.fail Level Fail3", "app-events event Level Fail 3",
+                            "event-report levelEnd 3 score 0 failure"));
     hub().clearRecord();
     sdk().LogScreen("Main Menu");
     sdk().SetGenderAge(Gender::Female, 30);

@@ -147,7 +147,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          }},
         {"--ad-viewer",
          [&](const std::string& v) -> std::string {
-             if (!services::parseAdViewer(v)) return "--ad-viewer must be 'watch', 'close' or 'leave', got '" + v + "'";
+             if (!services::parseAdViewer(v))
+                 return "--ad-viewer must be 'watch', 'close' or 'leave', got '" + v + "'";
              o.adViewer = v;
              return {};
          }},

@@ -18,7 +18,8 @@ void EventReport::LevelStart(const std::string& levelName) {
     ServiceHub::get().record(kService, "levelStart", levelName);
 }
 
-void EventReport::LevelEnd(const std::string& levelName, std::optional<double> score, std::optional<bool> success) {
+void EventReport::LevelEnd(const std::string& levelName, std::optional<double> score,
+                           std::optional<bool> success) {
     std::ostringstream detail;
     detail << levelName;
     if (score) detail << " score " << *score;

@@ -10,7 +10,8 @@ class EventReport {
 public:
     static void CustomEvent(const std::string& name);
     static void LevelStart(const std::string& levelName);
-    static void LevelEnd(const std::string& levelName, std::optional<double> score, std::optional<bool> success);
+    static void LevelEnd(const std::string& levelName, std::optional<double> score,
+                         std::optional<bool> success);
 };
 
 }  // namespace ls::services::eventreport

@@ -99,8 +99,9 @@ void InterstitialAd::LoadAd(const AdRequest&) {
     if (state_ != State::Idle) return;  // an interstitial object loads once
     state_ = State::Loading;
     const bool fill = hub().fills("a", "interstitial");
-    later(shared_from_this(), hub().settings().loadSeconds, fill ? "interstitial.loaded" : "interstitial.failedToLoad",
-          fill ? "" : kNoFill, [fill](InterstitialAd& ad) {
+    later(shared_from_this(), hub().settings().loadSeconds,
+          fill ? "interstitial.loaded" : "interstitial.failedToLoad", fill ? "" : kNoFill,
+          [fill](InterstitialAd& ad) {
               ad.state_ = fill ? State::Loaded : State::Failed;
               if (fill)
                   ad.OnAdLoaded.raise(ad);
@@ -150,8 +151,9 @@ void RewardBasedVideoAd::LoadAd(const AdRequest&, const std::string& adUnitId) {
     unit_ = adUnitId;
     state_ = State::Loading;
     const bool fill = hub().fills("a", "rewarded");
-    later(shared_from_this(), hub().settings().loadSeconds, fill ? "rewarded.loaded" : "rewarded.failedToLoad",
-          fill ? "" : kNoFill, [fill](RewardBasedVideoAd& ad) {
+    later(shared_from_this(), hub().settings().loadSeconds,
+          fill ? "rewarded.loaded" : "rewarded.failedToLoad", fill ? "" : kNoFill,
+          [fill](RewardBasedVideoAd& ad) {
               ad.state_ = fill ? State::Loaded : State::Idle;
               if (fill)
                   ad.OnAdLoaded.raise(ad);

@@ -24,7 +24,15 @@ struct AdSize {
     static const AdSize Banner, MediumRectangle, IABBanner, Leaderboard, SmartBanner;
 };
 
-enum class AdPosition { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
+enum class AdPosition {
+    Top = 0,
+    Bottom = 1,
+    TopLeft = 2,
+    TopRight = 3,
+    BottomLeft = 4,
+    BottomRight = 5,
+    Center = 6
+};
 
 struct AdFailedToLoadEventArgs {
     std::string Message;

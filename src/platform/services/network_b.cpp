@@ -17,7 +17,8 @@ void call(const std::function<void()>& fn) {
 }
 }  // namespace
 
-AdObject::AdObject(std::string kind, std::string placement) : kind_(std::move(kind)), placement_(std::move(placement)) {
+AdObject::AdObject(std::string kind, std::string placement)
+    : kind_(std::move(kind)), placement_(std::move(placement)) {
     hub().record(kService, kind_ + ".create", placement_);
 }
 
@@ -40,13 +41,14 @@ void AdObject::LoadAd() {
     if (disposed_ || state_ != State::Idle) return;
     state_ = State::Loading;
     const bool fill = hub().fills("b", kind_);
-    deliver(hub().settings().loadSeconds, fill ? "didLoad" : "didFailWithError", fill ? "" : kNoFill, [this, fill] {
-        state_ = fill ? State::Loaded : State::Failed;
-        if (fill)
-            loaded();
-        else
-            failed(kNoFill);
-    });
+    deliver(hub().settings().loadSeconds, fill ? "didLoad" : "didFailWithError", fill ? "" : kNoFill,
+            [this, fill] {
+                state_ = fill ? State::Loaded : State::Failed;
+                if (fill)
+                    loaded();
+                else
+                    failed(kNoFill);
+            });
 }
 
 bool AdObject::IsValid() const {
@@ -100,7 +102,8 @@ bool InterstitialAd::Show() {
 
 // ---------------------------------------------------------------- rewarded video
 
-std::shared_ptr<RewardedVideoAd> RewardedVideoAd::create(std::string placementId, std::optional<RewardData> rewardData) {
+std::shared_ptr<RewardedVideoAd> RewardedVideoAd::create(std::string placementId,
+                                                         std::optional<RewardData> rewardData) {
     auto ad = std::shared_ptr<RewardedVideoAd>(new RewardedVideoAd(std::move(placementId)));
     ad->rewardData_ = std::move(rewardData);
     return ad;
@@ -130,7 +133,8 @@ bool RewardedVideoAd::Show() {
             else
                 self->deliver(0, "didFail", "", [self] { call(self->RewardedVideoAdDidFail); });
         }
-        self->deliver(0, "didClose", watched ? "watched" : "early", [self] { call(self->RewardedVideoAdDidClose); });
+        self->deliver(0, "didClose", watched ? "watched" : "early",
+                      [self] { call(self->RewardedVideoAdDidClose); });
         self->deliver(0, "activityDestroyed", "", [self] { call(self->rewardedVideoAdActivityDestroyed); });
     };
     shown.left = [self] {

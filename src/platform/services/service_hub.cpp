@@ -16,8 +16,9 @@ namespace ls::services {
 
 namespace {
 
-const char* const kFillKeys[] = {"a", "a.banner", "a.interstitial", "a.rewarded", "b", "b.interstitial",
-                                 "b.rewarded", "b.native", "c", "c.video", "c.rewardedVideo"};
+const char* const kFillKeys[] = {"a", "a.banner",       "a.interstitial", "a.rewarded",
+                                 "b", "b.interstitial", "b.rewarded",     "b.native",
+                                 "c", "c.video",        "c.rewardedVideo"};
 
 std::string trim(std::string s) {
     while (!s.empty() && s.front() == ' ') s.erase(s.begin());
@@ -26,8 +27,8 @@ std::string trim(std::string s) {
 }
 
 // Appends the quads of one line of text, left edge at x, baseline at y.
-float drawText(UiDrawList& out, FontLibrary& fonts, std::string_view text, float x, float y, int px, bool bold,
-               Color color, bool measureOnly = false) {
+float drawText(UiDrawList& out, FontLibrary& fonts, std::string_view text, float x, float y, int px,
+               bool bold, Color color, bool measureOnly = false) {
     float pen = x;
     for (char c : text) {
         const Glyph& g = fonts.glyph(static_cast<unsigned char>(c), px, bold);
@@ -46,8 +47,8 @@ float drawText(UiDrawList& out, FontLibrary& fonts, std::string_view text, float
     return pen - x;
 }
 
-void centredText(UiDrawList& out, FontLibrary& fonts, std::string_view text, float cx, float y, int px, bool bold,
-                 Color color) {
+void centredText(UiDrawList& out, FontLibrary& fonts, std::string_view text, float cx, float y, int px,
+                 bool bold, Color color) {
     const float w = drawText(out, fonts, text, 0, 0, px, bold, color, true);
     drawText(out, fonts, text, cx - w * 0.5f, y, px, bold, color);
 }
@@ -231,7 +232,8 @@ void ServiceHub::advanceViewer() {
     switch (settings_.viewer) {
         case AdViewer::Watch: {
             // A real ad lets the viewer go once its countdown has run; an interstitial gets a look.
-            const double wait = current_->ad.countdown > 0 ? current_->ad.countdown : kInterstitialViewSeconds;
+            const double wait =
+                current_->ad.countdown > 0 ? current_->ad.countdown : kInterstitialViewSeconds;
             if (up < wait) break;
             if (current_->ad.countdown > 0 && !current_->countedDown) {
                 current_->countedDown = true;
@@ -283,13 +285,28 @@ void ServiceHub::bannerRect(const Banner& banner, Vec2 size, Vec2& min, Vec2& ma
     const Vec2 s(banner.sizeDp.x > 0 ? banner.sizeDp.x * dp : size.x, banner.sizeDp.y * dp);
     float x = (size.x - s.x) * 0.5f, y = size.y - s.y;
     switch (banner.anchor) {
-        case 0: y = 0; break;
-        case 2: x = 0; y = 0; break;
-        case 3: x = size.x - s.x; y = 0; break;
-        case 4: x = 0; break;
-        case 5: x = size.x - s.x; break;
-        case 6: y = (size.y - s.y) * 0.5f; break;
-        default: break;
+        case 0:
+            y = 0;
+            break;
+        case 2:
+            x = 0;
+            y = 0;
+            break;
+        case 3:
+            x = size.x - s.x;
+            y = 0;
+            break;
+        case 4:
+            x = 0;
+            break;
+        case 5:
+            x = size.x - s.x;
+            break;
+        case 6:
+            y = (size.y - s.y) * 0.5f;
+            break;
+        default:
+            break;
     }
     min = Vec2(x, y);
     max = min + s;
@@ -321,8 +338,8 @@ void ServiceHub::drawOverlay(UiDrawList& out) {
         out.quads.push_back(rect(min, Vec2(max.x, min.y + 2 * unit), Color(0.35f, 0.45f, 0.65f)));
         const float h = max.y - min.y;
         const int textPx = std::max(8, static_cast<int>(h * 0.36f));
-        centredText(out, fonts, b->label, (min.x + max.x) * 0.5f, min.y + h * 0.5f + textPx * 0.36f, textPx, true,
-                    Color(0.15f, 0.2f, 0.3f));
+        centredText(out, fonts, b->label, (min.x + max.x) * 0.5f, min.y + h * 0.5f + textPx * 0.36f, textPx,
+                    true, Color(0.15f, 0.2f, 0.3f));
     }
 
     if (!current_) return;
@@ -349,8 +366,8 @@ void ServiceHub::drawOverlay(UiDrawList& out) {
     closeButtonRect(size, bmin, bmax);
     out.quads.push_back(rect(bmin, bmax, Color(0.85f, 0.2f, 0.2f)));
     const float side = bmax.x - bmin.x;
-    centredText(out, fonts, "X", (bmin.x + bmax.x) * 0.5f, bmin.y + side * 0.72f, std::max(8, static_cast<int>(side * 0.6f)),
-                true, Color::white());
+    centredText(out, fonts, "X", (bmin.x + bmax.x) * 0.5f, bmin.y + side * 0.72f,
+                std::max(8, static_cast<int>(side * 0.6f)), true, Color::white());
 }
 
 }  // namespace ls::services

@@ -48,12 +48,12 @@ std::optional<AdViewer> parseAdViewer(const std::string& text);
 // One entry of the record: a call the game made, or an event a service raised to the game. Pure
 // queries (is it loaded, is it ready) are not recorded: the game polls them every frame.
 struct ServiceCall {
-    double time = 0;       // real seconds since the engine started
-    std::string service;   // "network-a", "network-b", "network-c", "analytics", "app-events",
-                           // "event-report", "crash-report", "game"
-    std::string name;      // "interstitial.load", "interstitial.closed", ...
-    std::string detail;    // arguments, or the event's data
-    bool event = false;    // raised by the service rather than called by the game
+    double time = 0;      // real seconds since the engine started
+    std::string service;  // "network-a", "network-b", "network-c", "analytics", "app-events",
+                          // "event-report", "crash-report", "game"
+    std::string name;     // "interstitial.load", "interstitial.closed", ...
+    std::string detail;   // arguments, or the event's data
+    bool event = false;   // raised by the service rather than called by the game
 };
 
 // A full-screen ad handed to the presenter.
@@ -62,9 +62,9 @@ struct FullScreenAd {
     std::string format;   // "Interstitial", "Rewarded video", "Video"
     // Seconds before the ad counts as watched; 0 for ads that can be closed at once.
     double countdown = 0;
-    std::function<void()> completed;    // the countdown ran out while the ad was up
+    std::function<void()> completed;           // the countdown ran out while the ad was up
     std::function<void(bool watched)> closed;  // the viewer closed it (watched: after the countdown)
-    std::function<void()> left;         // the viewer left the app from the ad
+    std::function<void()> left;                // the viewer left the app from the ad
 };
 
 class ServiceHub : public EngineSystem {

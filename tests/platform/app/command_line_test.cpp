@@ -84,8 +84,8 @@ TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
 }
 
 TEST(CommandLine, AdServiceOptions) {
-    auto r = parseCommandLine(
-        {"--ads", "a=nofill,c.video=fill", "--ad-load-seconds", "0.25", "--ad-viewer=leave", "--events", "e.jsonl"});
+    auto r = parseCommandLine({"--ads", "a=nofill,c.video=fill", "--ad-load-seconds", "0.25",
+                               "--ad-viewer=leave", "--events", "e.jsonl"});
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(r.options.adFill, (std::map<std::string, bool>{{"a", false}, {"c.video", true}}));
     EXPECT_EQ(r.options.adLoadSeconds, 0.25);

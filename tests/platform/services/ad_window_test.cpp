@@ -76,7 +76,8 @@ TEST_F(AdWindowTest, AShownInterstitialCoversTheScreenAndItsCloseButtonClosesIt)
         b.addComponent<Image>()->setColor(Color(0, 1, 0, 0.01f));
         b.addComponent<Button>()->addListener([&] { ++gameClicks; });
     });
-    const Vec2 size(static_cast<float>(window->drawableWidth()), static_cast<float>(window->drawableHeight()));
+    const Vec2 size(static_cast<float>(window->drawableWidth()),
+                    static_cast<float>(window->drawableHeight()));
     Vec2 closeMin, closeMax;
     ServiceHub::closeButtonRect(size, closeMin, closeMax);
     const Vec2 closeCentre = (closeMin + closeMax) * 0.5f;

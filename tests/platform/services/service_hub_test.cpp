@@ -35,7 +35,8 @@ struct ServiceHubTest : testing::Test {
     std::vector<std::string> events(const std::string& service) {
         std::vector<std::string> out;
         for (const auto& c : hub().calls())
-            if (c.event && c.service == service) out.push_back(c.name + (c.detail.empty() ? "" : " " + c.detail));
+            if (c.event && c.service == service)
+                out.push_back(c.name + (c.detail.empty() ? "" : " " + c.detail));
         return out;
     }
     std::unique_ptr<Engine> engine;
@@ -49,7 +50,9 @@ TEST_F(ServiceHubTest, FillSpecs) {
     };
     const Case cases[] = {
         {"a=fill,b=nofill,c=fill", true, {{"a", true}, {"b", false}, {"c", true}}},
-        {" a.interstitial = nofill , c.rewardedVideo=fill", true, {{"a.interstitial", false}, {"c.rewardedVideo", true}}},
+        {" a.interstitial = nofill , c.rewardedVideo=fill",
+         true,
+         {{"a.interstitial", false}, {"c.rewardedVideo", true}}},
         {"", true, {}},
         {"d=fill", false, {}},
         {"a=maybe", false, {}},
@@ -99,7 +102,8 @@ TEST_F(ServiceHubTest, AdsLoadAndCloseWhileTheGameIsPaused) {
     EXPECT_TRUE(hub().showing());
     wait(ServiceHub::kInterstitialViewSeconds + 0.1);
     EXPECT_FALSE(hub().showing());
-    EXPECT_THAT(events("network-a"), ElementsAre("interstitial.loaded", "interstitial.opening", "interstitial.closed"));
+    EXPECT_THAT(events("network-a"),
+                ElementsAre("interstitial.loaded", "interstitial.opening", "interstitial.closed"));
 }
 
 // What each network raises for a full-screen ad, per viewer.
@@ -112,14 +116,17 @@ TEST_F(ServiceHubTest, FullScreenEventOrdersFollowTheViewer) {
         {AdViewer::Watch,
          {"rewarded.loaded", "rewarded.opening", "rewarded.started", "rewarded.rewarded coins 10",
           "rewarded.closed"},
-         {"rewarded.didLoad", "rewarded.willLogImpression", "rewarded.didClose watched", "rewarded.activityDestroyed"},
+         {"rewarded.didLoad", "rewarded.willLogImpression", "rewarded.didClose watched",
+          "rewarded.activityDestroyed"},
          {"ready video", "ready rewardedVideo", "result rewardedVideo finished"}},
         {AdViewer::Close,
          {"rewarded.loaded", "rewarded.opening", "rewarded.started", "rewarded.closed"},
-         {"rewarded.didLoad", "rewarded.willLogImpression", "rewarded.didClose early", "rewarded.activityDestroyed"},
+         {"rewarded.didLoad", "rewarded.willLogImpression", "rewarded.didClose early",
+          "rewarded.activityDestroyed"},
          {"ready video", "ready rewardedVideo", "result rewardedVideo skipped"}},
         {AdViewer::Leave,
-         {"rewarded.loaded", "rewarded.opening", "rewarded.started", "rewarded.leavingApplication", "rewarded.closed"},
+         {"rewarded.loaded", "rewarded.opening", "rewarded.started", "rewarded.leavingApplication",
+          "rewarded.closed"},
          {"rewarded.didLoad", "rewarded.willLogImpression", "rewarded.activityDestroyed"},
          {"ready video", "ready rewardedVideo", "result rewardedVideo skipped"}},
     };
@@ -139,7 +146,8 @@ TEST_F(ServiceHubTest, FullScreenEventOrdersFollowTheViewer) {
         wait(1);
         a->Show();
         EXPECT_TRUE(b->Show());
-        networkc::Advertisement::Show("rewardedVideo", {[&](networkc::ShowResult r) { results.push_back(r); }});
+        networkc::Advertisement::Show("rewardedVideo",
+                                      {[&](networkc::ShowResult r) { results.push_back(r); }});
         wait(3 * (ServiceHub::kRewardedCountdown + 0.5));  // one after the other
         EXPECT_EQ(events("network-a"), c.a);
         EXPECT_EQ(events("network-b"), c.b);
