@@ -126,9 +126,8 @@ void InterstitialAd::Show() {
     shown.closed = [self](bool) {
         later(self, 0, "interstitial.closed", "", [](InterstitialAd& ad) { ad.OnAdClosed.raise(ad); });
     };
+    // Leaving the app from an interstitial ends it as a close does when the player comes back.
     shown.left = [self] {
-        later(self, 0, "interstitial.leavingApplication", "",
-              [](InterstitialAd& ad) { ad.OnAdLeavingApplication.raise(ad); });
         later(self, 0, "interstitial.closed", "", [](InterstitialAd& ad) { ad.OnAdClosed.raise(ad); });
     };
     hub().present(std::move(shown));

@@ -84,7 +84,6 @@ public:
     AdEvent<InterstitialAd, AdFailedToLoadEventArgs> OnAdFailedToLoad;
     AdEvent<InterstitialAd> OnAdOpening;
     AdEvent<InterstitialAd> OnAdClosed;
-    AdEvent<InterstitialAd> OnAdLeavingApplication;
 
     void LoadAd(const AdRequest& request);
     // Loaded and not yet shown (an interstitial shows once).

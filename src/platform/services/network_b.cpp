@@ -151,25 +151,30 @@ std::shared_ptr<NativeAd> NativeAd::create(std::string placementId) {
 }
 
 void NativeAd::loaded() {
-    Title = "Test ad";
-    Body = "A stand-in native ad from network B";
+    AdvertiserName = "Test ad";
     SocialContext = "Network B";
+    Body = "A stand-in native ad: no advertiser behind it.";
+    AdTranslation = "Sponsored";
     CallToAction = "Learn more";
     call(NativeAdDidLoad);
+    deliver(0, "didDownloadMedia", "", [this] { call(NativeAdDidDownloadMedia); });
 }
 
 void NativeAd::failed(const std::string& message) {
     if (NativeAdDidFailWithError) NativeAdDidFailWithError(message);
 }
 
-void NativeAd::click() {
-    hub().record(kService, "native.click", placement_);
-    if (IsValid()) deliver(0, "didClick", "", [this] { call(NativeAdDidClick); });
+void NativeAd::RegisterGameObjectsForInteraction(GameObject* mediaView, GameObject* iconView,
+                                                 GameObject* callToAction) {
+    auto name = [](GameObject* o) { return o ? o->name() : std::string("none"); };
+    hub().record(kService, "native.registerForInteraction",
+                 name(mediaView) + " " + name(iconView) + " " + name(callToAction));
+    if (IsValid()) deliver(0, "willLogImpression", "", [this] { call(NativeAdWillLogImpression); });
 }
 
-void NativeAd::logImpression() {
-    hub().record(kService, "native.impression", placement_);
-    if (IsValid()) deliver(0, "willLogImpression", "", [this] { call(NativeAdWillLogImpression); });
+void AdChoices::SetAd(const std::shared_ptr<NativeAd>& ad) {
+    ad_ = ad;
+    hub().record(kService, "native.adChoices", ad ? ad->placementId() : "none");
 }
 
 }  // namespace ls::services::networkb

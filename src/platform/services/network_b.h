@@ -93,27 +93,37 @@ private:
     std::optional<RewardData> rewardData_;
 };
 
-// A native ad: its texts for the game to lay out itself.
+// A native ad: its texts for the game to lay out itself, and the game's areas it is shown in.
 class NativeAd : public AdObject {
 public:
     static std::shared_ptr<NativeAd> create(std::string placementId);
 
     std::function<void()> NativeAdDidLoad;
+    std::function<void()> NativeAdDidDownloadMedia;
     std::function<void(const std::string& error)> NativeAdDidFailWithError;
     std::function<void()> NativeAdWillLogImpression;
     std::function<void()> NativeAdDidClick;
 
     // Filled once loaded.
-    std::string Title, Body, SocialContext, CallToAction;
-    // The player pressed the game's view of the ad.
-    void click();
-    // The game showed its view of the ad.
-    void logImpression();
+    std::string AdvertiserName, SocialContext, Body, AdTranslation, CallToAction;
+    // The game's media, icon and call-to-action areas; the ad counts as seen from then on.
+    void RegisterGameObjectsForInteraction(GameObject* mediaView, GameObject* iconView,
+                                           GameObject* callToAction);
 
 private:
     explicit NativeAd(std::string placement) : AdObject("native", std::move(placement)) {}
     void loaded() override;
     void failed(const std::string& message) override;
+};
+
+// Network B's ad-choices mark, shown next to a native ad.
+class AdChoices {
+public:
+    void SetAd(const std::shared_ptr<NativeAd>& ad);
+    const std::weak_ptr<NativeAd>& ad() const { return ad_; }
+
+private:
+    std::weak_ptr<NativeAd> ad_;
 };
 
 }  // namespace ls::services::networkb

@@ -179,6 +179,23 @@ TEST_F(ServiceHubTest, NetworkBDeliversOnlyThroughALiveRegisteredObject) {
     EXPECT_FALSE(registered->Show());
 }
 
+TEST_F(ServiceHubTest, NativeAdFillsItsTextsThenCountsAsSeenWhenItsAreasAreRegistered) {
+    serviceSettings().loadSeconds = 0.1;
+    make();
+    GameObject& panel = engine->createObject("Panel");
+    auto ad = networkb::NativeAd::create("native");
+    ad->Register(panel);
+    ad->LoadAd();
+    wait(0.5);
+    EXPECT_TRUE(ad->IsValid());
+    EXPECT_FALSE(ad->AdvertiserName.empty());
+    EXPECT_FALSE(ad->CallToAction.empty());
+    ad->RegisterGameObjectsForInteraction(&panel, nullptr, &panel);
+    wait(0.1);
+    EXPECT_THAT(events("network-b"),
+                ElementsAre("native.didLoad", "native.didDownloadMedia", "native.willLogImpression"));
+}
+
 TEST_F(ServiceHubTest, AFullScreenAdTakesAllInputUntilItCloses) {
     serviceSettings().simulatedViewer = false;
     make();
