@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/net/file_server.h"
+#include "platform/services/service_hub.h"
 #include "platform/store/preference_store.h"
 
 namespace ls {
@@ -107,6 +108,17 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     // The log may be a file: a profile that is not being saved is worth a line on the terminal too.
     if (logInFile) PreferenceStore::setFallbackNotice([](const std::string& line) { fail(line, 0); });
     if (!options.bundleId.empty()) AppInfo::setBundleIdentifier(options.bundleId);
+    services::ServiceSettings& ads = services::serviceSettings();
+    ads.fill = options.adFill;
+    ads.loadSeconds = options.adLoadSeconds;
+    ads.viewer = services::parseAdViewer(options.adViewer).value_or(services::AdViewer::Watch);
+    ads.simulatedViewer = options.headless || options.autoplay;
+    ads.eventsPath = options.events;
+    if (!options.events.empty()) {
+        std::FILE* probe = std::fopen(options.events.c_str(), "a");
+        if (!probe) return fail("cannot open the events file '" + options.events + "'", 2);
+        std::fclose(probe);
+    }
     AppInfo::setOpeningEnabled(!options.headless);
 
     // The bundled promotion feeds, served on a port of our own unless another server was named.

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/core/log.h"
 
@@ -19,6 +20,7 @@ struct State {
     int sleepTimeout = kSleepSystemSetting;
     bool openingEnabled = false;
     std::vector<std::string> opened;
+    std::optional<bool> debugBuild;
 };
 State& state() {
     static State s;
@@ -50,11 +52,16 @@ void AppInfo::setFeedHost(std::string host) {
 }
 
 bool AppInfo::isDebugBuild() {
+    if (state().debugBuild) return *state().debugBuild;
 #ifdef NDEBUG
     return false;
 #else
     return true;
 #endif
+}
+
+void AppInfo::setDebugBuild(std::optional<bool> debug) {
+    state().debugBuild = debug;
 }
 
 void AppInfo::vibrate() {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "platform/services/service_hub.h"
+
 namespace ls {
 
 namespace {
@@ -159,6 +161,32 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
              o.bundleId = v;
              return {};
          }},
+        // The ad and event service stand-ins.
+        {"--ads",
+         [&](const std::string& v) -> std::string {
+             std::string why;
+             if (!services::parseFillSpec(v, o.adFill, &why)) return "--ads: " + why;
+             return {};
+         }},
+        {"--ad-load-seconds",
+         [&](const std::string& v) -> std::string {
+             if (!parseSeconds(v, o.adLoadSeconds) || o.adLoadSeconds > 600)
+                 return "--ad-load-seconds needs a number of seconds from 0 to 600, got '" + v + "'";
+             return {};
+         }},
+        {"--ad-viewer",
+         [&](const std::string& v) -> std::string {
+             if (!services::parseAdViewer(v))
+                 return "--ad-viewer must be 'watch', 'close' or 'leave', got '" + v + "'";
+             o.adViewer = v;
+             return {};
+         }},
+        {"--events",
+         [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--events needs a file path";
+             o.events = v;
+             return {};
+         }},
     };
     const std::map<std::string, bool*> flags = {
         {"--headless", &o.headless}, {"--autoplay", &o.autoplay}, {"--help", &o.help}, {"-h", &o.help}};
@@ -224,7 +252,14 @@ std::string usageText() {
            "  --screenshot PATH       save a PNG of the frame drawn at --at T seconds\n"
            "  --at T                  when to take the screenshot\n"
            "  --feed-host URL|none    promotion feed server (scheme and host); default: the bundled feeds\n"
-           "  --bundle-id ID          the app's bundle identifier\n";
+           "  --bundle-id ID          the app's bundle identifier\n"
+           "  --ads SPEC              ad fill per network and format, e.g. a=fill,b=nofill,c.video=fill\n"
+           "                          (networks a, b, c; formats banner, interstitial, rewarded, native,\n"
+           "                          video, rewardedVideo; default: everything fills)\n"
+           "  --ad-load-seconds S     how long an ad takes to load (default 1, real time)\n"
+           "  --ad-viewer MODE        watch, close or leave: what the simulated viewer does with a\n"
+           "                          full-screen ad headless or under --autoplay (default watch)\n"
+           "  --events PATH           append one JSON line per call to an outside service\n";
 }
 
 }  // namespace ls

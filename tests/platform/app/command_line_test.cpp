@@ -101,6 +101,29 @@ TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
     }
 }
 
+TEST(CommandLine, AdServiceOptions) {
+    auto r = parseCommandLine({"--ads", "a=nofill,c.video=fill", "--ad-load-seconds", "0.25",
+                               "--ad-viewer=leave", "--events", "e.jsonl"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.adFill, (std::map<std::string, bool>{{"a", false}, {"c.video", true}}));
+    EXPECT_EQ(r.options.adLoadSeconds, 0.25);
+    EXPECT_EQ(r.options.adViewer, "leave");
+    EXPECT_EQ(r.options.events, "e.jsonl");
+    const AppOptions defaults = parseCommandLine(std::vector<std::string>{}).options;
+    EXPECT_TRUE(defaults.adFill.empty());
+    EXPECT_EQ(defaults.adLoadSeconds, 1.0);
+    EXPECT_EQ(defaults.adViewer, "watch");
+
+    const std::pair<std::vector<std::string>, std::string> bad[] = {
+        {{"--ads", "x=fill"}, "--ads: unknown ad network or format 'x'"},
+        {{"--ads", "b=some"}, "--ads: 'b' must be 'fill' or 'nofill'"},
+        {{"--ad-load-seconds", "-1"}, "--ad-load-seconds needs a number of seconds from 0 to 600, got '-1'"},
+        {{"--ad-viewer", "skip"}, "--ad-viewer must be 'watch', 'close' or 'leave', got 'skip'"},
+        {{"--events="}, "--events needs a file path"},
+    };
+    for (const auto& [args, error] : bad) EXPECT_EQ(parseCommandLine(args).error, error) << args[0];
+}
+
 // The real binary: a short headless run ends normally, a bad option exits 2 with one line.
 TEST(CommandLine, BinaryExitStatus) {
     const std::string bin = std::string(LODESTONE_BINARY_DIR) + "/lodestone";
