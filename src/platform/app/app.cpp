@@ -98,6 +98,8 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
             runHeadless(engine, options);
         else
             status = runWindowed(engine, options);
+        // Every way out ends here: let the scenes save what they keep on the way out.
+        engine.closeScenes();
     }
     PreferenceStore::close();
     return status;
