@@ -1,6 +1,8 @@
 // Leaving the game through the application's own ways out keeps what the scenes save on the way.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -53,10 +55,11 @@ TEST(AppQuit, PlayTimeIsStoredOnEveryWayOut) {
         {"SIGTERM", {}, true},
     };
     for (const auto& c : cases) {
-        const std::string profile = testing::TempDir() + "/quit_profile.db";
+        const std::string dir = testing::TempDir() + "/quit_" + std::to_string(getpid());
+        const std::string profile = dir + "_profile.db";
         for (const char* suffix : {"", "-wal", "-shm"}) std::remove((profile + suffix).c_str());
         std::vector<std::string> args{"lodestone", "--headless", "--profile", profile,
-                                      "--log",     testing::TempDir() + "/quit.log"};
+                                      "--log",     dir + ".log"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         ASSERT_EQ(run(args, c.kill), 0) << c.label;
 
