@@ -29,6 +29,13 @@ private:
     Engine& engine_;
 };
 
+}  // namespace
+
+void StoreCheckpoint::beforeSceneLoad() {
+    PreferenceStore::current().checkpoint();
+}
+
+namespace {
 int fail(const std::string& line, int status) {
     std::fprintf(stderr, "lodestone: %s\n", line.c_str());
     return status;
@@ -80,6 +87,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     {
         Engine engine(settings);
         engine.system<SignalWatch>();
+        engine.system<StoreCheckpoint>();
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
         if (setup.beforeFirstScene) setup.beforeFirstScene(engine, options);
