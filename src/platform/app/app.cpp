@@ -60,11 +60,9 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     }
 
     if (!options.log.empty() && options.log != "-") {
+        // The game's lines only: platform diagnostics stay on standard error.
         try {
-            auto gameSink = std::make_shared<FileSink>(options.log);
-            auto platformSink = std::make_shared<FileSink>(options.log, "[platform] ");
-            Log::game().setSinks({gameSink});
-            Log::platform().setSinks({platformSink});
+            Log::game().setSinks({std::make_shared<FileSink>(options.log)});
         } catch (const std::exception&) {
             return fail("cannot open the log file '" + options.log + "'", 2);
         }
@@ -72,10 +70,12 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     if (!options.bundleId.empty()) AppInfo::setBundleIdentifier(options.bundleId);
     AppInfo::setOpeningEnabled(!options.headless);
 
-    if (options.profile.empty())
-        PreferenceStore::open();
-    else
+    if (!options.profile.empty())
         PreferenceStore::open(options.profile);
+    else if (options.autoplay)
+        PreferenceStore::current().openMemory();  // the bot's results never reach the player's profile
+    else
+        PreferenceStore::open();
     if (setup.applyProfileOptions) setup.applyProfileOptions(options);
     if (setup.registerScenes) setup.registerScenes();
 
@@ -88,6 +88,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         Engine engine(settings);
         engine.system<SignalWatch>();
         engine.system<StoreCheckpoint>();
+        gStop = 0;  // a signal from an earlier run in this process has been dealt with
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
         if (setup.beforeFirstScene) setup.beforeFirstScene(engine, options);

@@ -10,8 +10,7 @@ namespace ls {
 namespace {
 
 TEST(CommandLine, EveryOptionIsParsedAndKept) {
-    auto r = parseCommandLine({"--headless",
-                               "--scene",
+    auto r = parseCommandLine({"--scene",
                                "1",
                                "--mode=survival",
                                "--name",
@@ -39,7 +38,9 @@ TEST(CommandLine, EveryOptionIsParsedAndKept) {
                                "io.example"});
     ASSERT_TRUE(r.ok()) << r.error;
     const AppOptions& o = r.options;
-    EXPECT_TRUE(o.headless);
+    EXPECT_FALSE(o.headless);
+    EXPECT_TRUE(parseCommandLine({"--headless"}).options.headless);
+    EXPECT_TRUE(parseCommandLine({"--name", "Ünïcödé Sïxteen!"}).ok()) << "16 characters, more bytes";
     EXPECT_TRUE(o.autoplay);
     EXPECT_EQ(o.scene, 1);
     EXPECT_EQ(o.mode, "survival");
@@ -75,6 +76,8 @@ TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
         {{"--feed-host", "file:///etc"},
          "--feed-host needs an http:// or https:// address, got 'file:///etc'"},
         {{"--at", "3"}, "--at needs --screenshot PATH"},
+        {{"--name", "Seventeen letters"}, "--name is longer than 16 characters: 'Seventeen letters'"},
+        {{"--headless", "--screenshot", "s.png"}, "--screenshot needs a window; drop --headless"},
     };
     for (const auto& c : cases) {
         auto r = parseCommandLine(c.args);
