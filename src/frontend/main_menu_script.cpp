@@ -30,7 +30,8 @@ void MainMenuScript::awake() {
     CurrentModeSelected();
     // The skin chosen in an earlier run, worn again from the first frame.
     if (auto* panel = CharacterSelection.get())
-        if (auto* selection = panel->getComponent<lodestone::CharacterSelection>()) selection->applyStoredSkin();
+        if (auto* selection = panel->getComponent<lodestone::CharacterSelection>())
+            selection->applyStoredSkin();
 }
 
 void MainMenuScript::start() {

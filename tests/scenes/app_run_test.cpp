@@ -62,8 +62,7 @@ TEST(AppQuit, PlayTimeIsStoredOnEveryWayOut) {
         const std::string dir = testing::TempDir() + "/quit_" + std::to_string(getpid());
         const std::string profile = dir + "_profile.db";
         for (const char* suffix : {"", "-wal", "-shm"}) std::remove((profile + suffix).c_str());
-        std::vector<std::string> args{"lodestone", "--headless", "--profile", profile,
-                                      "--log",     dir + ".log"};
+        std::vector<std::string> args{"lodestone", "--headless", "--profile", profile, "--log", dir + ".log"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         ASSERT_EQ(run(args, c.kill), 0) << c.label;
 
@@ -103,13 +102,15 @@ TEST(AppRun, AutoplayLeavesThePlayersProfileAloneUnlessGivenOne) {
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     const std::string log = tempName("autoplay.log");
     ASSERT_EQ(run({"lodestone", "--headless", "--autoplay", "--seconds", "2", "--log", log}, false), 0);
-    EXPECT_FALSE(std::filesystem::exists(data + "/lodestone/profile.db")) << "the default profile was written";
+    EXPECT_FALSE(std::filesystem::exists(data + "/lodestone/profile.db"))
+        << "the default profile was written";
 
     const std::string profile = tempName("bot.db");
     removeStore(profile);
-    ASSERT_EQ(run({"lodestone", "--headless", "--autoplay", "--seconds", "2", "--log", log, "--profile", profile},
-                  false),
-              0);
+    ASSERT_EQ(
+        run({"lodestone", "--headless", "--autoplay", "--seconds", "2", "--log", log, "--profile", profile},
+            false),
+        0);
     ASSERT_TRUE(ls::PreferenceStore::open(profile));
     EXPECT_FALSE(ls::PreferenceStore::current().getString(TimedRewards::TIMED_REWARDS_TIME).empty());
     ls::PreferenceStore::close();
@@ -128,7 +129,8 @@ TEST(AppRun, TheLogFileHoldsTheGamesLinesAndPlatformDiagnosticsGoToStandardError
     const std::string log = tempName("game.log");
     std::remove(log.c_str());
     testing::internal::CaptureStderr();
-    const int status = run({"lodestone", "--headless", "--seconds", "0.5", "--profile", profile, "--log", log}, false);
+    const int status =
+        run({"lodestone", "--headless", "--seconds", "0.5", "--profile", profile, "--log", log}, false);
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(status, 0);
     EXPECT_NE(err.find("[platform]"), std::string::npos) << err;

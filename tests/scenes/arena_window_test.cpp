@@ -103,8 +103,8 @@ TEST(ArenaWindow, DragRightMovesTheMagnetRightOnScreen) {
 
         ls::Camera* cam = ls::Camera::main();
         ASSERT_NE(cam, nullptr);
-        const float moved = cam->worldToScreenPoint(player->transform().position()).x -
-                            cam->worldToScreenPoint(start).x;
+        const float moved =
+            cam->worldToScreenPoint(player->transform().position()).x - cam->worldToScreenPoint(start).x;
         EXPECT_GT(moved, 20.0f) << "the magnet moved " << moved << " pixels across the screen";
     }
     ls::PreferenceStore::close();

@@ -20,7 +20,8 @@ TEST(StoreCheckpoint, ASceneLoadLetsTheLogStartOver) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
     ASSERT_TRUE(PreferenceStore::open(path));
     auto writeMany = [](int from) {
-        for (int i = from; i < from + 150; ++i) PreferenceStore::current().setInt("key" + std::to_string(i), i);
+        for (int i = from; i < from + 150; ++i)
+            PreferenceStore::current().setInt("key" + std::to_string(i), i);
     };
     auto walSize = [&] { return std::filesystem::file_size(path + "-wal"); };
     {

@@ -177,9 +177,11 @@ TEST(EngineObjects, NoFrameHooksAfterDestructionIsAsked) {
     const Case cases[] = {
         {Doomed::When::Awake, true, {"D.awake", "D.onEnable", "D.onDisable", "D.onDestroy"}},
         {Doomed::When::Awake, false, {"D.awake", "D.onDestroy"}},  // never enabled
-        {Doomed::When::Update, true,
+        {Doomed::When::Update,
+         true,
          {"D.awake", "D.onEnable", "D.start", "D.fixedUpdate", "D.update", "D.onDisable", "D.onDestroy"}},
-        {Doomed::When::Update, false,
+        {Doomed::When::Update,
+         false,
          {"D.awake", "D.onEnable", "D.start", "D.fixedUpdate", "D.update", "D.onDisable", "D.onDestroy"}},
     };
     for (const auto& c : cases) {
