@@ -811,7 +811,8 @@ void Engine::advanceFrame(double realSeconds) {
     }
     if (steps == kMaxStepsPerFrame && accumulator_ + kStepEpsilon >= kFixedStep)
         accumulator_ = std::fmod(accumulator_, static_cast<double>(kFixedStep));  // behind: drop the excess
-    if (accumulator_ < 0) accumulator_ = 0;
+    // Steps cut off by a stop are dropped, not run when time starts again.
+    if (accumulator_ < 0 || timeScale_ == 0) accumulator_ = 0;
     inFixedStep_ = false;
     deltaTime_ = frameDelta;
 

@@ -281,6 +281,9 @@ TEST(EngineTime, TimeScaleSetToZeroInsideAStepEndsTheFrameSteps) {
     EXPECT_EQ(s->steps, 2);
     engine.advanceFrame(0.1);
     EXPECT_EQ(s->steps, 2);
+    engine.setTimeScale(1);
+    engine.advanceFrame(0.02);  // the cut-off steps are not made up
+    EXPECT_EQ(s->steps, 3);
 }
 
 TEST(EngineTime, TimeScaleZeroKeepsTicksWithZeroDelta) {
