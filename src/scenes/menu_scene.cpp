@@ -364,22 +364,22 @@ void build(ls::Engine& e) {
     e.createObject("TruminServerAds").addComponent<TruminServerAds>();
     buildAdMediator(e);
 
-    // The camera faces -z, so the carousel's later characters (larger x) stand to its right.
+    // The camera faces +z, so the carousel's later characters (larger x) stand to its right.
     ls::GameObject& cam = e.createObject("Main Camera");
     cam.setTag("MainCamera");
-    cam.transform().setPosition(Vec3(0, 4.4f, -12.5f));
+    cam.transform().setPosition(Vec3(0, 4.4f, -27.5f));
     cam.transform().lookAt(Vec3(0, 0.2f, -20));
     cam.addComponent<ls::Camera>()->clearColor = Color(0.16f, 0.24f, 0.40f);
 
     ls::GameObject& sun = e.createObject("Sun");
-    sun.transform().setEulerAngles(Vec3(55, 150, 0));
+    sun.transform().setEulerAngles(Vec3(55, -30, 0));
     sun.addComponent<ls::Light>(ls::LightType::Directional, Color(1, 0.96f, 0.9f), 0.9f);
     e.createObject("Ambient").addComponent<ls::Light>(ls::LightType::Ambient, Color(0.6f, 0.65f, 0.8f),
                                                       0.55f);
 
     // A stage under the whole carousel.
     ls::GameObject& stage = e.createObject("Stage");
-    stage.transform().setPosition(Vec3(15, -0.25f, -50));
+    stage.transform().setPosition(Vec3(15, -0.25f, 10));
     auto floor = ls::Material::create(
         "Menu Stage", Color::white(),
         ls::textures::checker(128, 128, 8, Color(0.24f, 0.32f, 0.50f), Color(0.20f, 0.28f, 0.45f)));

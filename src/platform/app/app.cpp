@@ -35,6 +35,13 @@ private:
     Engine& engine_;
 };
 
+}  // namespace
+
+void StoreCheckpoint::beforeSceneLoad() {
+    PreferenceStore::current().checkpoint();
+}
+
+namespace {
 int fail(const std::string& line, int status) {
     std::fprintf(stderr, "lodestone: %s\n", line.c_str());
     return status;
@@ -84,14 +91,12 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
 
     setExitStatus(0);
     // The debug log is chatty (a line a frame at times): a file unless standard error is asked for.
+    // It holds the game's lines only: platform diagnostics stay on standard error.
     const std::string logPath = options.log.empty() ? openDefaultLogPath() : options.log;
     bool logInFile = false;
     if (!logPath.empty() && logPath != "-") {
         try {
-            auto gameSink = std::make_shared<FileSink>(logPath);
-            auto platformSink = std::make_shared<FileSink>(logPath, "[platform] ");
-            Log::game().setSinks({gameSink});
-            Log::platform().setSinks({platformSink});
+            Log::game().setSinks({std::make_shared<FileSink>(logPath)});
             logInFile = true;
         } catch (const std::exception&) {
             // Without a folder of its own the default log stays on standard error.
@@ -135,10 +140,12 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         AppInfo::setFeedHost(options.feedHost == "none" ? std::string() : options.feedHost);
     }
 
-    if (options.profile.empty())
-        PreferenceStore::open();
-    else
+    if (!options.profile.empty())
         PreferenceStore::open(options.profile);
+    else if (options.autoplay)
+        PreferenceStore::current().openMemory();  // the bot's results never reach the player's profile
+    else
+        PreferenceStore::open();
     if (setup.applyProfileOptions) setup.applyProfileOptions(options);
     if (setup.registerScenes) setup.registerScenes();
 
@@ -150,6 +157,8 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     {
         Engine engine(settings);
         engine.system<SignalWatch>();
+        engine.system<StoreCheckpoint>();
+        gStop = 0;  // a signal from an earlier run in this process has been dealt with
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
         if (setup.beforeFirstScene) setup.beforeFirstScene(engine, options);
@@ -169,6 +178,8 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
             runHeadless(engine, options);
         else
             status = runWindowed(engine, options);
+        // Every way out ends here: let the scenes save what they keep on the way out.
+        engine.closeScenes();
     }
     PreferenceStore::close();
     PreferenceStore::setFallbackNotice(nullptr);

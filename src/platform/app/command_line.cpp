@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/services/service_hub.h"
+#include "platform/ui/utf8.h"
 
 namespace ls {
 
@@ -92,6 +93,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         {"--name",
          [&](const std::string& v) -> std::string {
              if (!isValidUtf8(v)) return "--name must be valid UTF-8 text";
+             // The name field holds 16 characters; a longer name would be cut without a word.
+             if (utf8::length(v) > 16) return "--name is longer than 16 characters: '" + v + "'";
              o.name = v;
              return {};
          }},
@@ -226,6 +229,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (o.screenshotAt && o.screenshot.empty()) r.error = "--at needs --screenshot PATH";
+    if (o.headless && !o.screenshot.empty()) r.error = "--screenshot needs a window; drop --headless";
     return r;
 }
 
@@ -240,8 +244,9 @@ std::string usageText() {
            "  --headless              no window and no GL; everything else runs\n"
            "  --scene N               start at build index N (0 the menu, 1 the arena)\n"
            "  --mode timed|survival   store the mode choice before starting\n"
-           "  --name NAME             store the display name before starting\n"
-           "  --autoplay              a bot plays from menu to match and back\n"
+           "  --name NAME             store the display name (16 characters at most)\n"
+           "  --autoplay              a bot plays from menu to match and back (on a fresh\n"
+           "                          profile in memory unless --profile is given)\n"
            "  --matches N             with --autoplay: quit after N matches (default 1)\n"
            "  --seed N                seed the engine's random generator\n"
            "  --seconds T             quit after T seconds of running time\n"
@@ -249,7 +254,7 @@ std::string usageText() {
            "  --log PATH              debug log file ('-' for standard error; default: in the\n"
            "                          data folder, the last five runs kept)\n"
            "  --report PATH           append one JSON line per finished match\n"
-           "  --screenshot PATH       save a PNG of the frame drawn at --at T seconds\n"
+           "  --screenshot PATH       in a window: save a PNG of the frame drawn at --at T\n"
            "  --at T                  when to take the screenshot\n"
            "  --feed-host URL|none    promotion feed server (scheme and host); default: the bundled feeds\n"
            "  --bundle-id ID          the app's bundle identifier\n"

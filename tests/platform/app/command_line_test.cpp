@@ -16,8 +16,7 @@ namespace ls {
 namespace {
 
 TEST(CommandLine, EveryOptionIsParsedAndKept) {
-    auto r = parseCommandLine({"--headless",
-                               "--scene",
+    auto r = parseCommandLine({"--scene",
                                "1",
                                "--mode=survival",
                                "--name",
@@ -45,7 +44,9 @@ TEST(CommandLine, EveryOptionIsParsedAndKept) {
                                "io.example"});
     ASSERT_TRUE(r.ok()) << r.error;
     const AppOptions& o = r.options;
-    EXPECT_TRUE(o.headless);
+    EXPECT_FALSE(o.headless);
+    EXPECT_TRUE(parseCommandLine({"--headless"}).options.headless);
+    EXPECT_TRUE(parseCommandLine({"--name", "Ünïcödé Sïxteen!"}).ok()) << "16 characters, more bytes";
     EXPECT_TRUE(o.autoplay);
     EXPECT_EQ(o.scene, 1);
     EXPECT_EQ(o.mode, "survival");
@@ -93,6 +94,8 @@ TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
         {{"--name", "\xc0\xaf"}, "--name must be valid UTF-8 text"},          // overlong '/'
         {{"--name", "\xed\xa0\x80"}, "--name must be valid UTF-8 text"},      // a surrogate
         {{"--name", "\xf4\x90\x80\x80"}, "--name must be valid UTF-8 text"},  // above U+10FFFF
+        {{"--name", "Seventeen letters"}, "--name is longer than 16 characters: 'Seventeen letters'"},
+        {{"--headless", "--screenshot", "s.png"}, "--screenshot needs a window; drop --headless"},
     };
     for (const auto& c : cases) {
         auto r = parseCommandLine(c.args);
