@@ -76,10 +76,14 @@ struct AdsFixture : testing::Test {
         sdk->gpFbInterstitialID = "interstitial-b";
         sdk->gpFbRewardedID = "rewarded-b";
         sdk->gpMoreFunURL = "https://example.com/more";
-        static const ls::Prefab promo{
-            "TruminCrossPromo", [](ls::GameObject& r) {
-                r.engine().createObject("Promo", &r.transform()).addComponent<CrossPromo>();
-            }};
+        static const ls::Prefab promo{"TruminCrossPromo", [](ls::GameObject& r) {
+                                          // Switched off: the mediator's tests are about the mediator, not
+                                          // the feeds.
+                                          r.engine()
+                                              .createObject("Promo", &r.transform())
+                                              .addComponent<CrossPromo>()
+                                              ->setEnabled(false);
+                                      }};
         sdk->TruminCrossPromo = &promo;
         sdk->fbInterstitialAd =
             e.createObject("FBInterstitialAd", &root.transform()).addComponent<FBInterstitialAd>();

@@ -93,11 +93,9 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     // The debug log is chatty (a line a frame at times): a file unless standard error is asked for.
     // It holds the game's lines only: platform diagnostics stay on standard error.
     const std::string logPath = options.log.empty() ? openDefaultLogPath() : options.log;
-    bool logInFile = false;
     if (!logPath.empty() && logPath != "-") {
         try {
             Log::game().setSinks({std::make_shared<FileSink>(logPath)});
-            logInFile = true;
         } catch (const std::exception&) {
             // Without a folder of its own the default log stays on standard error.
             if (!options.log.empty()) return fail("cannot open the log file '" + options.log + "'", 2);
@@ -110,8 +108,6 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
             return fail("cannot open the report file '" + options.report + "': " + std::strerror(errno), 2);
         std::fclose(report);
     }
-    // The log may be a file: a profile that is not being saved is worth a line on the terminal too.
-    if (logInFile) PreferenceStore::setFallbackNotice([](const std::string& line) { fail(line, 0); });
     if (!options.bundleId.empty()) AppInfo::setBundleIdentifier(options.bundleId);
     services::ServiceSettings& ads = services::serviceSettings();
     ads.fill = options.adFill;
