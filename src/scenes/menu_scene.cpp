@@ -210,6 +210,26 @@ void buildRankUpNotice(ls::Engine& e, ls::Transform& canvas, Screens& s) {
                   {26, kInk, TextAnchor::MiddleCenter});
 }
 
+// Escape on the main menu asks first.
+ls::GameObject& buildQuitConfirm(ls::Engine& e, ls::Transform& canvas, QuitOnEscape* escape) {
+    ls::GameObject& root = screen::stretched(e, "QuitConfirm", canvas);
+    root.addComponent<ls::Image>()->setColor(Color(0, 0, 0, 0.55f));
+    ls::Image* box = screen::panel(e, "QuitBox", root.transform(), {kCentre, {0, 0}, {520, 260}}, kCard, 24);
+    screen::label(e, "QuitTitle", box->transform(), {kTop, {0, -24}, {480, 60}}, "Quit the game?",
+                  {44, Color::white(), TextAnchor::MiddleCenter, true});
+    ls::Ref<QuitOnEscape> ref = escape;
+    screen::button(e, "StayButton", box->transform(), {kBottom, {-125, 30}, {220, 84}}, "STAY", kPlay, 34)
+        ->addListener([ref] {
+            if (auto* q = ref.get()) q->Stay();
+        });
+    screen::button(e, "QuitButton", box->transform(), {kBottom, {125, 30}, {220, 84}}, "QUIT", kGrey, 34)
+        ->addListener([ref] {
+            if (auto* q = ref.get()) q->Quit();
+        });
+    root.setActive(false);
+    return root;
+}
+
 void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, ls::GameObject& camera,
                              ls::GameObject& playerModel) {
     ls::GameObject& root = screen::stretched(e, "CharacterSelection", canvas);
@@ -412,7 +432,9 @@ void build(ls::Engine& e) {
     // The menu runs its creation sequence when woken, after every screen above.
     ls::GameObject& controller = e.createObject("MainMenuScript");
     auto* m = controller.addComponent<MainMenuScript>();
-    controller.addComponent<QuitOnEscape>();
+    auto* escape = controller.addComponent<QuitOnEscape>();
+    escape->menu = m;
+    escape->confirmPanel = &buildQuitConfirm(e, root, escape);
     m->MainMenu = s.mainMenu;
     m->GameMode = s.gameMode;
     m->CharacterSelection = s.selection;
