@@ -96,6 +96,39 @@ void PickupFeedback::show(int points) {
     }
 }
 
+void NameTags::lateUpdate() {
+    const ls::Camera* cam = ls::Camera::main();
+    const ls::Canvas* canvas = getComponent<ls::Canvas>();
+    const auto* player = PlayerController::instance.get();
+    std::size_t used = 0;
+    if (cam && canvas && player) {
+        const float scale = std::max(canvas->scaleFactor(), 1e-3f);
+        const ls::Vec2 size = canvas->size();
+        for (auto* ai : engine().findObjectsOfType<AI_Script>()) {
+            if (used >= tags.size()) break;
+            const float height = 2.2f * ai->transform().localScale().y + 0.6f;
+            const ls::Vec3 s = cam->worldToScreenPoint(ai->transform().position() + ls::Vec3(0, height, 0));
+            const ls::Vec2 at(s.x / scale, size.y - s.y / scale);
+            if (s.z <= 0 || at.x < -60 || at.x > size.x + 60 || at.y < -20 || at.y > size.y + 20) continue;
+            Tag& tag = tags[used++];
+            ls::GameObject* box = tag.box.get();
+            ls::Text* text = tag.text.get();
+            if (!box || !text) continue;
+            box->setActive(true);
+            const std::string& name = ai->name();
+            text->setText(name);
+            text->setColor(ai->level > player->level   ? ls::Color(1, 0.55f, 0.5f, 1)
+                           : ai->level < player->level ? ls::Color(0.6f, 1, 0.65f, 1)
+                                                       : ls::Color(1, 0.88f, 0.4f, 1));
+            if (auto* rt = box->getComponent<ls::RectTransform>()) {
+                rt->setAnchoredPosition(at);
+                rt->setSizeDelta(ls::Vec2(text->preferredSize().x + 20, fontSize + 10));
+            }
+        }
+    }
+    for (std::size_t i = used; i < tags.size(); ++i) ls::setActive(tags[i].box, false);
+}
+
 bool SightLine::segmentHitsBox(ls::Vec3 a, ls::Vec3 b, ls::Vec3 lo, ls::Vec3 hi) {
     float t0 = 0, t1 = 1;
     const ls::Vec3 d = b - a;
@@ -223,6 +256,19 @@ void MatchNotices::update() {
         if (auto* t = timeUpSummary.get()) t->setText(award);
         return;
     }
+    // Outside the top five the board does not show the player: a line of its own does.
+    int place = 0;
+    const std::string me = DataManager::PlayerName();
+    if (gm)
+        for (std::size_t i = 0; i < gm->playerDic.size(); ++i)
+            if (gm->playerDic.at(i).first == me) {
+                place = static_cast<int>(i) + 1;
+                if (auto* t = ownPlaceText.get()) t->setText(std::to_string(place) + ".  " + entryText(gm->playerDic.at(i)));
+                break;
+            }
+    ls::setActive(ownPlacePanel, place > 5);
+    if (steeredAt_ < 0 && glm::length(player->moveVector) > 0.2f) steeredAt_ = engine().realtimeSinceStartup();
+    if (steeredAt_ >= 0 && engine().realtimeSinceStartup() - steeredAt_ > hintLingers) ls::setActive(hint, false);
     ls::Text* label = caughtText.get();
     if (!label || !isTimeBased()) return;
     const bool out = !player->gameObject()->activeSelf();

@@ -55,6 +55,20 @@ private:
     int lastPoints_ = -1;
 };
 
+// A name tag above each opponent in view, coloured as its field: smaller, equal or bigger.
+class NameTags : public ls::Component {
+public:
+    struct Tag {
+        ls::Ref<ls::GameObject> box;
+        ls::Ref<ls::Text> text;
+    };
+    std::vector<Tag> tags;  // on this canvas, handed out to the opponents in view each frame
+    float fontSize = 20;
+
+    void lateUpdate() override;
+    std::string_view typeName() const override { return "NameTags"; }
+};
+
 // Keeps every building and piece of metal that stands between the camera and the player
 // see-through, whatever the camera's one ray hit first, and puts back only what it changed itself.
 class SightLine : public ls::Component {
@@ -108,7 +122,11 @@ public:
     ls::Ref<ls::Text> gameOverSummary;
     ls::Ref<ls::Text> levelClearSummary;
     ls::Ref<ls::Text> timeUpSummary;
+    ls::Ref<ls::GameObject> ownPlacePanel;
+    ls::Ref<ls::Text> ownPlaceText;
+    ls::Ref<ls::GameObject> hint;  // shown at the start, gone a moment after the player first steers
     float respawnSeconds = 5;
+    float hintLingers = 1.5f;
 
     void update() override;
     std::string_view typeName() const override { return "MatchNotices"; }
@@ -118,6 +136,7 @@ private:
     double caughtAt_ = 0;
     std::string catcher_;
     bool summarised_ = false;
+    double steeredAt_ = -1;
 };
 
 }  // namespace lodestone

@@ -6,6 +6,7 @@
 #include "frontend/loading_script.h"
 #include "match/game_manager.h"
 #include "match/game_play_gui.h"
+#include "profile/data_manager.h"
 #include "scenes/arena_feedback.h"
 #include "scenes/arena_layout.h"
 #include "scenes/screen_kit.h"
@@ -55,6 +56,7 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
     ls::Canvas* hudCanvas = canvas(e, "HUDCanvas", 0);
     ls::Transform& c = hudCanvas->transform();
     auto* gui = hudCanvas->gameObject()->addComponent<GamePlayGUI>();
+    auto* notices = hudCanvas->gameObject()->addComponent<MatchNotices>();
 
     // The size-up label rises from below the middle and passes under the timer, never over it.
     auto& sizeUpArea = element(e, "SizeUpArea", c, {kCenter, {0, -250}, {600, 90}});
@@ -62,6 +64,19 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
                              style(64, kAccent, ls::TextAnchor::MiddleCenter, true));
     sizeUp->gameObject()->setActive(false);
     gui->sizeUpText = sizeUp->gameObject();
+
+    // Name tags under everything else of the HUD's.
+    auto* tags = hudCanvas->gameObject()->addComponent<NameTags>();
+    for (int i = 0; i < 24; ++i) {
+        ls::Image* box = panel(e, "NameTag" + std::to_string(i), c, {kBottomLeft, {0, 0}, {120, 30}},
+                               ls::Color(0.05f, 0.07f, 0.12f, 0.6f), 10);
+        box->getComponent<ls::RectTransform>()->setPivot(kCenter);
+        ls::Text* t = label(e, "NameTagText", box->transform(), {kCenter, {0, 0}, {400, 30}}, "",
+                            style(tags->fontSize, kText, ls::TextAnchor::MiddleCenter, true));
+        t->setWrap(false);
+        box->gameObject()->setActive(false);
+        tags->tags.push_back({box->gameObject(), t});
+    }
 
     auto& hud = stretched(e, "HUD", c);
     gui->HUD = &hud;
@@ -71,10 +86,24 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
     board->gameObject()->addComponent<HUDScript>()->panelTransform = board->getComponent<ls::RectTransform>();
     label(e, "BoardTitle", board->transform(), {kTopLeft, {16, -8}, {280, 30}}, "LEADERBOARD",
           style(20, kAccent, ls::TextAnchor::MiddleLeft, true));
-    for (int i = 0; i < 5; ++i)
-        gui->pointList.emplace_back(label(e, "Row" + std::to_string(i), board->transform(),
-                                          {kTopLeft, {16, -44 - 40.0f * static_cast<float>(i)}, {280, 36}},
-                                          "", style(24, kText, ls::TextAnchor::MiddleLeft)));
+    // Survival's board panel is shorter, so its rows sit closer.
+    const bool survival = DataManager::GameMode() != 0;
+    const float pitch = survival ? 26.0f : 40.0f, rowFont = survival ? 20.0f : 24.0f;
+    for (int i = 0; i < 5; ++i) {
+        ls::Text* row = label(e, "Row" + std::to_string(i), board->transform(),
+                              {kTopLeft, {16, -40 - pitch * static_cast<float>(i)}, {280, pitch - 2}}, "",
+                              style(rowFont, kText, ls::TextAnchor::MiddleLeft));
+        row->setWrap(false);  // a long name runs on, never into the next row
+        gui->pointList.emplace_back(row);
+    }
+    // The player's own place, under the board while it is outside the top five.
+    ls::Image* ownPlace = panel(e, "OwnPlace", hud.transform(), {kTopLeft, {16, -16 - (survival ? 175.0f : 250.0f) - 8}, {310, 40}},
+                           ls::Color(0.3f, 0.6f, 1.0f, 0.55f), 12);
+    notices->ownPlaceText = label(e, "OwnPlaceText", ownPlace->transform(), {kLeft, {16, 0}, {280, 36}}, "",
+                                  style(rowFont, kText, ls::TextAnchor::MiddleLeft));
+    notices->ownPlaceText->setWrap(false);
+    notices->ownPlacePanel = ownPlace->gameObject();
+    ownPlace->gameObject()->setActive(false);
 
     // Timer, top centre; its container is hidden in survival.
     ls::Image* timer = panel(e, "Timer", hud.transform(), {kTop, {0, -16}, {180, 64}}, kPanel);
@@ -94,10 +123,11 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
     ls::Image* hints =
         panel(e, "IndicatorPanel", c, {kBottom, {0, 16}, {760, 48}}, ls::Color(0, 0, 0, 0.35f));
     label(e, "Hint", hints->transform(), {kCenter, {0, 0}, {740, 44}},
-          "Drag to steer.  <color=#7fe08a>Green</color> fields are smaller than you, "
-          "<color=#ff6b5e>red</color> ones bigger.",
+          "Drag to steer.  <color=#7fe08a>Green</color>: smaller, catch it.  <color=#ff6b5e>Red</color>: "
+          "bigger, keep away.  <color=#ffd84a>Yellow</color>: your size.",
           style(22));
     gui->IndicatorPanel = hints->gameObject();
+    notices->hint = hints->gameObject();
 
     // "+N" where a pickup lands, and the notice of being caught.
     auto* feedback = hudCanvas->gameObject()->addComponent<PickupFeedback>();
@@ -108,7 +138,6 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
         t->gameObject()->setActive(false);
         feedback->popups.emplace_back(t);
     }
-    auto* notices = hudCanvas->gameObject()->addComponent<MatchNotices>();
     ls::Image* caught = panel(e, "CaughtPanel", c, {kCenter, {0, 150}, {520, 110}}, kPanel);
     notices->caughtText = label(e, "CaughtText", caught->transform(), {kCenter, {0, 0}, {500, 100}}, "",
                                 style(32, kText, ls::TextAnchor::MiddleCenter, true));

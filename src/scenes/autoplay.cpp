@@ -141,6 +141,8 @@ void AutoplayBot::update() {
             if (waited_ > 1.0 && pressButton("RestartButton")) waited_ = -1000;
             return;
         }
+        // A lost focus opens the pause panel; the bot plays on as a player would.
+        if (!engine().paused() && pressButton("ResumeButton")) return;
         playMatch();
         return;
     }

@@ -74,10 +74,10 @@ const char* const kTips[] = {
     "Roll over loose metal to pull it in: every piece you catch makes your magnet bigger.",
     "The bigger you grow, the stronger your pull and the heavier the things you can lift.",
     "A red field means that magnet is larger than you. Keep away, or it captures you!",
-    "A green field means that magnet is smaller than you. Catch it for a big points bonus.",
+    "A green field means that magnet is smaller than you: touch it to capture it. Yellow is your size.",
     "Classic matches last 120 seconds: be top of the leaderboard when the timer runs out.",
     "Survival has no clock: stay free and outgrow every rival to clear the level.",
-    "Every match earns rank points. Fill the bar to climb from Beginner to Master.",
+    "Classic matches and survival wins earn rank points. Fill the bar to climb the ladder.",
     "New magnets unlock as you play. Open Skins to see what each one asks of you.",
 };
 
@@ -148,6 +148,7 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     s.nameField->fontSize = 30;
     s.nameField->setPlaceholder("Type your name");
     s.nameField->setCharacterLimit(16);
+    s.nameField->selectAllOnFocus = true;
 
     // Rank ladder, right.
     ls::Image* rankCard = screen::panel(e, "RankCard", t, {kRight, {-36, 70}, {340, 150}}, kCard);
@@ -171,7 +172,8 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     // Bottom row: skins, play, mode.
     s.skins = screen::button(e, "SkinsButton", t, {kBottom, {-340, 46}, {250, 92}}, "SKINS", kPurple, 34);
     s.play = screen::button(e, "PlayButton", t, {kBottom, {0, 36}, {360, 120}}, "PLAY", kPlay, 56);
-    s.mode = screen::button(e, "ModeButton", t, {kBottom, {340, 46}, {250, 92}}, "MODE", kBlue, 34);
+    s.mode = screen::button(e, "ModeButton", t, {kBottom, {340, 46}, {250, 92}}, "MODE", kBlue, 28);
+    s.mode->transform().find("Label")->gameObject()->addComponent<screen::ModeCaption>();
 
     // Another of the maker's games, top right, once its icon has arrived.
     buildPromoIcon(e, t);

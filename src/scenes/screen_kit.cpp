@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/character_selection.h"
+#include "profile/data_manager.h"
 #include "scenes/assets.h"
 
 namespace lodestone::screen {
@@ -105,6 +106,12 @@ void CharacterCaption::update() {
     auto* t = getComponent<ls::Text>();
     auto* s = selection.get();
     if (t && s) t->setText(assets::characterName(s->currentPlayer));
+}
+
+void ModeCaption::update() {
+    // Stored 0 (the default) is the timed mode, anything else survival.
+    if (auto* t = getComponent<ls::Text>())
+        t->setText(DataManager::GameMode() == 0 ? "MODE\nCLASSIC" : "MODE\nSURVIVAL");
 }
 
 }  // namespace lodestone::screen

@@ -86,4 +86,11 @@ public:
     std::string_view typeName() const override { return "CharacterCaption"; }
 };
 
+// The mode button's caption: the mode stored in the profile, so the button says what Play starts.
+class ModeCaption : public ls::Component {
+public:
+    void update() override;
+    std::string_view typeName() const override { return "ModeCaption"; }
+};
+
 }  // namespace lodestone::screen

@@ -134,10 +134,12 @@ TEST_F(MainMenuTest, NameIsShownFromTheProfileAndStoredOnEveryEditEmptyIncluded)
     EXPECT_EQ(DataManager::PlayerName(), "Ann");
     auto& ui = engine.system<ls::UiSystem>();
     ui.setFocus(field);
-    ui.typeText("a");
-    EXPECT_EQ(DataManager::PlayerName(), "Anna");
+    ui.typeText("B");
+    EXPECT_EQ(DataManager::PlayerName(), "B") << "focus selects the name, so typing replaces it";
+    ui.typeText("o");
+    EXPECT_EQ(DataManager::PlayerName(), "Bo");
     ui.pressBackspace();
-    EXPECT_EQ(DataManager::PlayerName(), "Ann");
+    EXPECT_EQ(DataManager::PlayerName(), "B");
     field->setText("");
     EXPECT_EQ(DataManager::PlayerName(), "");
     EXPECT_EQ(store().getString("PlayerName", "unset"), "");
