@@ -123,8 +123,8 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
     ls::Image* hints =
         panel(e, "IndicatorPanel", c, {kBottom, {0, 16}, {760, 48}}, ls::Color(0, 0, 0, 0.35f));
     label(e, "Hint", hints->transform(), {kCenter, {0, 0}, {740, 44}},
-          "Drag to steer.  <color=#7fe08a>Green</color>: smaller, catch it.  <color=#ff6b5e>Red</color>: "
-          "bigger, keep away.  <color=#ffd84a>Yellow</color>: your size.",
+          "Drag to steer.  <color=#7fe08a>Green</color>: smaller.  <color=#ff6b5e>Red</color>: bigger.  "
+          "<color=#ffd84a>Yellow</color>: your size.",
           style(22));
     gui->IndicatorPanel = hints->gameObject();
     notices->hint = hints->gameObject();

@@ -27,6 +27,7 @@
 #include "profile/data_manager.h"
 #include "scenes/arena_art.h"
 #include "scenes/arena_feedback.h"
+#include "scenes/arena_sounds.h"
 #include "scenes/arena_layout.h"
 #include "scenes/assets.h"
 #include "scenes/scenes.h"
@@ -49,8 +50,8 @@ struct MetalKind {
 // Points and levels chosen so that a good player climbs about 17 levels in a 120 s match; the
 // small things a new magnet can take are the commonest, so some lie near every spawn point.
 const MetalKind kMetalKinds[] = {
-    {Kind::Can, 3, 0, 180, {0.6f, 0.6f, 0.6f}, 0.3f},
-    {Kind::Hydrant, 5, 0, 100, {0.6f, 0.9f, 0.6f}, 0.45f},
+    {Kind::Can, 3, 0, 300, {0.6f, 0.6f, 0.6f}, 0.3f},
+    {Kind::Hydrant, 5, 0, 150, {0.6f, 0.9f, 0.6f}, 0.45f},
     {Kind::Bench, 7, 1, 80, {2.0f, 1.0f, 0.6f}, 0.5f},
     {Kind::Bike, 10, 3, 60, {0.7f, 1.1f, 1.4f}, 0.55f},
     {Kind::Car, 18, 5, 60, {1.9f, 1.5f, 3.9f}, 0.75f},
@@ -92,7 +93,7 @@ ls::GameObject& magnetBody(ls::Engine& e, ls::GameObject& root, ls::MaterialPtr 
     root.addComponent<ls::Rigidbody>(
         ls::RigidbodyDef{.mass = 1, .drag = 0.5f, .constraints = ls::kFreezeRotation});
     root.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.center = Vec3(0, 0, 0), .radius = 0.8f});
-    root.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 2.6f, .isTrigger = true});
+    root.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = arena_layout::kPullRadius, .isTrigger = true});
     auto& model = e.createObject("Model", &root.transform());
     model.transform().setLocalScale(Vec3(1.7f));
     model.transform().setLocalPosition(Vec3(0, -0.35f, 0));
@@ -119,21 +120,23 @@ ls::Prefab opponentTemplate() {
             ls::GameObject& attach =
                 magnetBody(e, root, arena_art::materials().opponent, AI_Script::kEqual, &fx);
             auto* steer = root.addComponent<ls::SteeringBasics>();
-            steer->maxVelocity = 8.5f;
+            // Opponent tuning: quick, far-sighted and travelling straight enough to cover the
+            // city, so the best of them stays in a race with a strong player.
+            steer->maxVelocity = 9.5f;
             steer->maxAcceleration = 16;
             steer->turnSpeed = 8;
             steer->slowRadius = 3;
             steer->targetRadius = 0.3f;
             auto* wander = root.addComponent<ls::Wander>();
-            wander->wanderOffset = 3;
+            wander->wanderOffset = 5;
             wander->wanderRadius = 2;
-            wander->wanderRate = 0.6f;
+            wander->wanderRate = 0.3f;
             auto* ai = root.addComponent<AI_Script>();
             ai->MagnetEffect = fx;
             ai->ObjectParentTransform = &attach;
             auto& sensor = e.createObject("Sensor", &root.transform());
             sensor.setLayer(arena_layout::kSensorLayer);
-            sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 13, .isTrigger = true});
+            sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 24, .isTrigger = true});
             sensor.addComponent<ObjectFinderScript>();
             // A different skin per opponent keeps the crowd readable.
             auto* model = root.transform().find("Model");
@@ -316,6 +319,7 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
 
     auto& managerObject = e.createObject("GameManager");
     auto* manager = managerObject.addComponent<GameManager>();
+    managerObject.addComponent<MatchSounds>();
     auto& loose = e.createObject("OtherObjects");
     manager->otherObjectsTransform = &loose;
 

@@ -174,6 +174,10 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     s.play = screen::button(e, "PlayButton", t, {kBottom, {0, 36}, {360, 120}}, "PLAY", kPlay, 56);
     s.mode = screen::button(e, "ModeButton", t, {kBottom, {340, 46}, {250, 92}}, "MODE", kBlue, 28);
     s.mode->transform().find("Label")->gameObject()->addComponent<screen::ModeCaption>();
+    // The sound switch, top left (the promo icon has the top right).
+    ls::Button* sound = screen::button(e, "SoundButton", t, {screen::kTopLeft, {24, -24}, {210, 60}}, "SOUND: ON", kGrey, 24);
+    sound->transform().find("Label")->gameObject()->addComponent<screen::SoundCaption>();
+    sound->addListener(&screen::SoundCaption::Toggle);
 
     // Another of the maker's games, top right, once its icon has arrived.
     buildPromoIcon(e, t);

@@ -8,6 +8,7 @@
 
 #include "frontend/character_selection.h"
 #include "profile/data_manager.h"
+#include "scenes/arena_sounds.h"
 #include "scenes/assets.h"
 
 namespace lodestone::screen {
@@ -112,6 +113,15 @@ void ModeCaption::update() {
     // Stored 0 (the default) is the timed mode, anything else survival.
     if (auto* t = getComponent<ls::Text>())
         t->setText(DataManager::GameMode() == 0 ? "MODE\nCLASSIC" : "MODE\nSURVIVAL");
+}
+
+void SoundCaption::update() {
+    if (auto* t = getComponent<ls::Text>()) t->setText(DataManager::SoundOn() != 0 ? "SOUND: ON" : "SOUND: OFF");
+}
+
+void SoundCaption::Toggle() {
+    DataManager::SoundOn(DataManager::SoundOn() != 0 ? 0 : 1);
+    sounds::applySoundSetting();
 }
 
 }  // namespace lodestone::screen

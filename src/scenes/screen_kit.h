@@ -93,4 +93,12 @@ public:
     std::string_view typeName() const override { return "ModeCaption"; }
 };
 
+// The sound switch's caption, from the profile; Toggle() flips the switch and applies it.
+class SoundCaption : public ls::Component {
+public:
+    void update() override;
+    std::string_view typeName() const override { return "SoundCaption"; }
+    static void Toggle();
+};
+
 }  // namespace lodestone::screen

@@ -192,7 +192,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          }},
     };
     const std::map<std::string, bool*> flags = {
-        {"--headless", &o.headless}, {"--autoplay", &o.autoplay}, {"--help", &o.help}, {"-h", &o.help}};
+        {"--headless", &o.headless}, {"--autoplay", &o.autoplay}, {"--mute", &o.mute}, {"--help", &o.help}, {"-h", &o.help}};
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -248,6 +248,7 @@ std::string usageText() {
            "  --autoplay              a bot plays from menu to match and back (on a fresh\n"
            "                          profile in memory unless --profile is given)\n"
            "  --matches N             with --autoplay: quit after N matches (default 1)\n"
+           "  --mute                  no sound\n"
            "  --seed N                seed the engine's random generator\n"
            "  --seconds T             quit after T seconds of running time\n"
            "  --profile PATH          preference store file\n"

@@ -15,6 +15,7 @@ struct AppOptions {
     std::optional<std::string> mode;  // "timed" or "survival"
     std::optional<std::string> name;
     bool autoplay = false;
+    bool mute = false;  // no sound at all: the audio device is never opened
     int matches = 1;
     std::optional<std::uint64_t> seed;
     std::optional<double> seconds;

@@ -1,5 +1,7 @@
 #include "platform/app/window.h"
 
+#include "platform/audio/audio.h"
+
 #include "platform/app/app_info.h"
 
 #include <SDL_image.h>
@@ -9,6 +11,7 @@
 
 #include "platform/app/app.h"
 #include "platform/app/demo_scene.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -403,6 +406,11 @@ int runWindowed(Engine& engine, const AppOptions& options) {
         std::fprintf(stderr, "lodestone: %s\n", error.c_str());
         return 1;
     }
+    // Sound is for windowed runs only, and not with --mute; without a device the game plays silent.
+    if (!options.mute) {
+        std::string why;
+        if (!Audio::open(&why)) Log::platform().info("No sound: " + why);
+    }
     if (!engine.findObjectOfType<Camera>(true)) {
         Log::platform().info("No camera in the first scene; showing the fallback demo scene");
         buildDemoScene(engine);
@@ -413,6 +421,9 @@ int runWindowed(Engine& engine, const AppOptions& options) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     constexpr double kPacedFrame = 1.0 / 60.0;
+    // Without focus, or with game time stopped (a pause, an end panel), nothing moves but the UI:
+    // a few frames a second keep it answering without spending a core on it.
+    constexpr double kIdleFrame = 1.0 / 15.0;
     while (!engine.quitRequested()) {
         const Uint64 now = SDL_GetPerformanceCounter();
         const double dt = static_cast<double>(now - last) / frequency;
@@ -420,9 +431,11 @@ int runWindowed(Engine& engine, const AppOptions& options) {
         engine.advanceFrame(dt);
         if (!window.screenshotError().empty()) break;
         if (options.seconds && engine.runningTime() >= *options.seconds) break;
-        if (!window.vsyncOn()) {
+        const bool idle = engine.paused() || engine.timeScale() == 0;
+        if (idle || !window.vsyncOn()) {
+            const double budget = idle ? kIdleFrame : kPacedFrame;
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-            if (spent < kPacedFrame) SDL_Delay(static_cast<Uint32>((kPacedFrame - spent) * 1000));
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
         }
     }
 
@@ -435,6 +448,7 @@ int runWindowed(Engine& engine, const AppOptions& options) {
                      options.screenshotAt.value_or(0));
         status = 1;
     }
+    Audio::close();
     window.close();
     return status;
 }
