@@ -47,28 +47,30 @@ Result playOne(int seed, bool survival, bool wander) {
         bool over = false;
         MatchOutcome outcome = MatchOutcome::TimeUp;
         auto watcher = GamePlayGUI::onMatchEnded;
+        // Read at the end itself: the bot restarts a moment later.
         GamePlayGUI::onMatchEnded = [&, watcher](MatchOutcome o, int rank) {
             over = true;
             outcome = o;
+            if (auto* p = PlayerController::instance.get()) {
+                r.level = p->level;
+                r.points = static_cast<int>(p->totalPoints);
+            }
+            if (auto* gui = GamePlayGUI::instance.get()) r.seconds = engine.time() - gui->startTime;
+            const std::string me = DataManager::PlayerName();
+            if (auto* gm = GameManager::instance.get())
+                for (const auto& [name, points] : gm->playerDic.entries())
+                    if (name != me) r.bestOpponent = std::max(r.bestOpponent, points);
             if (watcher) watcher(o, rank);
         };
         if (auto* bot = engine.findObjectOfType<AutoplayBot>()) {
             bot->wander = wander;
             bot->matchesWanted = 1000;  // stay in the arena: the figures are read after the end
         }
-        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
-        for (int i = 0; i < 400 * 60 && !over; ++i) engine.advanceFrame();
-        if (auto* p = PlayerController::instance.get()) {
-            r.level = p->level;
-            r.points = static_cast<int>(p->totalPoints);
-        }
-        const std::string me = DataManager::PlayerName();
-        if (auto* gm = GameManager::instance.get())
-            for (const auto& [name, points] : gm->playerDic.entries())
-                if (name != me) r.bestOpponent = std::max(r.bestOpponent, points);
+        // From the menu, as a player starts: the bot presses Play.
+        engine.buildScene(*ls::SceneRegistry::global().find(kMenuScene));
+        for (int i = 0; i < 420 * 60 && !over; ++i) engine.advanceFrame();
         r.lost = over && outcome == MatchOutcome::GameOver;
         r.over = over;
-        if (auto* gui = GamePlayGUI::instance.get()) r.seconds = engine.time() - gui->startTime;
         GamePlayGUI::onMatchEnded = nullptr;
     }
     ls::PreferenceStore::close();

@@ -55,6 +55,9 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
 
     ls::Canvas* hudCanvas = canvas(e, "HUDCanvas", 0);
     ls::Transform& c = hudCanvas->transform();
+    // On a portrait screen the top row is too narrow for three panels: the timer goes under the score.
+    auto* shape = hudCanvas->gameObject()->addComponent<ScreenShapeLayout>();
+    shape->canvas = hudCanvas;
     auto* gui = hudCanvas->gameObject()->addComponent<GamePlayGUI>();
     auto* notices = hudCanvas->gameObject()->addComponent<MatchNotices>();
 
@@ -107,11 +110,13 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
 
     // Timer, top centre; its container is hidden in survival.
     ls::Image* timer = panel(e, "Timer", hud.transform(), {kTop, {0, -16}, {180, 64}}, kPanel);
+    shape->add(*timer->gameObject(), {kTopRight, {-96, -124}, {180, 64}});
     gui->timerText = label(e, "TimerText", timer->transform(), {kCenter, {0, 0}, {170, 60}}, "120",
                            style(40, kText, ls::TextAnchor::MiddleCenter, true));
 
     // Points and kills, top right.
     ls::Image* score = panel(e, "Score", hud.transform(), {kTopRight, {-100, -16}, {330, 100}}, kPanel);
+    shape->add(*score->gameObject(), {kTopRight, {-96, -16}, {280, 100}});
     gui->pointsText = label(e, "PointsText", score->transform(), {kTopRight, {-16, -8}, {300, 44}}, "0 pts",
                             style(30, kText, ls::TextAnchor::MiddleRight));
     label(e, "KillsCaption", score->transform(), {kBottomLeft, {16, 8}, {150, 40}}, "CAPTURES",
@@ -122,10 +127,12 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
     // Hints along the bottom.
     ls::Image* hints =
         panel(e, "IndicatorPanel", c, {kBottom, {0, 16}, {760, 48}}, ls::Color(0, 0, 0, 0.35f));
-    label(e, "Hint", hints->transform(), {kCenter, {0, 0}, {740, 44}},
+    shape->add(*hints->gameObject(), {kBottom, {0, 16}, {680, 76}});
+    ls::Text* hint = label(e, "Hint", hints->transform(), {kCenter, {0, 0}, {740, 44}},
           "Drag to steer.  <color=#7fe08a>Green</color>: smaller.  <color=#ff6b5e>Red</color>: bigger.  "
           "<color=#ffd84a>Yellow</color>: your size.",
           style(22));
+    shape->add(*hint->gameObject(), {kCenter, {0, 0}, {660, 72}});
     gui->IndicatorPanel = hints->gameObject();
     notices->hint = hints->gameObject();
 

@@ -425,11 +425,25 @@ void build(ls::Engine& e) {
     ls::GameObject& canvasObj = e.createObject("MainCanvas");
     auto* canvas = canvasObj.addComponent<ls::Canvas>();
     canvas->setReferenceResolution(Vec2(1280, 720));
-    canvas->setMatchWidthOrHeight(0.5f);
+    canvas->setMatchShorterSide(true);
     ls::Transform& root = canvasObj.transform();
 
     Screens s;
     buildMainMenu(e, root, s);
+    {
+        // Portrait: the cards stack under the title and the side buttons sit above Play.
+        auto* shape = canvasObj.addComponent<screen::ScreenShapeLayout>();
+        shape->canvas = canvas;
+        ls::Transform& menu = s.mainMenu->transform();
+        const std::pair<const char*, screen::Place> portrait[] = {
+            {"Title", {kTop, {0, -190}, {700, 110}}},      {"Title Shadow", {kTop, {4, -194}, {700, 110}}},
+            {"Subtitle", {kTop, {0, -296}, {700, 40}}},    {"NameCard", {kTop, {0, -350}, {340, 150}}},
+            {"RankCard", {kBottom, {0, 300}, {340, 150}}}, {"SkinsButton", {kBottom, {-135, 180}, {250, 92}}},
+            {"ModeButton", {kBottom, {135, 180}, {250, 92}}},
+        };
+        for (const auto& [name, at] : portrait)
+            if (ls::Transform* t = menu.find(name)) shape->add(*t->gameObject(), at);
+    }
     buildModePanel(e, root, s);
     buildCharacterSelection(e, root, s, cam, player);
     buildLoadingScreen(e, root, s);

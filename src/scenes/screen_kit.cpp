@@ -17,6 +17,7 @@ ls::Canvas* canvas(ls::Engine& e, std::string name, int sortingOrder) {
     auto& o = e.createObject(std::move(name));
     auto* c = o.addComponent<ls::Canvas>();
     c->setSortingOrder(sortingOrder);
+    c->setMatchShorterSide(true);
     o.addComponent<ls::RectTransform>();
     return c;
 }
@@ -122,6 +123,29 @@ void SoundCaption::update() {
 void SoundCaption::Toggle() {
     DataManager::SoundOn(DataManager::SoundOn() != 0 ? 0 : 1);
     sounds::applySoundSetting();
+}
+
+void place(ls::GameObject& element, const Place& at) {
+    if (auto* rt = element.getComponent<ls::RectTransform>()) rt->place(at.anchor, at.position, at.size);
+}
+
+void ScreenShapeLayout::add(ls::GameObject& element, const Place& portraitPlace) {
+    Place now;
+    if (auto* rt = element.getComponent<ls::RectTransform>())
+        now = {rt->anchorMin(), rt->anchoredPosition(), rt->sizeDelta()};
+    entries.push_back({&element, now, portraitPlace});
+}
+
+void ScreenShapeLayout::update() {
+    const ls::Canvas* c = canvas.get();
+    if (!c) return;
+    const ls::Vec2 size = c->size();
+    const bool tall = size.y > size.x;
+    if (applied_ && tall == portrait_) return;
+    applied_ = true;
+    portrait_ = tall;
+    for (Entry& e : entries)
+        if (ls::GameObject* o = e.element.get()) place(*o, tall ? e.portrait : e.landscape);
 }
 
 }  // namespace lodestone::screen

@@ -93,6 +93,30 @@ public:
     std::string_view typeName() const override { return "ModeCaption"; }
 };
 
+// Moves elements between a landscape and a portrait place as the canvas changes shape.
+class ScreenShapeLayout : public ls::Component {
+public:
+    struct Entry {
+        ls::Ref<ls::GameObject> element;
+        Place landscape, portrait;
+    };
+    std::vector<Entry> entries;
+    ls::Ref<ls::Canvas> canvas;
+
+    // Gives `element` (placed for landscape already) a portrait place too.
+    void add(ls::GameObject& element, const Place& portrait);
+    void update() override;
+    std::string_view typeName() const override { return "ScreenShapeLayout"; }
+    bool portrait() const { return portrait_; }
+
+private:
+    bool portrait_ = false;
+    bool applied_ = false;
+};
+
+// Sets a rect to a place (anchor, pivot, position, size).
+void place(ls::GameObject& element, const Place& at);
+
 // The sound switch's caption, from the profile; Toggle() flips the switch and applies it.
 class SoundCaption : public ls::Component {
 public:

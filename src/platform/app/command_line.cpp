@@ -1,5 +1,7 @@
 #include "platform/app/command_line.h"
 
+#include <cstdio>
+
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -158,6 +160,17 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
              o.feedHost = v;
              return {};
          }},
+        {"--window",
+         [&](const std::string& v) -> std::string {
+             int w = 0, h = 0;
+             char x = 0, extra = 0;
+             if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 64 || h < 64 ||
+                 w > 16384 || h > 16384)
+                 return "--window needs a size such as 1280x720, got '" + v + "'";
+             o.windowWidth = w;
+             o.windowHeight = h;
+             return {};
+         }},
         {"--bundle-id",
          [&](const std::string& v) -> std::string {
              if (v.empty()) return "--bundle-id needs an identifier";
@@ -249,6 +262,7 @@ std::string usageText() {
            "                          profile in memory unless --profile is given)\n"
            "  --matches N             with --autoplay: quit after N matches (default 1)\n"
            "  --mute                  no sound\n"
+           "  --window WxH            the window's size (default 1280x720, fitted to the display)\n"
            "  --seed N                seed the engine's random generator\n"
            "  --seconds T             quit after T seconds of running time\n"
            "  --profile PATH          preference store file\n"

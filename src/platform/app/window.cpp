@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/app/app.h"
 #include "platform/app/demo_scene.h"
@@ -157,8 +158,20 @@ bool WindowSystem::open(const WindowSettings& settings, std::string* error) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   std::max(1, settings.width), std::max(1, settings.height), flags);
+        // Fitted to the display it opens on: a window larger than the usable area is scaled down
+        // to fit, keeping its shape.
+        int width = std::max(1, settings.width), height = std::max(1, settings.height);
+        // The offscreen driver's made-up display says nothing about a real one.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool realDisplay = driver && std::string_view(driver) != "offscreen" && !settings.hidden;
+        SDL_Rect usable;
+        if (realDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            const double fit = std::min({1.0, usable.w / static_cast<double>(width), usable.h / static_cast<double>(height)});
+            width = std::max(1, static_cast<int>(width * fit));
+            height = std::max(1, static_cast<int>(height * fit));
+        }
+        window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, flags);
         if (!window_) {
             why = std::string("cannot create the window: ") + SDL_GetError();
             continue;
@@ -402,7 +415,12 @@ int runWindowed(Engine& engine, const AppOptions& options) {
     }
     WindowSystem& window = engine.system<WindowSystem>();
     std::string error;
-    if (!window.open(WindowSettings{}, &error)) {
+    WindowSettings ws;
+    if (options.windowWidth > 0) {
+        ws.width = options.windowWidth;
+        ws.height = options.windowHeight;
+    }
+    if (!window.open(ws, &error)) {
         std::fprintf(stderr, "lodestone: %s\n", error.c_str());
         return 1;
     }
