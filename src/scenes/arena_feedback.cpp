@@ -28,12 +28,8 @@ void PickupGlow::update() {
     const auto* player = PlayerController::instance.get();
     const auto* m = metal.get();
     const ls::Collider* c = m ? m->coll.get() : nullptr;
-    const bool takeable = player && m && m->enabled() && m->isAvailable && c && c->enabled() &&
-                          player->level >= m->requiredLevel;
-    r->visible = takeable;
-    if (!takeable) return;
-    const float pulse = 1 + 0.1f * std::sin(static_cast<float>(engine().realtimeSinceStartup()) * 5);
-    r->transform().setLocalScale(ls::Vec3(diameter * pulse, diameter, diameter * pulse));
+    r->visible = player && m && m->enabled() && m->isAvailable && c && c->enabled() &&
+                 player->level >= m->requiredLevel;
 }
 
 void PickupFeedback::update() {
@@ -104,7 +100,14 @@ void NameTags::lateUpdate() {
     if (cam && canvas && player) {
         const float scale = std::max(canvas->scaleFactor(), 1e-3f);
         const ls::Vec2 size = canvas->size();
-        for (auto* ai : engine().findObjectsOfType<AI_Script>()) {
+        if (!collected_) {
+            // Captured opponents come back, so the inactive ones are listed too.
+            collected_ = true;
+            for (auto* ai : engine().findObjectsOfType<AI_Script>(true)) opponents_.emplace_back(ai);
+        }
+        for (auto& ref : opponents_) {
+            AI_Script* ai = ref.get();
+            if (!ai || !ai->gameObject()->activeInHierarchy()) continue;
             if (used >= tags.size()) break;
             const float height = 2.2f * ai->transform().localScale().y + 0.6f;
             const ls::Vec3 s = cam->worldToScreenPoint(ai->transform().position() + ls::Vec3(0, height, 0));
@@ -162,13 +165,20 @@ void SightLine::lateUpdate() {
     const ls::Vec3 eye = transform().position();
     const ls::Vec3 p = player->transform().position();
     const bool visible = player->activeInHierarchy();
+    // Only things near the sight line's own box can block it; most metal is far away.
+    const ls::Vec3 lo = glm::min(eye, p) - ls::Vec3(margin + 12), hi = glm::max(eye, p) + ls::Vec3(margin + 12);
     for (Blocker& b : blockers_) {
         ls::GameObject* o = b.object.get();
         ls::Collider* c = b.collider.get();
         if (!o || !c) continue;
         bool blocks = false;
         // Metal on a magnet (collider off) or out of play never blocks.
-        if (visible && o->activeInHierarchy() && (b.building || c->enabled())) {
+        bool near = visible;
+        if (near && !b.building) {
+            const ls::Vec3 at = o->transform().position();
+            near = at.x > lo.x && at.x < hi.x && at.z > lo.z && at.z < hi.z;
+        }
+        if (near && o->activeInHierarchy() && (b.building || c->enabled())) {
             const ls::Bounds box = c->bounds();
             const ls::Vec3 grow(margin);
             // Both the magnet's top and its base must stay in view.
@@ -258,10 +268,13 @@ void MatchNotices::update() {
     }
     // Outside the top five the board does not show the player: a line of its own does.
     int place = 0;
-    const std::string me = DataManager::PlayerName();
+    if (!nameRead_) {
+        nameRead_ = true;
+        playerName_ = DataManager::PlayerName();  // fixed for the match; read once, not every frame
+    }
     if (gm)
         for (std::size_t i = 0; i < gm->playerDic.size(); ++i)
-            if (gm->playerDic.at(i).first == me) {
+            if (gm->playerDic.at(i).first == playerName_) {
                 place = static_cast<int>(i) + 1;
                 if (auto* t = ownPlaceText.get()) t->setText(std::to_string(place) + ".  " + entryText(gm->playerDic.at(i)));
                 break;

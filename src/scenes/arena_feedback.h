@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/physics/collider.h"
 #include "platform/render/material.h"
 
 namespace ls {
@@ -20,6 +21,7 @@ class Canvas;
 namespace lodestone {
 
 class AttractorObjectScript;
+class AI_Script;
 
 // Shows `ring` (a child of the metal object) while the player's level is high enough to take the
 // metal and it lies free; it pulses so it reads as a glow at phone scale.
@@ -27,7 +29,6 @@ class PickupGlow : public ls::Component {
 public:
     ls::Ref<AttractorObjectScript> metal;
     ls::Ref<ls::MeshRenderer> ring;
-    float diameter = 2;
 
     void update() override;
     std::string_view typeName() const override { return "PickupGlow"; }
@@ -67,6 +68,10 @@ public:
 
     void lateUpdate() override;
     std::string_view typeName() const override { return "NameTags"; }
+
+private:
+    std::vector<ls::Ref<AI_Script>> opponents_;
+    bool collected_ = false;
 };
 
 // Keeps every building and piece of metal that stands between the camera and the player
@@ -137,6 +142,8 @@ private:
     std::string catcher_;
     bool summarised_ = false;
     double steeredAt_ = -1;
+    bool nameRead_ = false;
+    std::string playerName_;
 };
 
 }  // namespace lodestone

@@ -122,8 +122,8 @@ ls::Prefab opponentTemplate() {
             auto* steer = root.addComponent<ls::SteeringBasics>();
             // Opponent tuning: quick, far-sighted and travelling straight enough to cover the
             // city, so the best of them stays in a race with a strong player.
-            steer->maxVelocity = 9.5f;
-            steer->maxAcceleration = 16;
+            steer->maxVelocity = 10.5f;
+            steer->maxAcceleration = 20;
             steer->turnSpeed = 8;
             steer->slowRadius = 3;
             steer->targetRadius = 0.3f;
@@ -159,7 +159,7 @@ void addPickupRing(ls::Engine& e, ls::GameObject& o, AttractorObjectScript* meta
     auto* glow = o.addComponent<PickupGlow>();
     glow->metal = metal;
     glow->ring = r;
-    glow->diameter = footprint + 1.0f;
+    ring.transform().setLocalScale(Vec3(footprint + 1.0f));
 }
 
 ls::GameObject& metalObject(ls::Engine& e, const MetalKind& k, int variant, Vec3 pos, float yaw,
@@ -241,8 +241,9 @@ void buildCity(ls::Engine& e, EnableBuildings& list, ls::Transform* city) {
         auto* check = o.addComponent<BuidlingCheck>();
         check->orignalMaterial = mats.building;
         check->transparentMaterial = mats.buildingSeeThrough;
+        // Worth a good haul but not a runaway: whoever reaches the buildings first stays catchable.
         auto* attract =
-            o.addComponent<AttractorObjectScript>(150 + static_cast<int>(b.size.y) * 2, 17 + (index % 4));
+            o.addComponent<AttractorObjectScript>(60 + static_cast<int>(b.size.y), 17 + (index % 4));
         attract->setEnabled(false);
         list.buildings.emplace_back(attract);
         ++index;
