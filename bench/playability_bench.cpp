@@ -39,8 +39,10 @@ Result playOne(int seed, bool survival, bool wander) {
     EventManager::OnSizedIncrease.clear();
     Result r;
     {
-        ls::Engine engine(ls::EngineSettings{
-            .headless = true, .fixedFrame = 1.0 / 60, .seed = static_cast<std::uint64_t>(seed), .seeded = true});
+        ls::Engine engine(ls::EngineSettings{.headless = true,
+                                             .fixedFrame = 1.0 / 60,
+                                             .seed = static_cast<std::uint64_t>(seed),
+                                             .seeded = true});
         ls::AppOptions options;
         options.autoplay = true;
         installMatchWatcher(engine, options);
@@ -96,10 +98,14 @@ void BM_Playability(benchmark::State& state) {
             reach3 += w.level >= 3;
             ratios.push_back(s.bestOpponent > 0 ? static_cast<double>(s.points) / s.bestOpponent : 0);
             losses += v.lost;
-            std::printf("seed %2d  wander: level %2d, %4d pts  |  strong: %5d pts vs best opponent %5d  |  "
-                        "survival: %s at level %d after %.0f s\n",
-                        seed, w.level, w.points, s.points, s.bestOpponent,
-                        !v.over ? "unfinished" : v.lost ? "lost" : "won", v.level, v.seconds);
+            std::printf(
+                "seed %2d  wander: level %2d, %4d pts  |  strong: %5d pts vs best opponent %5d  |  "
+                "survival: %s at level %d after %.0f s\n",
+                seed, w.level, w.points, s.points, s.bestOpponent,
+                !v.over  ? "unfinished"
+                : v.lost ? "lost"
+                         : "won",
+                v.level, v.seconds);
         }
         state.counters["wander_level_min"] = *std::min_element(levels.begin(), levels.end());
         state.counters["wander_level_median"] = median(levels);

@@ -52,7 +52,8 @@ void PickupFeedback::update() {
             continue;
         }
         const float k = l.age / seconds;
-        if (auto* rt = t->getComponent<ls::RectTransform>()) rt->setAnchoredPosition(l.at + ls::Vec2(0, rise * k));
+        if (auto* rt = t->getComponent<ls::RectTransform>())
+            rt->setAnchoredPosition(l.at + ls::Vec2(0, rise * k));
         ls::Color c = t->color();
         c.a = k < 0.6f ? 1 : 1 - (k - 0.6f) / 0.4f;
         t->setColor(c);
@@ -166,7 +167,8 @@ void SightLine::lateUpdate() {
     const ls::Vec3 p = player->transform().position();
     const bool visible = player->activeInHierarchy();
     // Only things near the sight line's own box can block it; most metal is far away.
-    const ls::Vec3 lo = glm::min(eye, p) - ls::Vec3(margin + 12), hi = glm::max(eye, p) + ls::Vec3(margin + 12);
+    const ls::Vec3 lo = glm::min(eye, p) - ls::Vec3(margin + 12),
+                   hi = glm::max(eye, p) + ls::Vec3(margin + 12);
     for (Blocker& b : blockers_) {
         ls::GameObject* o = b.object.get();
         ls::Collider* c = b.collider.get();
@@ -276,12 +278,15 @@ void MatchNotices::update() {
         for (std::size_t i = 0; i < gm->playerDic.size(); ++i)
             if (gm->playerDic.at(i).first == playerName_) {
                 place = static_cast<int>(i) + 1;
-                if (auto* t = ownPlaceText.get()) t->setText(std::to_string(place) + ".  " + entryText(gm->playerDic.at(i)));
+                if (auto* t = ownPlaceText.get())
+                    t->setText(std::to_string(place) + ".  " + entryText(gm->playerDic.at(i)));
                 break;
             }
     ls::setActive(ownPlacePanel, place > 5);
-    if (steeredAt_ < 0 && glm::length(player->moveVector) > 0.2f) steeredAt_ = engine().realtimeSinceStartup();
-    if (steeredAt_ >= 0 && engine().realtimeSinceStartup() - steeredAt_ > hintLingers) ls::setActive(hint, false);
+    if (steeredAt_ < 0 && glm::length(player->moveVector) > 0.2f)
+        steeredAt_ = engine().realtimeSinceStartup();
+    if (steeredAt_ >= 0 && engine().realtimeSinceStartup() - steeredAt_ > hintLingers)
+        ls::setActive(hint, false);
     ls::Text* label = caughtText.get();
     if (!label || !isTimeBased()) return;
     const bool out = !player->gameObject()->activeSelf();

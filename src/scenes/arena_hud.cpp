@@ -63,8 +63,8 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
 
     // The size-up label rises from below the middle and passes under the timer, never over it.
     auto& sizeUpArea = element(e, "SizeUpArea", c, {kCenter, {0, -250}, {600, 90}});
-    ls::Text* sizeUp = label(e, "SizeUpText", sizeUpArea.transform(), {kCenter, {0, 0}, {600, 90}}, "SIZE UP!",
-                             style(64, kAccent, ls::TextAnchor::MiddleCenter, true));
+    ls::Text* sizeUp = label(e, "SizeUpText", sizeUpArea.transform(), {kCenter, {0, 0}, {600, 90}},
+                             "SIZE UP!", style(64, kAccent, ls::TextAnchor::MiddleCenter, true));
     sizeUp->gameObject()->setActive(false);
     gui->sizeUpText = sizeUp->gameObject();
 
@@ -100,8 +100,9 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
         gui->pointList.emplace_back(row);
     }
     // The player's own place, under the board while it is outside the top five.
-    ls::Image* ownPlace = panel(e, "OwnPlace", hud.transform(), {kTopLeft, {16, -16 - (survival ? 175.0f : 250.0f) - 8}, {310, 40}},
-                           ls::Color(0.3f, 0.6f, 1.0f, 0.55f), 12);
+    ls::Image* ownPlace = panel(e, "OwnPlace", hud.transform(),
+                                {kTopLeft, {16, -16 - (survival ? 175.0f : 250.0f) - 8}, {310, 40}},
+                                ls::Color(0.3f, 0.6f, 1.0f, 0.55f), 12);
     notices->ownPlaceText = label(e, "OwnPlaceText", ownPlace->transform(), {kLeft, {16, 0}, {280, 36}}, "",
                                   style(rowFont, kText, ls::TextAnchor::MiddleLeft));
     notices->ownPlaceText->setWrap(false);
@@ -128,10 +129,11 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
     ls::Image* hints =
         panel(e, "IndicatorPanel", c, {kBottom, {0, 16}, {760, 48}}, ls::Color(0, 0, 0, 0.35f));
     shape->add(*hints->gameObject(), {kBottom, {0, 16}, {680, 76}});
-    ls::Text* hint = label(e, "Hint", hints->transform(), {kCenter, {0, 0}, {740, 44}},
-          "Drag to steer.  <color=#7fe08a>Green</color>: smaller.  <color=#ff6b5e>Red</color>: bigger.  "
-          "<color=#ffd84a>Yellow</color>: your size.",
-          style(22));
+    ls::Text* hint =
+        label(e, "Hint", hints->transform(), {kCenter, {0, 0}, {740, 44}},
+              "Drag to steer.  <color=#7fe08a>Green</color>: smaller.  <color=#ff6b5e>Red</color>: bigger.  "
+              "<color=#ffd84a>Yellow</color>: your size.",
+              style(22));
     shape->add(*hint->gameObject(), {kCenter, {0, 0}, {660, 72}});
     gui->IndicatorPanel = hints->gameObject();
     notices->hint = hints->gameObject();
@@ -171,8 +173,8 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
         resume->addListener([ref = ls::Ref<PauseMenu>(pause)] {
             if (auto* p = ref.get()) p->Resume();
         });
-        ls::Button* leave =
-            button(e, "PauseMenuButton", b->transform(), {kBottom, {0, 28}, {300, 72}}, "MAIN MENU", kAccent, 32);
+        ls::Button* leave = button(e, "PauseMenuButton", b->transform(), {kBottom, {0, 28}, {300, 72}},
+                                   "MAIN MENU", kAccent, 32);
         leave->addListener([ref = ls::Ref<PauseMenu>(pause)] {
             if (auto* p = ref.get()) p->LeaveToMenu();
         });

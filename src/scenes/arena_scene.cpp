@@ -27,8 +27,8 @@
 #include "profile/data_manager.h"
 #include "scenes/arena_art.h"
 #include "scenes/arena_feedback.h"
-#include "scenes/arena_sounds.h"
 #include "scenes/arena_layout.h"
+#include "scenes/arena_sounds.h"
 #include "scenes/assets.h"
 #include "scenes/scenes.h"
 
@@ -50,7 +50,7 @@ struct MetalKind {
 // Points and levels chosen so that a good player climbs about 17 levels in a 120 s match; the
 // small things a new magnet can take are the commonest, so some lie near every spawn point.
 const MetalKind kMetalKinds[] = {
-    {Kind::Can, 3, 0, 300, {0.6f, 0.6f, 0.6f}, 0.3f},
+    {Kind::Can, 3, 0, 380, {0.6f, 0.6f, 0.6f}, 0.3f},
     {Kind::Hydrant, 5, 0, 150, {0.6f, 0.9f, 0.6f}, 0.45f},
     {Kind::Bench, 7, 1, 80, {2.0f, 1.0f, 0.6f}, 0.5f},
     {Kind::Bike, 10, 3, 60, {0.7f, 1.1f, 1.4f}, 0.55f},
@@ -93,7 +93,8 @@ ls::GameObject& magnetBody(ls::Engine& e, ls::GameObject& root, ls::MaterialPtr 
     root.addComponent<ls::Rigidbody>(
         ls::RigidbodyDef{.mass = 1, .drag = 0.5f, .constraints = ls::kFreezeRotation});
     root.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.center = Vec3(0, 0, 0), .radius = 0.8f});
-    root.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = arena_layout::kPullRadius, .isTrigger = true});
+    root.addComponent<ls::SphereCollider>(
+        ls::SphereColliderDef{.radius = arena_layout::kPullRadius, .isTrigger = true});
     auto& model = e.createObject("Model", &root.transform());
     model.transform().setLocalScale(Vec3(1.7f));
     model.transform().setLocalPosition(Vec3(0, -0.35f, 0));
@@ -243,7 +244,7 @@ void buildCity(ls::Engine& e, EnableBuildings& list, ls::Transform* city) {
         check->transparentMaterial = mats.buildingSeeThrough;
         // Worth a good haul but not a runaway: whoever reaches the buildings first stays catchable.
         auto* attract =
-            o.addComponent<AttractorObjectScript>(60 + static_cast<int>(b.size.y), 17 + (index % 4));
+            o.addComponent<AttractorObjectScript>(30 + static_cast<int>(b.size.y) / 2, 17 + (index % 4));
         attract->setEnabled(false);
         list.buildings.emplace_back(attract);
         ++index;

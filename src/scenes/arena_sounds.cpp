@@ -106,7 +106,8 @@ const ls::SoundClipPtr& music() {
             notes.push_back({t0, 1.95f, r / 2, r / 2, 0.22f, 1.2f});
             const float steps[] = {1.0f, 1.25f, 1.5f, 2.0f, 1.5f, 1.25f, 1.0f, 1.5f};
             for (int i = 0; i < 8; ++i)
-                notes.push_back({t0 + 0.25f * static_cast<float>(i), 0.24f, r * steps[i], r * steps[i], 0.12f, 7});
+                notes.push_back(
+                    {t0 + 0.25f * static_cast<float>(i), 0.24f, r * steps[i], r * steps[i], 0.12f, 7});
         }
         return render(8.0f, notes);
     });

@@ -180,7 +180,8 @@ ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine) {
         const ls::Vec2 d = flat(metal->transform().position() - me);
         // Metal already inside the pull radius but not pulled entered it while the player was too
         // small: a pair begins only once, so it has to be left and entered again.
-        if (!metal->IsMagnetTrigger && glm::length(d) < arena_layout::kPullRadius * player->transform().localScale().x)
+        if (!metal->IsMagnetTrigger &&
+            glm::length(d) < arena_layout::kPullRadius * player->transform().localScale().x)
             continue;
         const float dist = std::max(1.0f, glm::length(d));
         const float score = static_cast<float>(metal->points + 1) / (dist * std::sqrt(dist));

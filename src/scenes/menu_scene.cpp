@@ -175,7 +175,8 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     s.mode = screen::button(e, "ModeButton", t, {kBottom, {340, 46}, {250, 92}}, "MODE", kBlue, 28);
     s.mode->transform().find("Label")->gameObject()->addComponent<screen::ModeCaption>();
     // The sound switch, top left (the promo icon has the top right).
-    ls::Button* sound = screen::button(e, "SoundButton", t, {screen::kTopLeft, {24, -24}, {210, 60}}, "SOUND: ON", kGrey, 24);
+    ls::Button* sound =
+        screen::button(e, "SoundButton", t, {screen::kTopLeft, {24, -24}, {210, 60}}, "SOUND: ON", kGrey, 24);
     sound->transform().find("Label")->gameObject()->addComponent<screen::SoundCaption>();
     sound->addListener(&screen::SoundCaption::Toggle);
 
@@ -286,6 +287,19 @@ void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, l
                                          assets::characterTexture(i));
         model.addComponent<ls::MeshRenderer>(assets::magnetMesh(), skin)->castsBlobShadow = true;
         applyRule(*model.addComponent<CharacterBuyScript>(), d);
+        auto& padlock = e.createObject("Padlock", &model.transform());
+        padlock.transform().setLocalPosition(Vec3(0, 0.45f, 0.1f));
+        padlock.transform().setLocalScale(Vec3(0.4f));
+        static const auto padlockLook = [] {
+            auto m = ls::Material::create("Padlock");
+            m->unlit = true;
+            return m;
+        }();
+        padlock.addComponent<ls::MeshRenderer>(screen::padlockMesh(), padlockLook);
+        auto* look = model.addComponent<screen::LockedLook>();
+        look->character = model.getComponent<CharacterBuyScript>();
+        look->padlock = &padlock;
+        look->skin = skin;
         cs->players.emplace_back(model.getComponent<CharacterBuyScript>());
     }
 
@@ -436,9 +450,12 @@ void build(ls::Engine& e) {
         shape->canvas = canvas;
         ls::Transform& menu = s.mainMenu->transform();
         const std::pair<const char*, screen::Place> portrait[] = {
-            {"Title", {kTop, {0, -190}, {700, 110}}},      {"Title Shadow", {kTop, {4, -194}, {700, 110}}},
-            {"Subtitle", {kTop, {0, -296}, {700, 40}}},    {"NameCard", {kTop, {0, -350}, {340, 150}}},
-            {"RankCard", {kBottom, {0, 300}, {340, 150}}}, {"SkinsButton", {kBottom, {-135, 180}, {250, 92}}},
+            {"Title", {kTop, {0, -190}, {700, 110}}},
+            {"Title Shadow", {kTop, {4, -194}, {700, 110}}},
+            {"Subtitle", {kTop, {0, -296}, {700, 40}}},
+            {"NameCard", {kTop, {0, -350}, {340, 150}}},
+            {"RankCard", {kBottom, {0, 300}, {340, 150}}},
+            {"SkinsButton", {kBottom, {-135, 180}, {250, 92}}},
             {"ModeButton", {kBottom, {135, 180}, {250, 92}}},
         };
         for (const auto& [name, at] : portrait)

@@ -117,7 +117,8 @@ void ModeCaption::update() {
 }
 
 void SoundCaption::update() {
-    if (auto* t = getComponent<ls::Text>()) t->setText(DataManager::SoundOn() != 0 ? "SOUND: ON" : "SOUND: OFF");
+    if (auto* t = getComponent<ls::Text>())
+        t->setText(DataManager::SoundOn() != 0 ? "SOUND: ON" : "SOUND: OFF");
 }
 
 void SoundCaption::Toggle() {
@@ -146,6 +147,31 @@ void ScreenShapeLayout::update() {
     portrait_ = tall;
     for (Entry& e : entries)
         if (ls::GameObject* o = e.element.get()) place(*o, tall ? e.portrait : e.landscape);
+}
+
+void LockedLook::update() {
+    const CharacterBuyScript* c = character.get();
+    const bool locked = c && !c->isAvailable;
+    if (skin) skin->color = locked ? ls::Color(0.32f, 0.32f, 0.38f) : ls::Color::white();
+    ls::setActive(padlock, locked);
+}
+
+ls::MeshPtr padlockMesh() {
+    static const ls::MeshPtr mesh = [] {
+        auto m = std::make_shared<ls::Mesh>("Padlock");
+        const ls::Color gold(1.0f, 0.8f, 0.25f), dark(0.25f, 0.2f, 0.1f);
+        m->append(*ls::Mesh::box(ls::Vec3(0.8f, 0.6f, 0.3f)),
+                  glm::translate(ls::Mat4(1), ls::Vec3(0, 0.3f, 0)), gold);
+        m->append(*ls::Mesh::box(ls::Vec3(0.12f, 0.22f, 0.32f)),
+                  glm::translate(ls::Mat4(1), ls::Vec3(0, 0.32f, 0)), dark);
+        // The shackle: a torus stood upright above the body.
+        ls::Mat4 shackle = glm::translate(ls::Mat4(1), ls::Vec3(0, 0.62f, 0));
+        shackle = glm::rotate(shackle, glm::radians(90.0f), ls::Vec3(1, 0, 0));
+        m->append(*ls::Mesh::torus(0.26f, 0.07f, 20, 8), shackle, ls::Color(0.85f, 0.85f, 0.9f));
+        m->markChanged();
+        return m;
+    }();
+    return mesh;
 }
 
 }  // namespace lodestone::screen

@@ -6,12 +6,15 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
 #include "platform/render/texture.h"
 #include "platform/ui/ui.h"
 
 namespace lodestone {
 class CharacterSelection;
-}
+class CharacterBuyScript;
+}  // namespace lodestone
 
 namespace lodestone::screen {
 
@@ -116,6 +119,19 @@ private:
 
 // Sets a rect to a place (anchor, pivot, position, size).
 void place(ls::GameObject& element, const Place& at);
+
+// A carousel model of a locked character: dimmed, with a padlock over it, until it unlocks.
+class LockedLook : public ls::Component {
+public:
+    ls::Ref<CharacterBuyScript> character;
+    ls::Ref<ls::GameObject> padlock;
+    std::shared_ptr<ls::Material> skin;
+
+    void update() override;
+    std::string_view typeName() const override { return "LockedLook"; }
+};
+// A small padlock model (body and shackle) for LockedLook.
+ls::MeshPtr padlockMesh();
 
 // The sound switch's caption, from the profile; Toggle() flips the switch and applies it.
 class SoundCaption : public ls::Component {

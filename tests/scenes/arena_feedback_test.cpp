@@ -64,7 +64,8 @@ TEST(SightLineGeometry, SegmentAgainstBox) {
         {{0, 15, 0}, {0, -1, 0}, true},    // down through the roof
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SightLine::segmentHitsBox(c.a, c.b, lo, hi), c.hits) << c.a.x << "," << c.a.y << "," << c.a.z;
+        EXPECT_EQ(SightLine::segmentHitsBox(c.a, c.b, lo, hi), c.hits)
+            << c.a.x << "," << c.a.y << "," << c.a.z;
 }
 
 TEST_F(FeedbackTest, ABuildingBetweenCameraAndPlayerIsSeeThroughUntilThePlayerMovesOn) {
@@ -203,7 +204,8 @@ TEST(ArenaSight, ThePlayerIsNeverHiddenThroughAWholeMatch) {
                 if (!o) continue;  // crates are gone for good once dropped
                 auto* c = o->getComponent<ls::Collider>();
                 auto* r = o->getComponent<ls::MeshRenderer>();
-                if (!c || !r || !o->activeInHierarchy() || (!o->compareTag("Building") && !c->enabled())) continue;
+                if (!c || !r || !o->activeInHierarchy() || (!o->compareTag("Building") && !c->enabled()))
+                    continue;
                 const ls::Bounds b = c->bounds();
                 if (!SightLine::segmentHitsBox(eye, at, b.min(), b.max())) continue;
                 if (r->activeMaterial()->transparent)

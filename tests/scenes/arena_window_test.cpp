@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string>
 #include <set>
+#include <string>
 
 #include "match/event_manager.h"
 #include "match/player_controller.h"
@@ -144,7 +144,7 @@ TEST(ArenaWindow, EveryScreenShapeKeepsTheHudInItsCornersAndTheMagnetInTheMiddle
             ASSERT_EQ(frame->width, size.w);
             ASSERT_EQ(frame->height, size.h);
             const float k = static_cast<float>(std::min(size.w, size.h)) / 720.0f;  // pixels per canvas unit
-            const float cw = static_cast<float>(size.w) / k;                         // canvas width
+            const float cw = static_cast<float>(size.w) / k;                        // canvas width
             const bool portrait = size.h > size.w;
             auto dark = [&](float x, float y) {
                 const int px = static_cast<int>(x * k), py = static_cast<int>(y * k);

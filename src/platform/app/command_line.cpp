@@ -164,8 +164,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          [&](const std::string& v) -> std::string {
              int w = 0, h = 0;
              char x = 0, extra = 0;
-             if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 64 || h < 64 ||
-                 w > 16384 || h > 16384)
+             if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 64 ||
+                 h < 64 || w > 16384 || h > 16384)
                  return "--window needs a size such as 1280x720, got '" + v + "'";
              o.windowWidth = w;
              o.windowHeight = h;
@@ -204,8 +204,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
              return {};
          }},
     };
-    const std::map<std::string, bool*> flags = {
-        {"--headless", &o.headless}, {"--autoplay", &o.autoplay}, {"--mute", &o.mute}, {"--help", &o.help}, {"-h", &o.help}};
+    const std::map<std::string, bool*> flags = {{"--headless", &o.headless},
+                                                {"--autoplay", &o.autoplay},
+                                                {"--mute", &o.mute},
+                                                {"--help", &o.help},
+                                                {"-h", &o.help}};
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];

@@ -25,7 +25,7 @@ struct AppOptions {
     std::string screenshot;
     std::optional<double> screenshotAt;
     int windowWidth = 0, windowHeight = 0;  // --window WxH; 0: the default, fitted to the display
-    std::string feedHost;  // empty: serve the bundled feeds; "none": feeds off
+    std::string feedHost;                   // empty: serve the bundled feeds; "none": feeds off
     std::string bundleId;
     // The ad and event service stand-ins.
     std::map<std::string, bool> adFill;  // --ads, parsed; empty: everything fills

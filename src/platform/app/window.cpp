@@ -166,12 +166,13 @@ bool WindowSystem::open(const WindowSettings& settings, std::string* error) {
         const bool realDisplay = driver && std::string_view(driver) != "offscreen" && !settings.hidden;
         SDL_Rect usable;
         if (realDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-            const double fit = std::min({1.0, usable.w / static_cast<double>(width), usable.h / static_cast<double>(height)});
+            const double fit = std::min(
+                {1.0, usable.w / static_cast<double>(width), usable.h / static_cast<double>(height)});
             width = std::max(1, static_cast<int>(width * fit));
             height = std::max(1, static_cast<int>(height * fit));
         }
-        window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, flags);
+        window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   width, height, flags);
         if (!window_) {
             why = std::string("cannot create the window: ") + SDL_GetError();
             continue;

@@ -31,7 +31,8 @@ Mix_Chunk* chunkFor(const SoundClipPtr& clip) {
     if (it != s.chunks.end()) return it->second.second;
     // The chunk points into the clip's samples, which the map keeps alive with it.
     auto* bytes = reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(clip->samples.data()));
-    Mix_Chunk* chunk = Mix_QuickLoad_RAW(bytes, static_cast<Uint32>(clip->samples.size() * sizeof(std::int16_t)));
+    Mix_Chunk* chunk =
+        Mix_QuickLoad_RAW(bytes, static_cast<Uint32>(clip->samples.size() * sizeof(std::int16_t)));
     if (chunk) s.chunks[clip.get()] = {clip, chunk};
     return chunk;
 }

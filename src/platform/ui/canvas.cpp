@@ -19,7 +19,8 @@ float Canvas::scaleFactor() const {
     const Vec2 screen = engine().system<UiSystem>().screenSize();
     if (screen.x <= 0 || screen.y <= 0) return 1;
     if (shorterSide_)
-        return std::min(screen.x, screen.y) / std::max(1.0f, std::min(referenceResolution_.x, referenceResolution_.y));
+        return std::min(screen.x, screen.y) /
+               std::max(1.0f, std::min(referenceResolution_.x, referenceResolution_.y));
     // Blend in log space so that halving one side and doubling the other cancels out.
     const float w = std::log2(screen.x / referenceResolution_.x);
     const float h = std::log2(screen.y / referenceResolution_.y);

@@ -86,7 +86,8 @@ TEST_F(InputFieldTest, SelectAllOnFocusLetsTheFirstKeyReplaceAndBackspaceClear) 
     field->focus();
     EXPECT_TRUE(field->allSelected());
     ui.typeText("Al");
-    EXPECT_EQ(changes, (std::vector<std::string>{"A", "Al"})) << "one edit per character, the first replacing";
+    EXPECT_EQ(changes, (std::vector<std::string>{"A", "Al"}))
+        << "one edit per character, the first replacing";
     field->unfocus();
     field->focus();
     ui.pressBackspace();
