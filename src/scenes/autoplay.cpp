@@ -16,6 +16,8 @@
 #include "platform/ui/button.h"
 #include "platform/ui/joystick.h"
 #include "profile/data_manager.h"
+#include "scenes/bench_bot.h"
+#include "scenes/scenes.h"
 
 namespace lodestone {
 
@@ -72,7 +74,11 @@ std::string matchReportLine(ls::Engine& engine, int outcome, int rankPoints) {
 
 void installMatchWatcher(ls::Engine& engine, const ls::AppOptions& options) {
     AutoplayBot* bot = nullptr;
-    if (options.autoplay) {
+    if (options.autoplay && options.scene == kSdkDemoScene) {
+        auto& o = engine.createObject("Autoplay");
+        engine.dontDestroyOnLoad(&o);
+        o.addComponent<BenchBot>();
+    } else if (options.autoplay) {
         auto& o = engine.createObject("Autoplay");
         engine.dontDestroyOnLoad(&o);
         bot = o.addComponent<AutoplayBot>();

@@ -1,0 +1,78 @@
+#include "scenes/bench_bot.h"
+
+#include "platform/core/log.h"
+#include "platform/ui/button.h"
+#include "scenes/scenes.h"
+
+namespace lodestone {
+
+namespace {
+// The buttons that stay on the bench, in the order a developer would try them. "Reward" stands
+// for the first reward button offered.
+const char* const kFirstVisit[] = {
+    "ShowSequenceButton",   "ResetDoneButton",   "ShowBannerButton", "HideBannerButton", "OpenStoreButton",
+    "RequestHouseAdButton", "ShowHouseAdButton", "Reward",           "RewardLogButton",  "ReloadSceneButton",
+};
+}  // namespace
+
+bool BenchBot::press(const std::string& name) {
+    for (auto* b : engine().findObjectsOfType<ls::Button>())
+        if (b->name() == name && b->click()) {
+            pressed_.push_back(name);
+            return true;
+        }
+    return false;
+}
+
+bool BenchBot::pressOfferedReward() {
+    return false;
+}
+
+bool BenchBot::adShowing() const {
+    return false;
+}
+
+void BenchBot::update() {
+    if (engine().sceneLoads() != sceneLoads_) {
+        sceneLoads_ = engine().sceneLoads();
+        scene_ = engine().activeSceneIndex();
+        if (scene_ == kSdkDemoScene) ++visit_;
+        waited_ = 0;
+    }
+    waited_ += engine().unscaledDeltaTime();
+    if (waited_ < pause || adShowing()) return;
+
+    if (scene_ != kSdkDemoScene) {
+        engine().loadScene(kSdkDemoScene);  // back to the bench
+        waited_ = -1000;
+        return;
+    }
+    if (visit_ == 2) {
+        if (press("NextSceneButton")) waited_ = -1000;
+        return;
+    }
+    if (visit_ >= 3) {
+        if (press("QuitButton")) waited_ = -1000;
+        return;
+    }
+    if (step_ >= std::size(kFirstVisit)) return;
+    const std::string name = kFirstVisit[step_];
+    if (name == "Reward") {
+        rewardWait_ += waited_;
+        if (pressOfferedReward() || rewardWait_ > rewardPatience) {
+            if (rewardWait_ > rewardPatience) ls::Log::platform().info("Autoplay: no reward was offered");
+            ++step_;
+        }
+        waited_ = 0;
+        return;
+    }
+    if (press(name)) {
+        ++step_;
+        waited_ = 0;
+    } else {
+        ls::Log::platform().error("Autoplay: the bench has no button '" + name + "' to press");
+        ++step_;
+    }
+}
+
+}  // namespace lodestone

@@ -1,0 +1,39 @@
+#pragma once
+// The test bench's autoplay: presses every button of the bench once, and a reward button when
+// one is offered, then quits through the bench's own Quit button. The two scene buttons leave the
+// bench, so the tour comes back to it each time (menu and arena are left after a moment).
+
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace lodestone {
+
+class BenchBot : public ls::Component {
+public:
+    // Seconds of real time between two presses, and how long a reward may take to be offered.
+    double pause = 0.6;
+    double rewardPatience = 20;
+
+    void update() override;
+    std::string_view typeName() const override { return "BenchBot"; }
+
+    // Names of the buttons pressed so far, in order.
+    const std::vector<std::string>& pressed() const { return pressed_; }
+
+private:
+    bool press(const std::string& name);
+    bool pressOfferedReward();
+    bool adShowing() const;
+
+    std::size_t step_ = 0;
+    int visit_ = 0;
+    int scene_ = -1;
+    int sceneLoads_ = -1;
+    double waited_ = 0;
+    double rewardWait_ = 0;
+    std::vector<std::string> pressed_;
+};
+
+}  // namespace lodestone
