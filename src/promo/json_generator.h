@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ads/ad_sequence.h"
+#include "ads/trumin_sdk.h"
 #include "platform/core/engine.h"
 
 namespace lodestone {

@@ -11,6 +11,8 @@
 #include "platform/app/app_info.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/net/file_server.h"
+#include "platform/services/service_hub.h"
 #include "platform/store/preference_store.h"
 
 namespace ls {
@@ -33,6 +35,13 @@ private:
     Engine& engine_;
 };
 
+}  // namespace
+
+void StoreCheckpoint::beforeSceneLoad() {
+    PreferenceStore::current().checkpoint();
+}
+
+namespace {
 int fail(const std::string& line, int status) {
     std::fprintf(stderr, "lodestone: %s\n", line.c_str());
     return status;
@@ -82,15 +91,11 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
 
     setExitStatus(0);
     // The debug log is chatty (a line a frame at times): a file unless standard error is asked for.
+    // It holds the game's lines only: platform diagnostics stay on standard error.
     const std::string logPath = options.log.empty() ? openDefaultLogPath() : options.log;
-    bool logInFile = false;
     if (!logPath.empty() && logPath != "-") {
         try {
-            auto gameSink = std::make_shared<FileSink>(logPath);
-            auto platformSink = std::make_shared<FileSink>(logPath, "[platform] ");
-            Log::game().setSinks({gameSink});
-            Log::platform().setSinks({platformSink});
-            logInFile = true;
+            Log::game().setSinks({std::make_shared<FileSink>(logPath)});
         } catch (const std::exception&) {
             // Without a folder of its own the default log stays on standard error.
             if (!options.log.empty()) return fail("cannot open the log file '" + options.log + "'", 2);
@@ -103,15 +108,40 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
             return fail("cannot open the report file '" + options.report + "': " + std::strerror(errno), 2);
         std::fclose(report);
     }
-    // The log may be a file: a profile that is not being saved is worth a line on the terminal too.
-    if (logInFile) PreferenceStore::setFallbackNotice([](const std::string& line) { fail(line, 0); });
     if (!options.bundleId.empty()) AppInfo::setBundleIdentifier(options.bundleId);
+    services::ServiceSettings& ads = services::serviceSettings();
+    ads.fill = options.adFill;
+    ads.loadSeconds = options.adLoadSeconds;
+    ads.viewer = services::parseAdViewer(options.adViewer).value_or(services::AdViewer::Watch);
+    ads.simulatedViewer = options.headless || options.autoplay;
+    ads.eventsPath = options.events;
+    if (!options.events.empty()) {
+        std::FILE* probe = std::fopen(options.events.c_str(), "a");
+        if (!probe) return fail("cannot open the events file '" + options.events + "'", 2);
+        std::fclose(probe);
+    }
     AppInfo::setOpeningEnabled(!options.headless);
 
-    if (options.profile.empty())
-        PreferenceStore::open();
-    else
+    // The bundled promotion feeds, served on a port of our own unless another server was named.
+    std::unique_ptr<FileServer> feedServer;
+    if (options.feedHost.empty()) {
+        feedServer = std::make_unique<FileServer>(std::string(LODESTONE_SOURCE_DIR) + "/assets/feeds");
+        if (feedServer->running()) {
+            AppInfo::setFeedHost(feedServer->address());
+        } else {
+            Log::platform().error("Could not start the bundled feed server; the promotion feeds are off");
+            AppInfo::setFeedHost({});
+        }
+    } else {
+        AppInfo::setFeedHost(options.feedHost == "none" ? std::string() : options.feedHost);
+    }
+
+    if (!options.profile.empty())
         PreferenceStore::open(options.profile);
+    else if (options.autoplay)
+        PreferenceStore::current().openMemory();  // the bot's results never reach the player's profile
+    else
+        PreferenceStore::open();
     if (setup.applyProfileOptions) setup.applyProfileOptions(options);
     if (setup.registerScenes) setup.registerScenes();
 
@@ -123,6 +153,8 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     {
         Engine engine(settings);
         engine.system<SignalWatch>();
+        engine.system<StoreCheckpoint>();
+        gStop = 0;  // a signal from an earlier run in this process has been dealt with
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
         if (setup.beforeFirstScene) setup.beforeFirstScene(engine, options);
@@ -142,6 +174,8 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
             runHeadless(engine, options);
         else
             status = runWindowed(engine, options);
+        // Every way out ends here: let the scenes save what they keep on the way out.
+        engine.closeScenes();
     }
     PreferenceStore::close();
     PreferenceStore::setFallbackNotice(nullptr);

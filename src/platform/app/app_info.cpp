@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <optional>
+#include <thread>
 
 #include "platform/core/log.h"
 
@@ -14,10 +16,12 @@ namespace ls {
 namespace {
 struct State {
     std::string bundleId = "io.lodestone.arena";
+    std::string feedHost;
     int vibrations = 0;
     int sleepTimeout = kSleepSystemSetting;
     bool openingEnabled = false;
     std::vector<std::string> opened;
+    std::optional<bool> debugBuild;
 };
 State& state() {
     static State s;
@@ -40,12 +44,25 @@ void AppInfo::setBundleIdentifier(std::string id) {
     state().bundleId = std::move(id);
 }
 
+const std::string& AppInfo::feedHost() {
+    return state().feedHost;
+}
+void AppInfo::setFeedHost(std::string host) {
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    state().feedHost = std::move(host);
+}
+
 bool AppInfo::isDebugBuild() {
+    if (state().debugBuild) return *state().debugBuild;
 #ifdef NDEBUG
     return false;
 #else
     return true;
 #endif
+}
+
+void AppInfo::setDebugBuild(std::optional<bool> debug) {
+    state().debugBuild = debug;
 }
 
 void AppInfo::vibrate() {
@@ -67,6 +84,7 @@ bool AppInfo::openUrl(std::string_view url) {
         return false;
     }
     state().opened.emplace_back(url);
+    Log::platform().info("Opening " + std::string(url));
     if (!state().openingEnabled) return true;
     std::string arg(url);
     char prog[] = "xdg-open";
@@ -76,10 +94,12 @@ bool AppInfo::openUrl(std::string_view url) {
         Log::platform().error("Could not start xdg-open to open an address");
         return false;
     }
-    // Reaped by the kernel when we ignore it would need SIGCHLD changes; a short wait is enough
-    // because xdg-open hands the address to the browser and returns.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    // xdg-open may outlive this call; a waiter of its own reaps it so no zombie is left behind,
+    // without touching the process-wide SIGCHLD handling.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
     return true;
 }
 
