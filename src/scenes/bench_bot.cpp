@@ -1,6 +1,8 @@
 #include "scenes/bench_bot.h"
 
+#include "ads/reward_button.h"
 #include "platform/core/log.h"
+#include "platform/services/service_hub.h"
 #include "platform/ui/button.h"
 #include "scenes/scenes.h"
 
@@ -25,11 +27,20 @@ bool BenchBot::press(const std::string& name) {
 }
 
 bool BenchBot::pressOfferedReward() {
+    for (auto* r : engine().findObjectsOfType<RewardButton>()) {
+        ls::GameObject* child = r->child.get();
+        if (!child || !child->activeInHierarchy()) continue;
+        if (auto* b = child->getComponent<ls::Button>(); b && b->click()) {
+            pressed_.push_back(child->name());
+            return true;
+        }
+    }
     return false;
 }
 
 bool BenchBot::adShowing() const {
-    return false;
+    auto* ads = engine().findSystem<ls::services::ServiceHub>();
+    return ads && ads->showing();
 }
 
 void BenchBot::update() {
@@ -42,6 +53,8 @@ void BenchBot::update() {
     waited_ += engine().unscaledDeltaTime();
     if (waited_ < pause || adShowing()) return;
 
+    // The first visit gives the networks time to load before the first press.
+    if (visit_ == 1 && step_ == 0 && waited_ < startupWait) return;
     if (scene_ != kSdkDemoScene) {
         engine().loadScene(kSdkDemoScene);  // back to the bench
         waited_ = -1000;

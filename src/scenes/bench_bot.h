@@ -12,9 +12,11 @@ namespace lodestone {
 
 class BenchBot : public ls::Component {
 public:
-    // Seconds of real time between two presses, and how long a reward may take to be offered.
+    // Seconds of real time between two presses, how long a reward may take to be offered, and how
+    // long the ads get to load before the first press.
     double pause = 0.6;
     double rewardPatience = 20;
+    double startupWait = 2;
 
     void update() override;
     std::string_view typeName() const override { return "BenchBot"; }

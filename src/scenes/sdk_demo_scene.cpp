@@ -4,11 +4,17 @@
 
 #include <string>
 
+#include "ads/fb_native_ad.h"
+#include "ads/my_game_analytis.h"
+#include "ads/reward_button.h"
+#include "ads/trumin_sdk.h"
 #include "platform/render/camera.h"
+#include "platform/services/network_b.h"
 #include "platform/ui/ui.h"
 #include "promo/json_generator.h"
 #include "promo/sample.h"
 #include "promo/trumin_auto_type.h"
+#include "scenes/ad_setup.h"
 #include "scenes/scenes.h"
 #include "scenes/screen_kit.h"
 
@@ -34,7 +40,7 @@ constexpr Color kTeal{0.12f, 0.62f, 0.62f};
 constexpr Color kGrey{0.36f, 0.40f, 0.50f};
 constexpr Color kGold{1.0f, 0.82f, 0.25f};
 
-constexpr Vec2 kCardSize{396, 452};
+constexpr Vec2 kCardSize{396, 446};
 constexpr Vec2 kWide{352, 56};
 constexpr float kCaptionFont = 22;
 
@@ -53,7 +59,7 @@ public:
 };
 
 ls::Transform& card(ls::Engine& e, std::string name, ls::Transform& parent, float x, std::string title) {
-    ls::Image* c = screen::panel(e, std::move(name), parent, {kTop, {x, -136}, kCardSize}, kCard, 22);
+    ls::Image* c = screen::panel(e, std::move(name), parent, {kTop, {x, -150}, kCardSize}, kCard, 22);
     screen::label(e, "Title", c->transform(), {kTop, {0, -14}, {kCardSize.x - 40, 34}}, std::move(title),
                   {24, kGold, TextAnchor::MiddleLeft, true});
     return c->transform();
@@ -75,7 +81,45 @@ void bind(ls::Button* b, T* target, void (T::*fn)()) {
     });
 }
 
+// Network B's native ad in the game's own layout: icon, advertiser and social line on top, the
+// media in the middle, body, sponsored label and call to action below; hidden until loaded.
+void buildNativeAd(ls::Engine& e, ls::Transform& slot) {
+    ls::GameObject& holder = screen::stretched(e, "NativeAd", slot);
+    auto* ad = holder.addComponent<FBNativeAd>();
+    ad->nativeAdId = "000000000000000_000000000000003";
+    ls::Image* p = screen::panel(e, "NativeAdPanel", holder.transform(), {kCenter, {0, 0}, {kWide.x, 250}},
+                                 Color(0.96f, 0.97f, 1.0f), 16);
+    ls::Transform& t = p->transform();
+    const Color ink{0.10f, 0.12f, 0.20f}, soft{0.38f, 0.42f, 0.52f};
+    ad->pannel = p->gameObject();
+    ad->iconImage = &screen::element(e, "NativeIcon", t, {screen::kTopLeft, {12, -10}, {52, 52}});
+    ad->advertiserName = screen::label(e, "NativeAdvertiser", t, {screen::kTopLeft, {74, -10}, {190, 28}}, "",
+                                       {20, ink, TextAnchor::MiddleLeft, true});
+    ad->socialContext = screen::label(e, "NativeSocial", t, {screen::kTopLeft, {74, -38}, {190, 24}}, "",
+                                      {16, soft, TextAnchor::MiddleLeft});
+    ad->sponsored = screen::label(e, "NativeSponsored", t, {screen::kTopRight, {-12, -40}, {120, 20}}, "",
+                                  {14, soft, TextAnchor::MiddleRight});
+    ls::GameObject& choices =
+        screen::element(e, "NativeAdChoices", t, {screen::kTopRight, {-12, -10}, {76, 22}});
+    ad->adChoices = choices.addComponent<ls::services::networkb::AdChoices>();
+    ad->mediaView = &screen::element(e, "NativeMedia", t, {kTop, {0, -70}, {kWide.x - 24, 92}});
+    ad->body = screen::label(e, "NativeBody", t, {screen::kBottomLeft, {12, 12}, {196, 56}}, "",
+                             {15, ink, TextAnchor::MiddleLeft});
+    ad->callToActionButton = screen::button(e, "NativeCallToAction", t,
+                                            {screen::kBottomRight, {-12, 16}, {120, 46}}, "", kBlue, 18);
+}
+
 void build(ls::Engine& e) {
+    // The bench's own mediator, so it works when started directly. When one already lives (the
+    // menu's), this copy destroys itself and that one keeps running.
+    TruminSdk* sdk = buildAdMediator(e);
+    sdk->gameObject()->setName("TruminSdk (bench)");
+    // Sequence 0 shows at its first request here, and the banner exists for the banner buttons.
+    for (AdSequence& s : sdk->adSequences) s.skipFirst = false;
+    sdk->admobBanner = true;
+    sdk->admobBannerSize = BannerSize::Banner;
+    sdk->admobBannerPosition = 3;  // top right, beside the title
+
     ls::GameObject& cam = e.createObject("Main Camera");
     cam.setTag("MainCamera");
     cam.addComponent<ls::Camera>()->clearColor = kBackdrop;
@@ -91,9 +135,10 @@ void build(ls::Engine& e) {
     auto* promo = controller.addComponent<TestPromo>();
 
     // Header: title and the typed status line.
-    screen::label(e, "BenchTitle", root, {kTop, {0, -14}, {1000, 60}}, "AD LAYER TEST BENCH",
-                  {46, kGold, TextAnchor::MiddleCenter, true});
-    ls::Image* strip = screen::panel(e, "StatusStrip", root, {kTop, {0, -80}, {1220, 44}}, kSlot, 14);
+    // Left-aligned, so network A's banner (top right) never hides it.
+    screen::label(e, "BenchTitle", root, {screen::kTopLeft, {32, -14}, {640, 60}}, "AD LAYER TEST BENCH",
+                  {46, kGold, TextAnchor::MiddleLeft, true});
+    ls::Image* strip = screen::panel(e, "StatusStrip", root, {kTop, {0, -96}, {1220, 44}}, kSlot, 14);
     ls::Text* status = screen::label(e, "StatusLine", strip->transform(), {kCenter, {0, 0}, {1180, 36}}, "",
                                      {24, screen::kMuted, TextAnchor::MiddleLeft});
     auto* typer = strip->gameObject()->addComponent<TruminAutoType>();
@@ -125,12 +170,27 @@ void build(ls::Engine& e) {
 
     // Rewarded video.
     ls::Transform& rew = card(e, "RewardCard", root, 0, "REWARDED VIDEO");
-    const char* slots[2] = {"RewardSlotDoubleCoins", "RewardSlotBoost"};
+    struct Offer {
+        const char* name;
+        RewardType type;
+        const char* caption;
+    };
+    const Offer offers[2] = {{"RewardDoubleCoins", RewardType::DOUBLECOINS, "Watch video: double coins"},
+                             {"RewardBoost", RewardType::BOOST5MIN, "Watch video: 5 min boost"}};
     for (int i = 0; i < 2; ++i) {
-        ls::Image* slot = screen::panel(
-            e, slots[i], rew, {kTop, {0, -60.0f - 78.0f * static_cast<float>(i)}, {kWide.x, 66}}, kSlot, 16);
+        const Place at{kTop, {0, -60.0f - 78.0f * static_cast<float>(i)}, {kWide.x, 66}};
+        // The slot says what it waits for; the button covers it while a video is ready.
+        ls::Image* slot = screen::panel(e, std::string(offers[i].name) + "Slot", rew, at, kSlot, 16);
         screen::label(e, "Waiting", slot->transform(), {kCenter, {0, 0}, {kWide.x - 20, 40}},
                       "waiting for a rewarded video...", {20, screen::kMuted, TextAnchor::MiddleCenter});
+        ls::GameObject& holder = screen::element(e, offers[i].name, rew, at);
+        auto* reward = holder.addComponent<RewardButton>();
+        reward->myRewardType = offers[i].type;
+        ls::Button* b = screen::button(e, std::string(offers[i].name) + "Button", holder.transform(),
+                                       {kCenter, {0, 0}, at.size}, offers[i].caption, kGold, kCaptionFont);
+        b->getComponentInChildren<ls::Text>(true)->setColor(Color(0.10f, 0.10f, 0.16f));
+        reward->child = b->gameObject();
+        bind(b, reward, &RewardButton::btnOnClick);
     }
     screen::label(e, "MoneyCaption", rew, {kTop, {-70, -226}, {200, 40}}, "money",
                   {26, screen::kMuted, TextAnchor::MiddleLeft});
@@ -139,8 +199,8 @@ void build(ls::Engine& e) {
     screen::label(e, "RewardNote", rew, {kTop, {0, -280}, {kWide.x, 56}},
                   "Reward buttons show while a video is ready; a reward is written to the log.",
                   {18, screen::kMuted, TextAnchor::UpperCenter});
-    bind(screen::button(e, "RewardLogButton", rew, {kBottom, {0, 16}, kWide},
-                        "Log reward, events off", kPurple, kCaptionFont),
+    bind(screen::button(e, "RewardLogButton", rew, {kBottom, {0, 16}, kWide}, "Log reward, events off",
+                        kPurple, kCaptionFont),
          sample, &Sample::btnReward);
 
     // House and native ads.
@@ -153,6 +213,7 @@ void build(ls::Engine& e) {
         screen::panel(e, "NativeSlot", house, {kBottom, {0, 16}, {kWide.x, 250}}, kSlot, 16);
     screen::label(e, "Waiting", nativeSlot->transform(), {kCenter, {0, 0}, {kWide.x - 20, 40}},
                   "native ad loading...", {20, screen::kMuted, TextAnchor::MiddleCenter});
+    buildNativeAd(e, nativeSlot->transform());
 
     // Scene buttons.
     bind(screen::button(e, "ReloadSceneButton", root, {kBottom, {-330, 24}, {300, 64}}, "Open menu (scene 0)",
@@ -166,7 +227,10 @@ void build(ls::Engine& e) {
          sample, &Sample::btnQuit);
 
     // The export of this build's sequences (--export-ads).
-    e.createObject("JsonGenerator").addComponent<JsonGenerator>();
+    auto* exporter = e.createObject("JsonGenerator").addComponent<JsonGenerator>();
+    exporter->GamesList = buildAdExportData();
+
+    e.createObject("TruminEvents").addComponent<TruminEvents>();
 }
 
 }  // namespace
