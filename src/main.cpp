@@ -1,4 +1,5 @@
 #include "platform/app/app.h"
+#include "scenes/ad_setup.h"
 #include "scenes/autoplay.h"
 #include "scenes/scenes.h"
 
@@ -7,5 +8,6 @@ int main(int argc, char** argv) {
     setup.registerScenes = lodestone::registerScenes;
     setup.applyProfileOptions = lodestone::applyProfileOptions;
     setup.beforeFirstScene = lodestone::installMatchWatcher;
+    setup.runInstead = lodestone::exportAdsCommand;
     return ls::runApp(argc, argv, setup);
 }

@@ -43,6 +43,14 @@ int printAdExport(const AllGamesData& data, std::FILE* out) {
     return 0;
 }
 
+std::optional<int> exportAdsCommand(const ls::AppOptions& options) {
+    if (!options.exportAds) return std::nullopt;
+    const int status = printAdExport(buildAdExportData(), stdout);
+    // The log may be a file: say it where the person who asked will see it too.
+    if (status != 0) std::fputs("lodestone: NO Data in the Inspector window, Failed to Fetch\n", stderr);
+    return status;
+}
+
 TruminSdk* buildAdMediator(ls::Engine& e) {
     ls::GameObject& root = e.createObject("TruminSdk");
     auto* sdk = root.addComponent<TruminSdk>();

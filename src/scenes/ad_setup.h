@@ -8,8 +8,10 @@
 #include <vector>
 
 #include <cstdio>
+#include <optional>
 
 #include "ads/trumin_sdk.h"
+#include "platform/app/command_line.h"
 #include "platform/core/engine.h"
 #include "promo/json_generator.h"
 
@@ -25,6 +27,10 @@ AllGamesData buildAdExportData();
 // --export-ads: prints the JSON text of `data` and a newline on `out` and returns 0; with data
 // missing, returns 1 after the generator's error line (nothing on `out`).
 int printAdExport(const AllGamesData& data, std::FILE* out);
+
+// --export-ads as the command run instead of the game: the status of printAdExport on standard
+// output, the error line repeated on standard error; none without the option.
+std::optional<int> exportAdsCommand(const ls::AppOptions& options);
 
 // Lays out the mediator with the build's settings (banner off) and a StayAwake object.
 TruminSdk* buildAdMediator(ls::Engine& e);

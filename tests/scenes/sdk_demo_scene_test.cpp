@@ -128,6 +128,7 @@ TEST_F(SdkDemoSceneTest, TheExportPrintsTheBenchsJsonOrFailsAfterItsErrorLine) {
     EXPECT_EQ(status, 1);
     EXPECT_THAT(log.errorLines(), testing::ElementsAre("NO Data in the Inspector window, Failed to Fetch"));
     std::remove(path.c_str());
+    EXPECT_FALSE(exportAdsCommand(ls::AppOptions{}).has_value());  // without the option the game runs
 }
 
 }  // namespace

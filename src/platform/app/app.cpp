@@ -109,6 +109,8 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         std::fclose(report);
     }
     if (!options.bundleId.empty()) AppInfo::setBundleIdentifier(options.bundleId);
+    if (setup.runInstead)
+        if (std::optional<int> status = setup.runInstead(options)) return *status;
     services::ServiceSettings& ads = services::serviceSettings();
     ads.fill = options.adFill;
     ads.loadSeconds = options.adLoadSeconds;

@@ -191,8 +191,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
              return {};
          }},
     };
-    const std::map<std::string, bool*> flags = {
-        {"--headless", &o.headless}, {"--autoplay", &o.autoplay}, {"--help", &o.help}, {"-h", &o.help}};
+    const std::map<std::string, bool*> flags = {{"--headless", &o.headless},
+                                                {"--autoplay", &o.autoplay},
+                                                {"--export-ads", &o.exportAds},
+                                                {"--help", &o.help},
+                                                {"-h", &o.help}};
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -242,7 +245,8 @@ ParseResult parseCommandLine(int argc, char** argv) {
 std::string usageText() {
     return "usage: lodestone [options]\n"
            "  --headless              no window and no GL; everything else runs\n"
-           "  --scene N               start at build index N (0 the menu, 1 the arena)\n"
+           "  --scene N               start at build index N (0 the menu, 1 the arena, 2 the ad\n"
+           "                          layer's test bench)\n"
            "  --mode timed|survival   store the mode choice before starting\n"
            "  --name NAME             store the display name (16 characters at most)\n"
            "  --autoplay              a bot plays from menu to match and back (on a fresh\n"
@@ -264,7 +268,8 @@ std::string usageText() {
            "  --ad-load-seconds S     how long an ad takes to load (default 1, real time)\n"
            "  --ad-viewer MODE        watch, close or leave: what the simulated viewer does with a\n"
            "                          full-screen ad headless or under --autoplay (default watch)\n"
-           "  --events PATH           append one JSON line per call to an outside service\n";
+           "  --events PATH           append one JSON line per call to an outside service\n"
+           "  --export-ads            print the ad sequence export (JSON) of the test bench and exit\n";
 }
 
 }  // namespace ls

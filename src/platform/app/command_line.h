@@ -30,6 +30,7 @@ struct AppOptions {
     double adLoadSeconds = 1.0;
     std::string adViewer = "watch";
     std::string events;
+    bool exportAds = false;
     bool help = false;
 };
 

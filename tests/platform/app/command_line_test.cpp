@@ -46,6 +46,8 @@ TEST(CommandLine, EveryOptionIsParsedAndKept) {
     const AppOptions& o = r.options;
     EXPECT_FALSE(o.headless);
     EXPECT_TRUE(parseCommandLine({"--headless"}).options.headless);
+    EXPECT_FALSE(o.exportAds);
+    EXPECT_TRUE(parseCommandLine({"--export-ads"}).options.exportAds);
     EXPECT_TRUE(parseCommandLine({"--name", "Ünïcödé Sïxteen!"}).ok()) << "16 characters, more bytes";
     EXPECT_TRUE(o.autoplay);
     EXPECT_EQ(o.scene, 1);
