@@ -1,19 +1,23 @@
 #include "scenes/bench_bot.h"
 
+#include <chrono>
+
 #include "ads/reward_button.h"
 #include "platform/core/log.h"
 #include "platform/services/service_hub.h"
 #include "platform/ui/button.h"
+#include "promo/cross_promo.h"
 #include "scenes/scenes.h"
 
 namespace lodestone {
 
 namespace {
 // The buttons that stay on the bench, in the order a developer would try them. "Reward" stands
-// for the first reward button offered.
+// for the first reward button offered; "PromoCloseButton" closes the house ad if it showed.
 const char* const kFirstVisit[] = {
-    "ShowSequenceButton",   "ResetDoneButton",   "ShowBannerButton", "HideBannerButton", "OpenStoreButton",
-    "RequestHouseAdButton", "ShowHouseAdButton", "Reward",           "RewardLogButton",  "ReloadSceneButton",
+    "ShowSequenceButton", "ResetDoneButton",  "ShowBannerButton",     "HideBannerButton", "OpenStoreButton",
+    "ShowHouseAdButton",  "PromoCloseButton", "RequestHouseAdButton", "Reward",           "RewardLogButton",
+    "ReloadSceneButton",
 };
 }  // namespace
 
@@ -70,6 +74,16 @@ void BenchBot::update() {
     }
     if (step_ >= std::size(kFirstVisit)) return;
     const std::string name = kFirstVisit[step_];
+    if (name == "ShowHouseAdButton") {
+        // The house ad fetches its feed and picture when the mediator starts; a request
+        // fetches them again, so the bot shows first and requests after.
+        // Downloads run on the wall clock, which headless frames outrun: wait on that clock.
+        auto* promo = engine().findObjectOfType<CrossPromo>();
+        const auto now = std::chrono::steady_clock::now();
+        if (!houseWaitFrom_) houseWaitFrom_ = now;
+        const double waitedFor = std::chrono::duration<double>(now - *houseWaitFrom_).count();
+        if (promo && !promo->hasAdReady() && waitedFor < houseAdPatience) return;
+    }
     if (name == "Reward") {
         rewardWait_ += waited_;
         if (pressOfferedReward() || rewardWait_ > rewardPatience) {
@@ -82,6 +96,8 @@ void BenchBot::update() {
     if (press(name)) {
         ++step_;
         waited_ = 0;
+    } else if (name == "PromoCloseButton") {
+        ++step_;  // the house ad did not show
     } else {
         ls::Log::platform().error("Autoplay: the bench has no button '" + name + "' to press");
         ++step_;

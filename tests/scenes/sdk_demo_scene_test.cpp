@@ -1,6 +1,7 @@
 // The test bench's scene data, its autoplay tour and the ad sequence export.
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -14,6 +15,7 @@
 #include "match/game_play_gui.h"
 #include "platform/app/app_info.h"
 #include "platform/core/log.h"
+#include "platform/net/file_server.h"
 #include "platform/services/service_hub.h"
 #include "platform/store/preference_store.h"
 #include "promo/json_generator.h"
@@ -81,6 +83,10 @@ TEST_F(SdkDemoSceneTest, TheBenchHoldsEveryPieceAndItsOwnMediatorGivesWayToALive
 }
 
 TEST_F(SdkDemoSceneTest, AutoplayPressesEveryBenchButtonOnceAndARewardThenQuits) {
+    // The bundled feeds, served as a run of the game serves them, so the house ad can show.
+    ls::FileServer feeds(std::string(LODESTONE_SOURCE_DIR) + "/assets/feeds");
+    ASSERT_TRUE(feeds.running());
+    ls::AppInfo::setFeedHost(feeds.address());
     ls::LogCapture log;
     ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 3, .seeded = true});
     ls::AppOptions options;
@@ -88,19 +94,24 @@ TEST_F(SdkDemoSceneTest, AutoplayPressesEveryBenchButtonOnceAndARewardThenQuits)
     options.scene = kSdkDemoScene;
     installMatchWatcher(engine, options);
     engine.buildScene(bench());
-    engine.runFor(180);
+    // Headless frames outrun the downloads, which run on the wall clock: bound the run by both.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!engine.quitRequested() && engine.runningTime() < 600 &&
+           std::chrono::steady_clock::now() < deadline)
+        engine.advanceFrame();
     EXPECT_TRUE(engine.quitRequested());
     auto* bot = engine.findObjectOfType<BenchBot>();
     ASSERT_NE(bot, nullptr);
-    EXPECT_EQ(bot->pressed(),
-              (std::vector<std::string>{"ShowSequenceButton", "ResetDoneButton", "ShowBannerButton",
-                                        "HideBannerButton", "OpenStoreButton", "RequestHouseAdButton",
-                                        "ShowHouseAdButton", "RewardDoubleCoinsButton", "RewardLogButton",
-                                        "ReloadSceneButton", "NextSceneButton", "QuitButton"}));
+    EXPECT_EQ(bot->pressed(), (std::vector<std::string>{
+                                  "ShowSequenceButton", "ResetDoneButton", "ShowBannerButton",
+                                  "HideBannerButton", "OpenStoreButton", "ShowHouseAdButton",
+                                  "PromoCloseButton", "RequestHouseAdButton", "RewardDoubleCoinsButton",
+                                  "RewardLogButton", "ReloadSceneButton", "NextSceneButton", "QuitButton"}));
     EXPECT_TRUE(log.contains("Network Successful : Break"));
     EXPECT_TRUE(log.contains("Doubling coins DOUBLECOINS"));
     EXPECT_TRUE(log.contains("rewarded video"));
     EXPECT_TRUE(log.contains("Level Up"));
+    EXPECT_FALSE(log.contains("Trumin Int: no ads available"));  // the house ad showed
     EXPECT_TRUE(log.errorLines().empty()) << log.errorLines().front();
     GamePlayGUI::onMatchEnded = nullptr;
 }
