@@ -118,7 +118,8 @@ void build(ls::Engine& e) {
     for (AdSequence& s : sdk->adSequences) s.skipFirst = false;
     sdk->admobBanner = true;
     sdk->admobBannerSize = BannerSize::Banner;
-    sdk->admobBannerPosition = 3;  // top right, beside the title
+    // Top left, beside the title, and clear of the house ad's close button (top right).
+    sdk->admobBannerPosition = 2;
 
     ls::GameObject& cam = e.createObject("Main Camera");
     cam.setTag("MainCamera");
@@ -135,9 +136,9 @@ void build(ls::Engine& e) {
     auto* promo = controller.addComponent<TestPromo>();
 
     // Header: title and the typed status line.
-    // Left-aligned, so network A's banner (top right) never hides it.
-    screen::label(e, "BenchTitle", root, {screen::kTopLeft, {32, -14}, {640, 60}}, "AD LAYER TEST BENCH",
-                  {46, kGold, TextAnchor::MiddleLeft, true});
+    // Right-aligned, so network A's banner (top left) never hides it.
+    screen::label(e, "BenchTitle", root, {screen::kTopRight, {-32, -14}, {640, 60}}, "AD LAYER TEST BENCH",
+                  {46, kGold, TextAnchor::MiddleRight, true});
     ls::Image* strip = screen::panel(e, "StatusStrip", root, {kTop, {0, -96}, {1220, 44}}, kSlot, 14);
     ls::Text* status = screen::label(e, "StatusLine", strip->transform(), {kCenter, {0, 0}, {1180, 36}}, "",
                                      {24, screen::kMuted, TextAnchor::MiddleLeft});
