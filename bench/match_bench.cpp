@@ -21,7 +21,7 @@ void BM_HeadlessTimedMatch(benchmark::State& state) {
         lodestone::EventManager::OnSizedIncrease.clear();
         ls::Engine engine(
             ls::EngineSettings{.headless = true, .fixedFrame = 1.0 / 60, .seed = 5, .seeded = true});
-        ls::AppOptions options;
+        lodestone::GameOptions options;
         options.autoplay = true;
         lodestone::installMatchWatcher(engine, options);
         engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));

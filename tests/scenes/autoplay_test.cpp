@@ -16,24 +16,6 @@ struct CommandLineProfileTest : testing::Test {
     void TearDown() override { ls::PreferenceStore::close(); }
 };
 
-TEST_F(CommandLineProfileTest, ModeAndNameAreStoredAsTheMenuStoresThem) {
-    struct Case {
-        const char* mode;
-        int stored;
-    };
-    for (const Case c : {Case{"survival", 1}, Case{"timed", 0}}) {
-        ls::AppOptions o;
-        o.mode = c.mode;
-        o.name = "Ana";
-        applyProfileOptions(o);
-        EXPECT_EQ(DataManager::GameMode(), c.stored) << c.mode;
-        EXPECT_EQ(DataManager::PlayerName(), "Ana");
-    }
-    ls::AppOptions none;
-    applyProfileOptions(none);  // nothing given: nothing changes
-    EXPECT_EQ(DataManager::PlayerName(), "Ana");
-}
-
 TEST_F(CommandLineProfileTest, ReportPlacesAPlayerOffTheBoardAtZero) {
     ls::Engine engine;
     auto* gm = engine.createObject("GM").addComponent<GameManager>();

@@ -35,7 +35,7 @@ MatchRun play(int scene, int matches, int storedMode, std::uint64_t seed, double
     {
         ls::Engine engine(
             ls::EngineSettings{.headless = true, .fixedFrame = 1.0 / 60, .seed = seed, .seeded = true});
-        ls::AppOptions options;
+        GameOptions options;
         options.autoplay = true;
         options.matches = matches;
         options.report = report;

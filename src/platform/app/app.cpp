@@ -44,11 +44,11 @@ void runHeadless(Engine& engine, const AppOptions& options) {
 }
 
 int runApp(int argc, char** argv, const AppSetup& setup) {
-    ParseResult parsed = parseCommandLine(argc, argv);
+    ParseResult parsed = parseCommandLine(argc, argv, setup.addOptions);
     if (!parsed.ok()) return fail(parsed.error, 2);
     const AppOptions& options = parsed.options;
     if (options.help) {
-        std::fputs(usageText().c_str(), stdout);
+        std::fputs(usageText(setup.addOptions).c_str(), stdout);
         return 0;
     }
 

@@ -13,11 +13,13 @@ class Engine;
 
 // What the game adds to a run; main() fills it in. Each hook may be empty.
 struct AppSetup {
+    // Adds the game's options to the command line (under their own group in --help).
+    OptionsHook addOptions;
     // Registers the build's scenes (SceneRegistry::global()).
     std::function<void()> registerScenes;
-    // After the store is open, before the first scene: apply --mode and --name to the profile.
+    // After the store is open, before the first scene: the game's options that go to the profile.
     std::function<void(const AppOptions&)> applyProfileOptions;
-    // After the engine exists, before the first scene: autoplay, reports and the like.
+    // After the engine exists, before the first scene: whatever the game's options start.
     std::function<void(Engine&, const AppOptions&)> beforeFirstScene;
 };
 

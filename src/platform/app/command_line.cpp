@@ -1,25 +1,106 @@
 #include "platform/app/command_line.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <cmath>
-#include <functional>
-#include <map>
+#include <stdexcept>
 
 namespace ls {
 
 namespace {
 
-bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
-    long long v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return false;
-    out = v;
-    return true;
+constexpr const char* kPlatformGroup = "Platform options";
+constexpr const char* kGameGroup = "Game options";
+
+// A setter's or check's reason, carried out of CLI11's parse unchanged.
+struct BadArgument : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The option a CLI11 message starts with ("--scene: 1 required TEXT missing"; a flag's name comes
+// without its dashes).
+std::string leadingName(const std::string& message) {
+    std::string name = message.substr(0, message.find_first_of(": "));
+    return name.rfind('-', 0) == 0 ? name : "--" + name;
 }
 
 bool parseU64(const std::string& s, std::uint64_t& out) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
+bool isHttpUrl(const std::string& s) {
+    return (s.rfind("http://", 0) == 0 && s.size() > 7) || (s.rfind("https://", 0) == 0 && s.size() > 8);
+}
+
+void addPlatformOptions(CommandLine& cl, AppOptions& o) {
+    cl.group(kPlatformGroup);
+    cl.flag("--headless", o.headless, "no window and no GL; everything else runs");
+    cl.option("--scene", "N", "start at build index N (0 the menu, 1 the arena)", [&o](const std::string& v) {
+        long long n;
+        if (!parseWholeNumber(v, 0, 1000, n)) return "--scene needs a build index (0 or more), got '" + v + "'";
+        o.scene = static_cast<int>(n);
+        return std::string();
+    });
+    cl.option("--seed", "N", "seed the engine's random generator", [&o](const std::string& v) {
+        std::uint64_t n;
+        if (!parseU64(v, n)) return "--seed needs a non-negative whole number, got '" + v + "'";
+        o.seed = n;
+        return std::string();
+    });
+    cl.option("--seconds", "T", "quit after T seconds of running time", [&o](const std::string& v) {
+        double t;
+        if (!parseSeconds(v, t)) return "--seconds needs a number of seconds, got '" + v + "'";
+        o.seconds = t;
+        return std::string();
+    });
+    cl.option("--profile", "PATH", "preference store file", [&o](const std::string& v) {
+        if (v.empty()) return std::string("--profile needs a file path");
+        o.profile = v;
+        return std::string();
+    });
+    cl.option("--log", "PATH", "debug log file ('-' for standard error)", [&o](const std::string& v) {
+        if (v.empty()) return std::string("--log needs a file path or '-'");
+        o.log = v;
+        return std::string();
+    });
+    cl.option("--screenshot", "PATH", "save a PNG of the frame drawn at --at T seconds", [&o](const std::string& v) {
+        if (v.empty()) return std::string("--screenshot needs a file path");
+        o.screenshot = v;
+        return std::string();
+    });
+    cl.option("--at", "T", "when to take the screenshot", [&o](const std::string& v) {
+        double t;
+        if (!parseSeconds(v, t)) return "--at needs a number of seconds, got '" + v + "'";
+        o.screenshotAt = t;
+        return std::string();
+    });
+    cl.option("--feed-host", "URL", "promotion feed server (scheme and host)", [&o](const std::string& v) {
+        if (!isHttpUrl(v)) return "--feed-host needs an http:// or https:// address, got '" + v + "'";
+        o.feedHost = v;
+        return std::string();
+    });
+    cl.option("--bundle-id", "ID", "the app's bundle identifier", [&o](const std::string& v) {
+        if (v.empty()) return std::string("--bundle-id needs an identifier");
+        o.bundleId = v;
+        return std::string();
+    });
+    cl.flag("-h,--help", o.help, "print this help and exit");
+    cl.check([&o]() -> std::string {
+        if (o.screenshotAt && o.screenshot.empty()) return "--at needs --screenshot PATH";
+        return {};
+    });
+}
+
+}  // namespace
+
+bool parseWholeNumber(const std::string& s, long long lo, long long hi, long long& out) {
+    long long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return false;
+    out = v;
+    return true;
 }
 
 bool parseSeconds(const std::string& s, double& out) {
@@ -30,171 +111,104 @@ bool parseSeconds(const std::string& s, double& out) {
         if (used != s.size() || !std::isfinite(v) || v < 0) return false;
         out = v;
         return true;
-    } catch (...) {
+    } catch (const std::exception&) {
         return false;
     }
 }
 
-bool isHttpUrl(const std::string& s) {
-    return (s.rfind("http://", 0) == 0 && s.size() > 7) || (s.rfind("https://", 0) == 0 && s.size() > 8);
+// ---------------------------------------------------------------- CommandLine
+
+CommandLine::CommandLine() : app_(std::make_unique<CLI::App>("", "lodestone")) {
+    app_->set_help_flag();  // --help is an ordinary flag: the caller prints the usage and exits 0
+    app_->allow_extras();   // unknown arguments are reported as the first of them, below
+    app_->get_formatter()->column_width(26);
+    app_->get_formatter()->label("OPTIONS", "options");
 }
 
-}  // namespace
+CommandLine::~CommandLine() = default;
 
-ParseResult parseCommandLine(const std::vector<std::string>& args) {
-    ParseResult r;
-    AppOptions& o = r.options;
-    using Setter = std::function<std::string(const std::string&)>;  // returns an error or ""
-    const std::map<std::string, Setter> withValue = {
-        {"--scene",
-         [&](const std::string& v) -> std::string {
-             long long n;
-             if (!parseInt(v, 0, 1000, n)) return "--scene needs a build index (0 or more), got '" + v + "'";
-             o.scene = static_cast<int>(n);
-             return {};
-         }},
-        {"--mode",
-         [&](const std::string& v) -> std::string {
-             if (v != "timed" && v != "survival")
-                 return "--mode must be 'timed' or 'survival', got '" + v + "'";
-             o.mode = v;
-             return {};
-         }},
-        {"--name",
-         [&](const std::string& v) -> std::string {
-             o.name = v;
-             return {};
-         }},
-        {"--matches",
-         [&](const std::string& v) -> std::string {
-             long long n;
-             if (!parseInt(v, 1, 1000000, n))
-                 return "--matches needs a whole number of 1 or more, got '" + v + "'";
-             o.matches = static_cast<int>(n);
-             return {};
-         }},
-        {"--seed",
-         [&](const std::string& v) -> std::string {
-             std::uint64_t n;
-             if (!parseU64(v, n)) return "--seed needs a non-negative whole number, got '" + v + "'";
-             o.seed = n;
-             return {};
-         }},
-        {"--seconds",
-         [&](const std::string& v) -> std::string {
-             double t;
-             if (!parseSeconds(v, t)) return "--seconds needs a number of seconds, got '" + v + "'";
-             o.seconds = t;
-             return {};
-         }},
-        {"--at",
-         [&](const std::string& v) -> std::string {
-             double t;
-             if (!parseSeconds(v, t)) return "--at needs a number of seconds, got '" + v + "'";
-             o.screenshotAt = t;
-             return {};
-         }},
-        {"--profile",
-         [&](const std::string& v) -> std::string {
-             if (v.empty()) return "--profile needs a file path";
-             o.profile = v;
-             return {};
-         }},
-        {"--log",
-         [&](const std::string& v) -> std::string {
-             if (v.empty()) return "--log needs a file path or '-'";
-             o.log = v;
-             return {};
-         }},
-        {"--report",
-         [&](const std::string& v) -> std::string {
-             if (v.empty()) return "--report needs a file path";
-             o.report = v;
-             return {};
-         }},
-        {"--screenshot",
-         [&](const std::string& v) -> std::string {
-             if (v.empty()) return "--screenshot needs a file path";
-             o.screenshot = v;
-             return {};
-         }},
-        {"--feed-host",
-         [&](const std::string& v) -> std::string {
-             if (!isHttpUrl(v)) return "--feed-host needs an http:// or https:// address, got '" + v + "'";
-             o.feedHost = v;
-             return {};
-         }},
-        {"--bundle-id",
-         [&](const std::string& v) -> std::string {
-             if (v.empty()) return "--bundle-id needs an identifier";
-             o.bundleId = v;
-             return {};
-         }},
-    };
-    const std::map<std::string, bool*> flags = {
-        {"--headless", &o.headless}, {"--autoplay", &o.autoplay}, {"--help", &o.help}, {"-h", &o.help}};
+void CommandLine::group(std::string title) {
+    group_ = std::move(title);
+}
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        std::optional<std::string> inlineValue;
-        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inlineValue = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-        }
-        if (auto f = flags.find(arg); f != flags.end()) {
-            if (inlineValue) {
-                r.error = arg + " takes no value";
-                return r;
-            }
-            *f->second = true;
-            continue;
-        }
-        auto s = withValue.find(arg);
-        if (s == withValue.end()) {
-            r.error = "unknown option '" + args[i] + "' (try --help)";
-            return r;
-        }
-        std::string value;
-        if (inlineValue) {
-            value = *inlineValue;
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            r.error = arg + " needs a value";
-            return r;
-        }
-        if (std::string e = s->second(value); !e.empty()) {
-            r.error = e;
-            return r;
-        }
+void CommandLine::flag(const std::string& name, bool& target, const std::string& help) {
+    app_->add_flag(name, target, help)->group(group_)->disable_flag_override();
+}
+
+void CommandLine::option(const std::string& name, const std::string& placeholder, const std::string& help,
+                         Setter set) {
+    app_->add_option_function<std::string>(
+            name,
+            [set = std::move(set)](const std::string& value) {
+                if (std::string e = set(value); !e.empty()) throw BadArgument(e);
+            },
+            help)
+        ->group(group_)
+        ->type_name(placeholder)
+        ->trigger_on_parse();  // read in argument order, so the first bad one is the one reported
+}
+
+void CommandLine::check(Check check) {
+    checks_.push_back(std::move(check));
+}
+
+std::string CommandLine::parse(const std::vector<std::string>& args) {
+    // CLI11 takes its arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app_->parse(reversed);
+    } catch (const BadArgument& e) {
+        return e.what();
+    } catch (const CLI::ArgumentMismatch& e) {
+        const std::string name = leadingName(e.what());
+        if (std::string(e.what()).find("flag override") != std::string::npos) return name + " takes no value";
+        return name + " needs a value";
+    } catch (const CLI::ParseError& e) {
+        return e.what();
     }
-    if (o.screenshotAt && o.screenshot.empty()) r.error = "--at needs --screenshot PATH";
+    if (auto extra = app_->remaining(); !extra.empty()) return "unknown option '" + extra.front() + "' (try --help)";
+    try {
+        for (auto& c : checks_)
+            if (std::string e = c(); !e.empty()) return e;
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+std::string CommandLine::usage() const {
+    return app_->help();
+}
+
+// ---------------------------------------------------------------- the run's options
+
+ParseResult parseCommandLine(const std::vector<std::string>& args, const OptionsHook& game) {
+    ParseResult r;
+    CommandLine cl;
+    addPlatformOptions(cl, r.options);
+    if (game) {
+        cl.group(kGameGroup);
+        game(cl);
+    }
+    r.error = cl.parse(args);
     return r;
 }
 
-ParseResult parseCommandLine(int argc, char** argv) {
+ParseResult parseCommandLine(int argc, char** argv, const OptionsHook& game) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return parseCommandLine(args);
+    return parseCommandLine(args, game);
 }
 
-std::string usageText() {
-    return "usage: lodestone [options]\n"
-           "  --headless              no window and no GL; everything else runs\n"
-           "  --scene N               start at build index N (0 the menu, 1 the arena)\n"
-           "  --mode timed|survival   store the mode choice before starting\n"
-           "  --name NAME             store the display name before starting\n"
-           "  --autoplay              a bot plays from menu to match and back\n"
-           "  --matches N             with --autoplay: quit after N matches (default 1)\n"
-           "  --seed N                seed the engine's random generator\n"
-           "  --seconds T             quit after T seconds of running time\n"
-           "  --profile PATH          preference store file\n"
-           "  --log PATH              debug log file ('-' for standard error)\n"
-           "  --report PATH           append one JSON line per finished match\n"
-           "  --screenshot PATH       save a PNG of the frame drawn at --at T seconds\n"
-           "  --at T                  when to take the screenshot\n"
-           "  --feed-host URL         promotion feed server (scheme and host)\n"
-           "  --bundle-id ID          the app's bundle identifier\n";
+std::string usageText(const OptionsHook& game) {
+    AppOptions unused;
+    CommandLine cl;
+    addPlatformOptions(cl, unused);
+    if (game) {
+        cl.group(kGameGroup);
+        game(cl);
+    }
+    return cl.usage();
 }
 
 }  // namespace ls
