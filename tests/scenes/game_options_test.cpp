@@ -18,8 +18,9 @@ ls::ParseResult parseWithGame(const std::vector<std::string>& args, GameOptions&
 
 TEST(GameOptions, EveryOptionIsParsedAndKept) {
     GameOptions o;
-    auto r = parseWithGame(
-        {"--headless", "--mode=survival", "--name", "Ana", "--autoplay", "--matches", "3", "--report", "r.jsonl"}, o);
+    auto r = parseWithGame({"--headless", "--mode=survival", "--name", "Ana", "--autoplay", "--matches", "3",
+                            "--report", "r.jsonl"},
+                           o);
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_TRUE(r.options.headless);
     EXPECT_TRUE(o.autoplay);

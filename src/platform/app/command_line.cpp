@@ -39,7 +39,8 @@ void addPlatformOptions(CommandLine& cl, AppOptions& o) {
     cl.flag("--headless", o.headless, "no window and no GL; everything else runs");
     cl.option("--scene", "N", "start at build index N (0 the menu, 1 the arena)", [&o](const std::string& v) {
         long long n;
-        if (!parseWholeNumber(v, 0, 1000, n)) return "--scene needs a build index (0 or more), got '" + v + "'";
+        if (!parseWholeNumber(v, 0, 1000, n))
+            return "--scene needs a build index (0 or more), got '" + v + "'";
         o.scene = static_cast<int>(n);
         return std::string();
     });
@@ -65,11 +66,12 @@ void addPlatformOptions(CommandLine& cl, AppOptions& o) {
         o.log = v;
         return std::string();
     });
-    cl.option("--screenshot", "PATH", "save a PNG of the frame drawn at --at T seconds", [&o](const std::string& v) {
-        if (v.empty()) return std::string("--screenshot needs a file path");
-        o.screenshot = v;
-        return std::string();
-    });
+    cl.option("--screenshot", "PATH", "save a PNG of the frame drawn at --at T seconds",
+              [&o](const std::string& v) {
+                  if (v.empty()) return std::string("--screenshot needs a file path");
+                  o.screenshot = v;
+                  return std::string();
+              });
     cl.option("--at", "T", "when to take the screenshot", [&o](const std::string& v) {
         double t;
         if (!parseSeconds(v, t)) return "--at needs a number of seconds, got '" + v + "'";
@@ -166,7 +168,8 @@ std::string CommandLine::parse(const std::vector<std::string>& args) {
     } catch (const CLI::ParseError& e) {
         return e.what();
     }
-    if (auto extra = app_->remaining(); !extra.empty()) return "unknown option '" + extra.front() + "' (try --help)";
+    if (auto extra = app_->remaining(); !extra.empty())
+        return "unknown option '" + extra.front() + "' (try --help)";
     try {
         for (auto& c : checks_)
             if (std::string e = c(); !e.empty()) return e;

@@ -8,25 +8,9 @@ namespace ls {
 namespace {
 
 TEST(CommandLine, EveryOptionIsParsedAndKept) {
-    auto r = parseCommandLine({"--headless",
-                               "--scene",
-                               "1",
-                               "--seed",
-                               "99",
-                               "--seconds",
-                               "2.5",
-                               "--profile",
-                               "/tmp/p.db",
-                               "--log",
-                               "-",
-                               "--screenshot",
-                               "s.png",
-                               "--at",
-                               "4",
-                               "--feed-host",
-                               "http://127.0.0.1:8080",
-                               "--bundle-id",
-                               "io.example"});
+    auto r = parseCommandLine({"--headless", "--scene", "1", "--seed", "99", "--seconds", "2.5", "--profile",
+                               "/tmp/p.db", "--log", "-", "--screenshot", "s.png", "--at", "4", "--feed-host",
+                               "http://127.0.0.1:8080", "--bundle-id", "io.example"});
     ASSERT_TRUE(r.ok()) << r.error;
     const AppOptions& o = r.options;
     EXPECT_TRUE(o.headless);
