@@ -38,10 +38,10 @@ struct MatchFixture : testing::Test {
     void SetUp() override {
         ls::PreferenceStore::current().openMemory();
         ls::AppInfo::reset();
-        EventManager::OnSizedIncrease.clear();
+        EventManager::clearAll();
     }
     void TearDown() override {
-        EventManager::OnSizedIncrease.clear();
+        EventManager::clearAll();
         ls::PreferenceStore::close();
     }
 

@@ -20,7 +20,7 @@ namespace {
 
 TEST(ArenaScene, HoldsTheCityTheCrowdAndEveryHudReference) {
     ls::PreferenceStore::current().openMemory();
-    EventManager::OnSizedIncrease.clear();
+    EventManager::clearAll();
     {
         ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 1, .seeded = true});
         registerScenes();

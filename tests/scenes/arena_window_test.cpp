@@ -18,7 +18,7 @@ namespace {
 TEST(ArenaWindow, TenSecondsInTheCityMagnetsAndHudAreDrawn) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ls::PreferenceStore::current().openMemory();
-    EventManager::OnSizedIncrease.clear();
+    EventManager::clearAll();
     ls::Input::reset();
     {
         ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 4, .seeded = true});

@@ -27,7 +27,7 @@ struct MatchRun {
 MatchRun play(int scene, int matches, int storedMode, std::uint64_t seed, double maxSeconds) {
     ls::PreferenceStore::current().openMemory();
     if (storedMode >= 0) DataManager::GameMode(storedMode);
-    EventManager::OnSizedIncrease.clear();
+    EventManager::clearAll();
     registerScenes();
     const std::string report = testing::TempDir() + "/e2e_report_" + std::to_string(seed) + ".jsonl";
     std::remove(report.c_str());

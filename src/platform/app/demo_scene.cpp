@@ -38,7 +38,7 @@ public:
         if (Input::getKey(Key::D) || Input::getKey(Key::RightArrow)) move.x -= 1;
         Transform& t = transform();
         if (Input::touchCount() > 0) {
-            if (Camera* cam = Camera::main()) {
+            if (Camera* cam = Camera::main(engine())) {
                 const Ray r = cam->screenPointToRay(Input::getTouch(0).position);
                 if (r.direction.y < -1e-3f) {
                     const Vec3 hit =

@@ -40,17 +40,17 @@ const SceneInfo* SceneRegistry::find(int buildIndex) const {
 // ---------------------------------------------------------------- routine clocks
 
 namespace detail {
-double routineGameTime() {
-    return Engine::get().time();
+double routineGameTime(const Engine& engine) {
+    return engine.time();
 }
-double routineRealTime() {
-    return Engine::get().realtimeSinceStartup();
+double routineRealTime(const Engine& engine) {
+    return engine.realtimeSinceStartup();
 }
-std::uint64_t routineFrame() {
-    return Engine::get().frameCount();
+std::uint64_t routineFrame(const Engine& engine) {
+    return engine.frameCount();
 }
-std::function<bool()> startNestedRoutine(Routine&& child) {
-    return Engine::get().startNested(std::move(child));
+std::function<bool()> startNestedRoutine(Engine& engine, Routine&& child) {
+    return engine.startNested(std::move(child));
 }
 }  // namespace detail
 
@@ -92,17 +92,6 @@ Engine& Engine::get() {
     return *gCurrent;
 }
 
-void Engine::reportUnhandled(const Object* context, std::string_view where, std::exception_ptr error) {
-    std::string what = "unknown exception";
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-    }
-    Log::game().error("Unhandled exception in " + std::string(where) + ": " + what, context);
-}
-
 // ---------------------------------------------------------------- objects
 
 GameObject& Engine::createObject(std::string name, Transform* parent) {
@@ -127,11 +116,7 @@ void Engine::buildInert(const std::function<void(Engine&)>& build, std::vector<G
     auto* savedTarget = buildTarget_;
     buildTarget_ = &built;
     ++inertDepth_;
-    try {
-        build(*this);
-    } catch (...) {
-        reportUnhandled(nullptr, "scene build", std::current_exception());
-    }
+    guarded(nullptr, "scene build", [&] { build(*this); });
     --inertDepth_;
     buildTarget_ = savedTarget;
 }
@@ -146,13 +131,7 @@ GameObject& Engine::instantiate(const Prefab& prefab, Vec3 position, Quat rotati
     GameObject& root = createObject(prefab.name, parent);
     root.transform_.setPosition(position);
     root.transform_.setRotation(rotation);
-    if (prefab.build) {
-        try {
-            prefab.build(root);
-        } catch (...) {
-            reportUnhandled(&root, "prefab " + prefab.name, std::current_exception());
-        }
-    }
+    if (prefab.build) guarded(&root, "prefab " + prefab.name, [&] { prefab.build(root); });
     --inertDepth_;
     buildTarget_ = savedTarget;
     if (!outer) wakeBatch(built);
@@ -183,7 +162,7 @@ void Engine::wakeBatch(const std::vector<GameObject*>& batch) {
             Component& c = *o->components_[i];
             if (!c.awoken_ && !c.destroying_) {
                 c.awoken_ = true;
-                guarded(c, "awake", [&] { c.awake(); });
+                guarded(&c, "awake", [&] { c.awake(); });
             }
             if (c.enabled_ && !c.live_ && !c.destroying_ && o->activeInHierarchy_) enableComponent(c);
         }
@@ -196,10 +175,10 @@ void Engine::attachComponent(GameObject& o, std::unique_ptr<Component> comp) {
     c.order_ = (o.order_ << 16) | (o.nextComponentOrder_++ & 0xffff);
     o.components_.push_back(std::move(comp));
     registerHooks(c);
-    guarded(c, "attached", [&] { c.attached(); });
+    guarded(&c, "attached", [&] { c.attached(); });
     if (!o.inert_ && o.activeInHierarchy_) {
         c.awoken_ = true;
-        guarded(c, "awake", [&] { c.awake(); });
+        guarded(&c, "awake", [&] { c.awake(); });
         if (c.enabled_ && !c.live_ && !c.destroying_ && o.activeInHierarchy_) enableComponent(c);
     }
 }
@@ -207,12 +186,12 @@ void Engine::attachComponent(GameObject& o, std::unique_ptr<Component> comp) {
 void Engine::enableComponent(Component& c) {
     c.live_ = true;
     if (!c.started_) startQueue_.push_back(&c);
-    guarded(c, "onEnable", [&] { c.onEnable(); });
+    guarded(&c, "onEnable", [&] { c.onEnable(); });
 }
 
 void Engine::disableComponent(Component& c) {
     c.live_ = false;
-    guarded(c, "onDisable", [&] { c.onDisable(); });
+    guarded(&c, "onDisable", [&] { c.onDisable(); });
 }
 
 void Engine::setComponentEnabled(Component& c, bool enabled) {
@@ -254,7 +233,7 @@ void Engine::refreshActive(GameObject& o, bool parentActive) {
         if (now) {
             if (!c->awoken_) {
                 c->awoken_ = true;
-                guarded(*c, "awake", [&] { c->awake(); });
+                guarded(c, "awake", [&] { c->awake(); });
             }
             if (c->enabled_ && !c->live_ && o.activeInHierarchy_) enableComponent(*c);
         } else {
@@ -329,7 +308,7 @@ void Engine::destroyNow(GameObject& root) {
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
             c.destroying_ = true;
-            if (c.awoken_) guarded(c, "onDestroy", [&] { c.onDestroy(); });
+            if (c.awoken_) guarded(&c, "onDestroy", [&] { c.onDestroy(); });
             cancelCalls(c, {}, true);
             stopRoutinesOf(c);
         }
@@ -340,7 +319,7 @@ void Engine::destroyNow(GameObject& root) {
 
 void Engine::destroyComponentNow(Component& c) {
     if (c.live_) disableComponent(c);
-    if (c.awoken_) guarded(c, "onDestroy", [&] { c.onDestroy(); });
+    if (c.awoken_) guarded(&c, "onDestroy", [&] { c.onDestroy(); });
     cancelCalls(c, {}, true);
     stopRoutinesOf(c);
     unregisterHooks(c);
@@ -353,8 +332,10 @@ void Engine::destroyComponentNow(Component& c) {
 }
 
 void Engine::destroyQueued() {
-    // Hooks run here may ask for more destruction; keep going until nothing is due.
-    for (int round = 0; round < 64; ++round) {
+    // Hooks run here may ask for more destruction; keep going until nothing is due, within reason:
+    // a chain that never ends goes on next frame instead of hanging this one.
+    int round = 0;
+    for (; round < kMaxDestroyRounds; ++round) {
         std::vector<Ref<GameObject>> due;
         std::vector<PendingDestroy> later;
         for (auto& p : destroyQueue_) {
@@ -372,6 +353,12 @@ void Engine::destroyQueued() {
         for (auto& r : due)
             if (GameObject* o = r.get()) destroyNow(*o);
     }
+    const bool more = !componentDestroyQueue_.empty() ||
+                      std::any_of(destroyQueue_.begin(), destroyQueue_.end(),
+                                  [&](const PendingDestroy& p) { return p.due <= time_; });
+    if (round == kMaxDestroyRounds && more)
+        Log::platform().error("Destruction went on for " + std::to_string(kMaxDestroyRounds) +
+                              " rounds in one frame; the rest waits for the next frame");
     freeDestroyed();
 }
 
@@ -442,11 +429,7 @@ void Engine::runHook(HookList& list, std::uint8_t bit, void (Component::*hook)()
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list.items[i].c;
         if (!c || !c->live_ || !c->started_) continue;
-        try {
-            (c->*hook)();
-        } catch (...) {
-            reportUnhandled(c, name, std::current_exception());
-        }
+        guarded(c, name, [&] { (c->*hook)(); });
         // The item may have been nulled by a destruction inside the hook; re-read it.
         if (list.items[i].c == c && (c->unused_ & bit)) {
             list.items[i].c = nullptr;
@@ -467,7 +450,7 @@ void Engine::startPass() {
         for (Component* c : ready) {
             if (c->started_ || !c->live_) continue;
             c->started_ = true;
-            guarded(*c, "start", [&] { c->start(); });
+            guarded(c, "start", [&] { c->start(); });
         }
     }
 }
@@ -514,7 +497,8 @@ void Engine::timedPass() {
         });
         for (TimedCall* c : due) {
             // Repeats that fell behind catch up, within reason.
-            for (int rep = 0; rep < 1000 && !c->cancelled && c->due <= time_; ++rep) {
+            int rep = 0;
+            for (; rep < kMaxCatchUpRepeats && !c->cancelled && c->due <= time_; ++rep) {
                 Component* owner = c->owner.get();
                 if (!owner || owner->destroying_) {
                     c->cancelled = true;
@@ -524,9 +508,13 @@ void Engine::timedPass() {
                     c->due += std::max(c->period, 1e-4f);
                 else
                     c->cancelled = true;
-                guarded(*owner, c->name.empty() ? "timed call" : c->name.c_str(), [&] { c->fn(); });
+                guarded(owner, c->name.empty() ? "timed call" : c->name.c_str(), [&] { c->fn(); });
                 if (!c->repeating) break;
             }
+            if (rep == kMaxCatchUpRepeats && !c->cancelled && c->due <= time_)
+                Log::platform().error("Repeating call '" + c->name + "' fell more than " +
+                                      std::to_string(kMaxCatchUpRepeats) +
+                                      " periods behind; it catches up over the next frames");
         }
     }
     std::erase_if(calls_, [](const std::unique_ptr<TimedCall>& c) { return c->cancelled; });
@@ -547,6 +535,7 @@ RoutineHandle Engine::startRoutine(Component& owner, Routine routine) {
     e->owner = &owner;
     e->ownerPtr = &owner;
     e->handle = routine.release();
+    e->handle.promise().engine = this;
     e->finished = std::make_shared<bool>(false);
     RoutineEntry* raw = e.get();
     routines_.push_back(std::move(e));
@@ -568,6 +557,7 @@ std::function<bool()> Engine::startNested(Routine&& child) {
     e->owner = owner;
     e->ownerPtr = owner;
     e->handle = child.release();
+    e->handle.promise().engine = this;
     e->finished = std::make_shared<bool>(false);
     finished = e->finished;
     RoutineEntry* raw = e.get();
@@ -623,7 +613,7 @@ std::size_t Engine::runningRoutines() const {
     return n;
 }
 
-bool Engine::routineReady(const RoutineEntry& r) const {
+bool Engine::routineReady(RoutineEntry& r) {
     if (frame_ <= r.suspendFrame) return false;  // a wait always lasts into a later frame
     const RoutineWait& w = r.handle.promise().wait;
     switch (w.kind) {
@@ -636,11 +626,14 @@ bool Engine::routineReady(const RoutineEntry& r) const {
         case RoutineWait::Kind::Frame:
             return frame_ > w.frame;
         case RoutineWait::Kind::Condition: {
-            try {
-                return !w.ready || w.ready();
-            } catch (...) {
-                return true;
+            if (!w.ready) return true;
+            bool ready = false;
+            // A wait that throws ends its routine, as an exception escaping the routine itself does.
+            if (!guarded(r.owner.get(), "routine", [&] { ready = w.ready(); })) {
+                finishRoutine(r);
+                return false;
             }
+            return ready;
         }
     }
     return true;
@@ -664,11 +657,7 @@ void Engine::routinePass() {
 void Engine::schedulerPass() {
     timedPass();
     routinePass();
-    try {
-        tweens_.advance(deltaTime_, unscaledDelta_);
-    } catch (...) {
-        reportUnhandled(nullptr, "tween", std::current_exception());
-    }
+    tweens_.advance(deltaTime_, unscaledDelta_);
 }
 
 // ---------------------------------------------------------------- scenes

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/core/game_object.h"
+#include "platform/core/guarded.h"
 #include "platform/core/random.h"
 #include "platform/core/tween.h"
 
@@ -106,6 +107,10 @@ public:
     static constexpr float kFixedStep = 0.02f;
     static constexpr int kMaxStepsPerFrame = 8;
     static constexpr double kMaxFrame = 0.1;
+    // Rounds of destruction (hooks asking for more) in one frame; the rest waits a frame.
+    static constexpr int kMaxDestroyRounds = 64;
+    // Periods a repeating call that fell behind catches up in one pass.
+    static constexpr int kMaxCatchUpRepeats = 1000;
 
     explicit Engine(EngineSettings settings = {});
     ~Engine();
@@ -219,18 +224,6 @@ public:
     void setObjectActive(GameObject& object, bool active);
     void setComponentEnabled(Component& component, bool enabled);
     void reparented(GameObject& object);
-    // Runs `fn` as hook `hook` of `c`, logging an escaping exception with `c` as its context.
-    template <class F>
-    static void guarded(Component& c, const char* hook, F&& fn) {
-        try {
-            fn();
-        } catch (...) {
-            reportUnhandled(&c, hook, std::current_exception());
-        }
-    }
-    // Writes "Unhandled exception in <where>: <what>" as an error with `context`.
-    static void reportUnhandled(const Object* context, std::string_view where, std::exception_ptr error);
-
     // Timed calls and routines (Component forwards here).
     void scheduleCall(Component& owner, std::string name, std::function<void()> fn, float delay, float period,
                       bool repeating);
@@ -295,7 +288,8 @@ private:
     void schedulerPass();
     void timedPass();
     void routinePass();
-    bool routineReady(const RoutineEntry& r) const;
+    // Whether `r` may resume now; a wait that throws ends it (false).
+    bool routineReady(RoutineEntry& r);
     void resumeRoutine(RoutineEntry& r);
     void finishRoutine(RoutineEntry& r);
     void destroyQueued();

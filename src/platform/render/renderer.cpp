@@ -81,10 +81,8 @@ void ParticleEffect::onDisable() {
 
 // --- the camera ---
 
-Camera* Camera::main() {
-    Engine* e = Engine::current();
-    if (!e) return nullptr;
-    auto* rs = e->findSystem<RenderSystem>();
+Camera* Camera::main(const Engine& engine) {
+    auto* rs = engine.findSystem<RenderSystem>();
     if (!rs) return nullptr;
     Camera* best = nullptr;
     for (Camera* c : rs->cameras())
