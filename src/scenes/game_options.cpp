@@ -33,7 +33,7 @@ void addGameOptions(ls::CommandLine& cl, GameOptions& o) {
 }
 
 void applyProfileOptions(const GameOptions& options) {
-    if (options.mode) DataManager::GameMode(*options.mode == "survival" ? 1 : 0);
+    if (options.mode) DataManager::GameMode(*options.mode == "survival" ? kStoredSurvival : kStoredTimed);
     if (options.name) DataManager::PlayerName(*options.name);
 }
 

@@ -64,7 +64,7 @@ void expectSortedBoard(const nlohmann::json& r) {
 }
 
 TEST(EndToEnd, TimedMatchEndsOnTimeWithTheWholeBoardAndThePlaceAward) {
-    const MatchRun run = play(kArenaScene, 1, 0, 5, 200);
+    const MatchRun run = play(kArenaScene, 1, kStoredTimed, 5, 200);
     ASSERT_EQ(run.reports.size(), 1u);
     const auto& r = run.reports[0];
     EXPECT_EQ(r["mode"], "timed");
@@ -79,7 +79,7 @@ TEST(EndToEnd, TimedMatchEndsOnTimeWithTheWholeBoardAndThePlaceAward) {
 }
 
 TEST(EndToEnd, SurvivalMatchReachesAnEndWithTheMatchingAward) {
-    const MatchRun run = play(kArenaScene, 1, 1, 11, 400);
+    const MatchRun run = play(kArenaScene, 1, kStoredSurvival, 11, 400);
     ASSERT_EQ(run.reports.size(), 1u);
     const auto& r = run.reports[0];
     EXPECT_EQ(r["mode"], "survival");
@@ -90,8 +90,8 @@ TEST(EndToEnd, SurvivalMatchReachesAnEndWithTheMatchingAward) {
 }
 
 TEST(EndToEnd, SameSeedSameMatch) {
-    const MatchRun a = play(kArenaScene, 1, 0, 21, 200);
-    const MatchRun b = play(kArenaScene, 1, 0, 21, 200);
+    const MatchRun a = play(kArenaScene, 1, kStoredTimed, 21, 200);
+    const MatchRun b = play(kArenaScene, 1, kStoredTimed, 21, 200);
     ASSERT_EQ(a.lines.size(), 1u);
     EXPECT_EQ(a.lines, b.lines);
 }

@@ -68,7 +68,7 @@ TEST_F(CommandLineProfileTest, ModeAndNameAreStoredAsTheMenuStoresThem) {
         const char* mode;
         int stored;
     };
-    for (const Case c : {Case{"survival", 1}, Case{"timed", 0}}) {
+    for (const Case c : {Case{"survival", kStoredSurvival}, Case{"timed", kStoredTimed}}) {
         GameOptions o;
         o.mode = c.mode;
         o.name = "Ana";
