@@ -13,8 +13,8 @@ float nextThreshold(float old) {
     return old + std::nearbyint(quarter);
 }
 
-void growOneLevel(ls::GameObject& magnet, ls::ParticleEffect* field, float sizeIncreasedValue, float& currentPoints,
-                  float& pointsNeedToUpgrade) {
+void growOneLevel(ls::GameObject& magnet, ls::ParticleEffect* field, float sizeIncreasedValue,
+                  float& currentPoints, float& pointsNeedToUpgrade) {
     ls::Transform& t = magnet.transform();
     magnet.engine().tweens().scale(magnet, t.localScale() + ls::Vec3(sizeIncreasedValue), kGrowSeconds);
     t.translate(ls::Vec3(0, 0.08f, 0));

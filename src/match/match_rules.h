@@ -35,8 +35,8 @@ float nextThreshold(float old);
 // The growth step of a magnet whose points reached its threshold: grows by `sizeIncreasedValue`
 // (tweened), rises a little, widens its field, carries the excess points over and sets the next
 // threshold. The caller adds what is its own (the player's event, the opponents' steering).
-void growOneLevel(ls::GameObject& magnet, ls::ParticleEffect* field, float sizeIncreasedValue, float& currentPoints,
-                  float& pointsNeedToUpgrade);
+void growOneLevel(ls::GameObject& magnet, ls::ParticleEffect* field, float sizeIncreasedValue,
+                  float& currentPoints, float& pointsNeedToUpgrade);
 
 // Whether a magnet at `level` opens the buildings.
 inline bool opensBuildings(int level) {

@@ -222,8 +222,8 @@ void buildCity(ls::Engine& e, EnableBuildings& list, ls::Transform* city) {
         auto* check = o.addComponent<BuidlingCheck>();
         check->orignalMaterial = mats.building;
         check->transparentMaterial = mats.buildingSeeThrough;
-        auto* attract =
-            o.addComponent<AttractorObjectScript>(150 + static_cast<int>(b.size.y) * 2, kBuildingsLevel + 1 + (index % 4));
+        auto* attract = o.addComponent<AttractorObjectScript>(150 + static_cast<int>(b.size.y) * 2,
+                                                              kBuildingsLevel + 1 + (index % 4));
         attract->setEnabled(false);
         list.buildings.emplace_back(attract);
         ++index;

@@ -82,7 +82,8 @@ TEST_F(PropsTest, RandomTextureGivesEachPropItsOwnCopy) {
 }
 
 TEST_F(PropsTest, HudPanelIsSizedByMode) {
-    for (auto [mode, size] : {std::pair{kStoredTimed, ls::Vec2(310, 250)}, std::pair{kStoredSurvival, ls::Vec2(310, 175)}}) {
+    for (auto [mode, size] :
+         {std::pair{kStoredTimed, ls::Vec2(310, 250)}, std::pair{kStoredSurvival, ls::Vec2(310, 175)}}) {
         ls::PreferenceStore::current().setInt("GameMode", mode);
         engine.createObject("GM").addComponent<GameManager>();
         auto& panel = engine.createObject("Board");

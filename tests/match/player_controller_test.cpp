@@ -95,7 +95,8 @@ TEST_P(BestScoreTest, BestPointsAndKillsAreStoredInTheTimedModeOnly) {
     EXPECT_EQ(DataManager::MaxPoints(), c.maxPoints);
     EXPECT_EQ(DataManager::MaxKill(), c.maxKill);
 }
-INSTANTIATE_TEST_SUITE_P(Modes, BestScoreTest, testing::Values(BestScores{kStoredTimed, 20, 1}, BestScores{kStoredSurvival, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Modes, BestScoreTest,
+                         testing::Values(BestScores{kStoredTimed, 20, 1}, BestScores{kStoredSurvival, 0, 0}));
 
 TEST_F(PlayerTest, AttachListSettlesAtTwoAndTheFourEntryCaseShrinksTheThird) {
     buildMatch(kStoredTimed);

@@ -706,7 +706,6 @@ void Engine::performSceneLoad() {
     const bool activate = asyncLoad_ && asyncLoad_->built_ && asyncLoad_->allowSceneActivation;
     if (!sync && !activate) return;
 
-    for (auto& s : systems_) s.system->beforeSceneLoad();
     // A plain load replaces everything, a waiting background scene included; switching a
     // background scene in replaces everything but it.
     std::vector<GameObject*> roots;
@@ -784,7 +783,6 @@ void Engine::advanceFrame(double realSeconds) {
     if (!settings_.headless)
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->draw();
     destroyQueued();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->endFrame();
     performSceneLoad();
 }
 

@@ -89,10 +89,6 @@ public:
     // Called once per fixed step, after every fixedUpdate.
     virtual void physicsStep(float /*dt*/) {}
     virtual void draw() {}
-    // After the destruction queue, before a scene load.
-    virtual void endFrame() {}
-    // Just before a scene load removes the old scene's objects.
-    virtual void beforeSceneLoad() {}
 };
 
 struct EngineSettings {

@@ -214,8 +214,9 @@ void PhysicsWorld::Impl::dispatch(const StepEvents& events) {
             if (!valid(e)) continue;
             deliver(e, false);
             // The same contact reaches the second object even if the first hook switched a
-            // collider off (a metal object sticking to a magnet disables itself, and the magnet
-            // must still score it). Its components get it only while they are live.
+            // collider off (an object that attaches itself to the other on contact disables its
+            // collider, and the other must still hear of it). Its components get it only while
+            // they are live.
             if (e.a.get() && e.b.get()) deliver(e, true);
         }
 }

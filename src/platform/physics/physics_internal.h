@@ -161,8 +161,8 @@ struct PhysicsWorld::Impl {
     using BodyRec = physics_detail::BodyRec;
 
     btDefaultCollisionConfiguration config;
-    // Bullet's default sends sphere-box pairs through GJK and EPA; every magnet on the ground and
-    // every sensor over a metal box is such a pair, and the closed-form test costs a fraction.
+    // Bullet's default sends sphere-box pairs through GJK and EPA; a ball resting on a box and a
+    // round sensor over one are common pairs, and the closed-form test costs a fraction.
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;

@@ -83,7 +83,7 @@ void main() {
 }
 )";
 
-// The magnetic field: a camera-facing disc with a soft halo and rings running outward.
+// Particle effects: a camera-facing disc with a soft halo and rings running outward.
 const char* const kFieldVs = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iField;
@@ -100,7 +100,7 @@ void main() {
     vCorner = aCorner;
     vColor = iColor;
     vPhase = iPhase;
-    // Pulled toward the eye by its radius so the ground and the magnet do not cut the disc.
+    // Pulled toward the eye by its radius so the ground and its own object do not cut the disc.
     vec3 toEye = uEye - iField.xyz;
     float dist = length(toEye);
     vec3 centre = iField.xyz + toEye / max(dist, 1e-4) * min(iField.w * 0.5, dist * 0.5);
@@ -275,15 +275,14 @@ struct RenderSystem::Gpu {
         if (!link(mesh, kMeshVs, kMeshFs, error) || !link(shadow, kShadowVs, kShadowFs, error) ||
             !link(field, kFieldVs, kFieldFs, error) || !link(ui, kUiVs, kUiFs, error))
             return false;
-        GLuint buffers[7];
-        g.GenBuffers(7, buffers);
+        GLuint buffers[6];
+        g.GenBuffers(6, buffers);
         instanceVbo = buffers[0];
         quadVbo = buffers[1];
         uiVbo = buffers[2];
         uiIbo = buffers[3];
         shadowVbo = buffers[4];
         fieldVbo = buffers[5];
-        deadBuffers.push_back(buffers[6]);
 
         const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
         g.BindBuffer(GL_ARRAY_BUFFER, quadVbo);
@@ -440,7 +439,7 @@ struct RenderSystem::Gpu {
         if (bytes) g.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
     }
 
-    void drawBatches(const FrameQueue& q, const std::vector<MeshBatch>& batches) {
+    void drawBatches(const std::vector<MeshBatch>& batches) {
         for (const MeshBatch& b : batches) {
             MeshGpu& gm = meshGpu(b.mesh);
             g.BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -461,7 +460,6 @@ struct RenderSystem::Gpu {
             ++stats->drawCalls;
             stats->meshInstances += static_cast<int>(b.count);
         }
-        (void)q;
     }
 
     void drawUi(const UiDrawList& list, int w, int h) {
@@ -528,7 +526,7 @@ struct RenderSystem::Gpu {
             g.Uniform3f(mesh.lightColor, q.lightColor.x, q.lightColor.y, q.lightColor.z);
             g.Uniform3f(mesh.ambient, q.ambient.x, q.ambient.y, q.ambient.z);
             g.Uniform1i(mesh.tex, 0);
-            drawBatches(q, q.opaque);
+            drawBatches(q.opaque);
 
             g.Enable(GL_BLEND);
             g.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -546,7 +544,7 @@ struct RenderSystem::Gpu {
             }
             if (!q.transparent.empty()) {
                 g.UseProgram(mesh.id);
-                drawBatches(q, q.transparent);
+                drawBatches(q.transparent);
             }
             if (!q.fields.empty()) {
                 g.BlendFunc(GL_ONE, GL_ONE);

@@ -620,7 +620,7 @@ TEST(EngineRandom, SameSeedSameSequenceAndUpperBoundExcluded) {
     EXPECT_TRUE(differs);
     EXPECT_EQ(a.range(3, 3), 3);
     EXPECT_EQ(a.range(3, 1), 3);
-    // Fixed values, so a change of mapping (or a compiler's library) shows up here.
+    // Two generators given one seed draw one sequence.
     Random fixed(7);
     std::vector<int> seq;
     for (int i = 0; i < 5; ++i) seq.push_back(fixed.range(0, 100));
