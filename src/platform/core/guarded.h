@@ -13,13 +13,15 @@ class Object;
 void reportUnhandled(const Object* context, std::string_view where, std::exception_ptr error);
 
 // Runs `fn`; an escaping exception is reported as above. Returns false when one escaped.
-template <class F>
-bool guarded(const Object* context, std::string_view where, F&& fn) {
+// `where` is anything a string_view is made from, and only made on the error path: hooks pass
+// a C string every call, and measuring it each time would show in the frame.
+template <class W, class F>
+bool guarded(const Object* context, const W& where, F&& fn) {
     try {
         fn();
         return true;
     } catch (...) {
-        reportUnhandled(context, where, std::current_exception());
+        reportUnhandled(context, std::string_view(where), std::current_exception());
         return false;
     }
 }
