@@ -28,7 +28,7 @@ UiSystem::~UiSystem() = default;
 
 Vec2 UiSystem::screenSize() const {
     if (screenOverride_) return *screenOverride_;
-    return ls::screenSize();
+    return ls::screenSize(engine_);
 }
 
 void UiSystem::registerCanvas(Canvas& canvas) {
@@ -178,9 +178,7 @@ void UiSystem::pointerDown(int pointerId, Vec2 position) {
     if (focused_ && focused_.get() != handler) setFocus(nullptr);
     presses_[pointerId] = Press{handler, position};
     if (handler)
-        guarded(handler, "pointerDown", [&] {
-            handler->pointerDown({pointerId, position, position});
-        });
+        guarded(handler, "pointerDown", [&] { handler->pointerDown({pointerId, position, position}); });
 }
 
 void UiSystem::pointerMove(int pointerId, Vec2 position) {
