@@ -1,9 +1,11 @@
 #include "scenes/autoplay.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <limits>
+#include "platform/services/service_hub.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +14,9 @@
 #include "match/game_manager.h"
 #include "match/game_play_gui.h"
 #include "match/player_controller.h"
+#include "platform/app/app.h"
 #include "platform/core/log.h"
+#include "platform/services/service_hub.h"
 #include "platform/ui/button.h"
 #include "platform/ui/joystick.h"
 #include "profile/data_manager.h"
@@ -62,7 +66,8 @@ std::string matchReportLine(ls::Engine& engine, int outcome, int rankPoints) {
                    {"kills", player ? player->kills : 0},
                    {"level", player ? player->level : 0}};
     j["rankPoints"] = rankPoints;
-    return j.dump();
+    // A name is any bytes the player typed; bytes that are not UTF-8 become U+FFFD, never a throw.
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void installMatchWatcher(ls::Engine& engine, const GameOptions& options) {
@@ -76,14 +81,30 @@ void installMatchWatcher(ls::Engine& engine, const GameOptions& options) {
     ls::Ref<AutoplayBot> botRef = bot;
     const std::string report = options.report;
     GamePlayGUI::onMatchEnded = [&engine, botRef, report](MatchOutcome outcome, int rankPoints) {
-        if (!report.empty()) {
-            std::ofstream out(report, std::ios::app);
-            if (out)
-                out << matchReportLine(engine, static_cast<int>(outcome), rankPoints) << '\n';
-            else
-                ls::Log::platform().error("Could not write the match report to '" + report + "'");
-        }
         if (AutoplayBot* b = botRef.get()) b->matchesEnded += 1;
+        if (report.empty()) return;
+        std::string error;
+        try {
+            const std::string line = matchReportLine(engine, static_cast<int>(outcome), rankPoints) + '\n';
+            std::FILE* out = std::fopen(report.c_str(), "a");
+            if (!out) {
+                error = std::strerror(errno);
+            } else {
+                const bool written = std::fwrite(line.data(), 1, line.size(), out) == line.size();
+                const bool flushed = std::fflush(out) == 0;
+                if (!written || !flushed) error = std::strerror(errno);
+                if (std::fclose(out) != 0 && error.empty()) error = std::strerror(errno);
+            }
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (error.empty()) return;
+        // A run asked for reports has failed without them: stop and say so.
+        const std::string line = "Could not write the match report to '" + report + "': " + error;
+        ls::Log::platform().error(line);
+        std::fprintf(stderr, "lodestone: %s\n", line.c_str());
+        ls::setExitStatus(1);
+        engine.quit();
     };
 }
 
@@ -99,6 +120,11 @@ void AutoplayBot::update() {
         sceneLoadsSeen_ = engine().sceneLoads();
         lastScene_ = engine().activeSceneIndex();
         waited_ = 0;
+    }
+    // A full-screen ad takes the screen: the viewer deals with it, the player presses nothing.
+    if (auto* ads = engine().findSystem<ls::services::ServiceHub>(); ads && ads->showing()) {
+        waited_ = 0;
+        return;
     }
     waited_ += dt;
     if (GamePlayGUI* gui = GamePlayGUI::instance.get()) {

@@ -2,11 +2,15 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "platform/app/app_info.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/net/file_server.h"
+#include "platform/services/service_hub.h"
 #include "platform/store/preference_store.h"
 
 namespace ls {
@@ -29,11 +33,42 @@ private:
     Engine& engine_;
 };
 
+}  // namespace
+
+void StoreCheckpoint::beforeSceneLoad() {
+    PreferenceStore::current().checkpoint();
+}
+
+namespace {
 int fail(const std::string& line, int status) {
     std::fprintf(stderr, "lodestone: %s\n", line.c_str());
     return status;
 }
+
+int gExitStatus = 0;
+constexpr int kLogRunsKept = 5;
 }  // namespace
+
+void setExitStatus(int status) {
+    gExitStatus = status;
+}
+
+int exitStatus() {
+    return gExitStatus;
+}
+
+std::string openDefaultLogPath() {
+    namespace fs = std::filesystem;
+    const std::string folder = PreferenceStore::dataFolder();
+    if (folder.empty()) return "";
+    const fs::path log = fs::path(folder) / "debug.log";
+    auto older = [&](int n) { return fs::path(log.string() + "." + std::to_string(n)); };
+    std::error_code ec;
+    fs::remove(older(kLogRunsKept - 1), ec);
+    for (int n = kLogRunsKept - 2; n >= 1; --n) fs::rename(older(n), older(n + 1), ec);
+    fs::rename(log, older(1), ec);
+    return log.string();
+}
 
 void runHeadless(Engine& engine, const AppOptions& options) {
     const double frame = engine.settings().fixedFrame;
@@ -52,23 +87,55 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         return 0;
     }
 
-    if (!options.log.empty() && options.log != "-") {
+    setExitStatus(0);
+    // The debug log is chatty (a line a frame at times): a file unless standard error is asked for.
+    // It holds the game's lines only: platform diagnostics stay on standard error.
+    const std::string logPath = options.log.empty() ? openDefaultLogPath() : options.log;
+    if (!logPath.empty() && logPath != "-") {
         try {
-            auto gameSink = std::make_shared<FileSink>(options.log);
-            auto platformSink = std::make_shared<FileSink>(options.log, "[platform] ");
-            Log::game().setSinks({gameSink});
-            Log::platform().setSinks({platformSink});
+            Log::game().setSinks({std::make_shared<FileSink>(logPath)});
         } catch (const std::exception&) {
-            return fail("cannot open the log file '" + options.log + "'", 2);
+            // Without a folder of its own the default log stays on standard error.
+            if (!options.log.empty()) return fail("cannot open the log file '" + options.log + "'", 2);
         }
     }
+    RunChoices choices;
+    if (setup.prepareRun)
+        if (std::string error = setup.prepareRun(options, choices); !error.empty()) return fail(error, 2);
     if (!options.bundleId.empty()) AppInfo::setBundleIdentifier(options.bundleId);
+    services::ServiceSettings& ads = services::serviceSettings();
+    ads.fill = options.adFill;
+    ads.loadSeconds = options.adLoadSeconds;
+    ads.viewer = services::parseAdViewer(options.adViewer).value_or(services::AdViewer::Watch);
+    ads.simulatedViewer = options.headless || choices.simulatedViewer;
+    ads.eventsPath = options.events;
+    if (!options.events.empty()) {
+        std::FILE* probe = std::fopen(options.events.c_str(), "a");
+        if (!probe) return fail("cannot open the events file '" + options.events + "'", 2);
+        std::fclose(probe);
+    }
     AppInfo::setOpeningEnabled(!options.headless);
 
-    if (options.profile.empty())
-        PreferenceStore::open();
-    else
+    // The bundled promotion feeds, served on a port of our own unless another server was named.
+    std::unique_ptr<FileServer> feedServer;
+    if (options.feedHost.empty()) {
+        feedServer = std::make_unique<FileServer>(std::string(LODESTONE_SOURCE_DIR) + "/assets/feeds");
+        if (feedServer->running()) {
+            AppInfo::setFeedHost(feedServer->address());
+        } else {
+            Log::platform().error("Could not start the bundled feed server; the promotion feeds are off");
+            AppInfo::setFeedHost({});
+        }
+    } else {
+        AppInfo::setFeedHost(options.feedHost == "none" ? std::string() : options.feedHost);
+    }
+
+    if (!options.profile.empty())
         PreferenceStore::open(options.profile);
+    else if (choices.profileInMemory)
+        PreferenceStore::current().openMemory();
+    else
+        PreferenceStore::open();
     if (setup.applyProfileOptions) setup.applyProfileOptions(options);
     if (setup.registerScenes) setup.registerScenes();
 
@@ -80,6 +147,8 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     {
         Engine engine(settings);
         engine.system<SignalWatch>();
+        engine.system<StoreCheckpoint>();
+        gStop = 0;  // a signal from an earlier run in this process has been dealt with
         std::signal(SIGINT, onSignal);
         std::signal(SIGTERM, onSignal);
         if (setup.beforeFirstScene) setup.beforeFirstScene(engine, options);
@@ -91,6 +160,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
             engine.buildScene([](Engine&) {});  // nothing registered: an empty first scene
         } else {
             PreferenceStore::close();
+            PreferenceStore::setFallbackNotice(nullptr);
             return fail("there is no scene with build index " + std::to_string(options.scene), 2);
         }
 
@@ -98,9 +168,12 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
             runHeadless(engine, options);
         else
             status = runWindowed(engine, options);
+        // Every way out ends here: let the scenes save what they keep on the way out.
+        engine.closeScenes();
     }
     PreferenceStore::close();
-    return status;
+    PreferenceStore::setFallbackNotice(nullptr);
+    return status != 0 ? status : exitStatus();
 }
 
 }  // namespace ls

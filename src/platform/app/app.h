@@ -6,15 +6,34 @@
 #include <string>
 
 #include "platform/app/command_line.h"
+#include "platform/core/engine.h"
 
 namespace ls {
 
-class Engine;
+// Checkpoints the preference store at every scene load, a moment a short stall does not hurt, so
+// SQLite's own checkpoint seldom lands on a write during play.
+class StoreCheckpoint : public EngineSystem {
+public:
+    explicit StoreCheckpoint(Engine&) {}
+    void beforeSceneLoad() override;
+};
+
+// What the game's options decide about the run itself.
+struct RunChoices {
+    // Without --profile, play on a fresh profile in memory, leaving the player's untouched.
+    bool profileInMemory = false;
+    // The ad stand-ins' simulated viewer acts in a window too, not only headless.
+    bool simulatedViewer = false;
+};
 
 // What the game adds to a run; main() fills it in. Each hook may be empty.
 struct AppSetup {
     // Adds the game's options to the command line (under their own group in --help).
     OptionsHook addOptions;
+    // Once the log is open, before anything starts: checks the game's options against the system
+    // (a file that cannot be opened) and makes its choices about the run. Returns "" or the
+    // one-line reason to stop (exit 2).
+    std::function<std::string(const AppOptions&, RunChoices&)> prepareRun;
     // Registers the build's scenes (SceneRegistry::global()).
     std::function<void()> registerScenes;
     // After the store is open, before the first scene: the game's options that go to the profile.
@@ -26,6 +45,15 @@ struct AppSetup {
 // Runs the game; returns the process exit status (0 normal end, 2 bad arguments, 1 a failure
 // such as no window or no GL, after one clear line on standard error).
 int runApp(int argc, char** argv, const AppSetup& setup = {});
+
+// Makes the run end with `status` (non-zero: a failure found during the run, such as a report that
+// cannot be written) once the frame loop returns.
+void setExitStatus(int status);
+int exitStatus();
+
+// Where the debug log goes by default: "<data folder>/debug.log", the previous runs in
+// "debug.log.1" (the last) to "debug.log.4"; opening it moves the older ones along.
+std::string openDefaultLogPath();
 
 // The headless loop: fixed 1/60 s frames until --seconds of running time or a quit request.
 void runHeadless(Engine& engine, const AppOptions& options);

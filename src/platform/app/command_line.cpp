@@ -6,6 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/services/service_hub.h"
+
 namespace ls {
 
 namespace {
@@ -61,12 +63,14 @@ void addPlatformOptions(CommandLine& cl, AppOptions& o) {
         o.profile = v;
         return std::string();
     });
-    cl.option("--log", "PATH", "debug log file ('-' for standard error)", [&o](const std::string& v) {
-        if (v.empty()) return std::string("--log needs a file path or '-'");
-        o.log = v;
-        return std::string();
-    });
-    cl.option("--screenshot", "PATH", "save a PNG of the frame drawn at --at T seconds",
+    cl.option("--log", "PATH",
+              "debug log file ('-' for standard error; default: in the data folder, the last five runs kept)",
+              [&o](const std::string& v) {
+                  if (v.empty()) return std::string("--log needs a file path or '-'");
+                  o.log = v;
+                  return std::string();
+              });
+    cl.option("--screenshot", "PATH", "in a window: save a PNG of the frame drawn at --at T",
               [&o](const std::string& v) {
                   if (v.empty()) return std::string("--screenshot needs a file path");
                   o.screenshot = v;
@@ -78,24 +82,83 @@ void addPlatformOptions(CommandLine& cl, AppOptions& o) {
         o.screenshotAt = t;
         return std::string();
     });
-    cl.option("--feed-host", "URL", "promotion feed server (scheme and host)", [&o](const std::string& v) {
-        if (!isHttpUrl(v)) return "--feed-host needs an http:// or https:// address, got '" + v + "'";
-        o.feedHost = v;
-        return std::string();
-    });
+    cl.option("--feed-host", "URL|none",
+              "promotion feed server (scheme and host); default: the bundled feeds",
+              [&o](const std::string& v) {
+                  if (v != "none" && !isHttpUrl(v))
+                      return "--feed-host needs an http:// or https:// address or 'none', got '" + v + "'";
+                  o.feedHost = v;
+                  return std::string();
+              });
     cl.option("--bundle-id", "ID", "the app's bundle identifier", [&o](const std::string& v) {
         if (v.empty()) return std::string("--bundle-id needs an identifier");
         o.bundleId = v;
         return std::string();
     });
+    cl.option("--ads", "SPEC",
+              "ad fill per network and format, e.g. a=fill,b=nofill,c.video=fill (networks a, b, c; formats "
+              "banner, interstitial, rewarded, native, video, rewardedVideo; default: everything fills)",
+              [&o](const std::string& v) {
+                  std::string why;
+                  if (!services::parseFillSpec(v, o.adFill, &why)) return "--ads: " + why;
+                  return std::string();
+              });
+    cl.option("--ad-load-seconds", "S", "how long an ad takes to load (default 1, real time)",
+              [&o](const std::string& v) {
+                  if (!parseSeconds(v, o.adLoadSeconds) || o.adLoadSeconds > 600)
+                      return "--ad-load-seconds needs a number of seconds from 0 to 600, got '" + v + "'";
+                  return std::string();
+              });
+    cl.option("--ad-viewer", "MODE",
+              "watch, close or leave: what the simulated viewer does with a full-screen ad headless or under "
+              "--autoplay (default watch)",
+              [&o](const std::string& v) {
+                  if (!services::parseAdViewer(v))
+                      return "--ad-viewer must be 'watch', 'close' or 'leave', got '" + v + "'";
+                  o.adViewer = v;
+                  return std::string();
+              });
+    cl.option("--events", "PATH", "append one JSON line per call to an outside service",
+              [&o](const std::string& v) {
+                  if (v.empty()) return std::string("--events needs a file path");
+                  o.events = v;
+                  return std::string();
+              });
     cl.flag("-h,--help", o.help, "print this help and exit");
     cl.check([&o]() -> std::string {
         if (o.screenshotAt && o.screenshot.empty()) return "--at needs --screenshot PATH";
+        if (o.headless && !o.screenshot.empty()) return "--screenshot needs a window; drop --headless";
         return {};
     });
 }
 
 }  // namespace
+
+bool isValidUtf8(const std::string& s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        const unsigned c = *p++;
+        int more = 0;
+        unsigned cp = 0, min = 0;
+        if (c < 0x80) continue;
+        if (c >= 0xc2 && c <= 0xdf)
+            more = 1, cp = c & 0x1f, min = 0x80;
+        else if (c >= 0xe0 && c <= 0xef)
+            more = 2, cp = c & 0x0f, min = 0x800;
+        else if (c >= 0xf0 && c <= 0xf4)
+            more = 3, cp = c & 0x07, min = 0x10000;
+        else
+            return false;
+        if (end - p < more) return false;
+        for (int i = 0; i < more; ++i, ++p) {
+            if ((*p & 0xc0) != 0x80) return false;
+            cp = (cp << 6) | (*p & 0x3f);
+        }
+        if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+    }
+    return true;
+}
 
 bool parseWholeNumber(const std::string& s, long long lo, long long hi, long long& out) {
     long long v = 0;
@@ -155,8 +218,18 @@ void CommandLine::check(Check check) {
 }
 
 std::string CommandLine::parse(const std::vector<std::string>& args) {
-    // CLI11 takes its arguments last first.
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    // CLI11 takes its arguments last first. It reads "--opt=" as no value at all; passed on as an
+    // empty value it reaches the option, which says what it needs.
+    std::vector<std::string> reversed;
+    reversed.reserve(args.size() + 1);
+    for (auto it = args.rbegin(); it != args.rend(); ++it) {
+        if (it->size() > 3 && it->rfind("--", 0) == 0 && it->back() == '=') {
+            reversed.emplace_back();
+            reversed.push_back(it->substr(0, it->size() - 1));
+        } else {
+            reversed.push_back(*it);
+        }
+    }
     try {
         app_->parse(reversed);
     } catch (const BadArgument& e) {
@@ -170,6 +243,10 @@ std::string CommandLine::parse(const std::vector<std::string>& args) {
     }
     if (auto extra = app_->remaining(); !extra.empty())
         return "unknown option '" + extra.front() + "' (try --help)";
+    return {};
+}
+
+std::string CommandLine::runChecks() const {
     try {
         for (auto& c : checks_)
             if (std::string e = c(); !e.empty()) return e;
@@ -194,6 +271,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, const Options
         game(cl);
     }
     r.error = cl.parse(args);
+    // --help is answered whatever else the command line holds.
+    if (r.error.empty() && !r.options.help) r.error = cl.runChecks();
     return r;
 }
 

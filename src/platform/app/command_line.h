@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,11 +22,16 @@ struct AppOptions {
     std::optional<std::uint64_t> seed;
     std::optional<double> seconds;
     std::string profile;  // empty: the user's data folder
-    std::string log;      // empty or "-": standard error
+    std::string log;      // empty: a file in the user's data folder; "-": standard error
     std::string screenshot;
     std::optional<double> screenshotAt;
-    std::string feedHost;
+    std::string feedHost;  // empty: serve the bundled feeds; "none": feeds off
     std::string bundleId;
+    // The ad and event service stand-ins.
+    std::map<std::string, bool> adFill;  // --ads, parsed; empty: everything fills
+    double adLoadSeconds = 1.0;
+    std::string adViewer = "watch";
+    std::string events;
     bool help = false;
 };
 
@@ -51,8 +57,10 @@ public:
     void option(const std::string& name, const std::string& placeholder, const std::string& help, Setter set);
     void check(Check check);
 
-    // Reads `args` (argv[1..]) into the targets; "" when the command line is good.
+    // Reads `args` (argv[1..]) into the targets; "" when every argument is good.
     std::string parse(const std::vector<std::string>& args);
+    // Runs the checks across options; "" when they all pass.
+    std::string runChecks() const;
     // The --help text, by group.
     std::string usage() const;
 
@@ -81,5 +89,7 @@ std::string usageText(const OptionsHook& game = {});
 // Value readers for setters: true and `out` set when `text` is wholly such a value.
 bool parseWholeNumber(const std::string& text, long long lo, long long hi, long long& out);
 bool parseSeconds(const std::string& text, double& out);
+// Whether `text` is UTF-8 in its shortest forms, with no surrogates and nothing above U+10FFFF.
+bool isValidUtf8(const std::string& text);
 
 }  // namespace ls

@@ -2,18 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace ls {
 namespace {
 
 TEST(CommandLine, EveryOptionIsParsedAndKept) {
-    auto r = parseCommandLine({"--headless", "--scene", "1", "--seed", "99", "--seconds", "2.5", "--profile",
-                               "/tmp/p.db", "--log", "-", "--screenshot", "s.png", "--at", "4", "--feed-host",
+    auto r = parseCommandLine({"--scene", "1", "--seed", "99", "--seconds", "2.5", "--profile", "/tmp/p.db",
+                               "--log", "-", "--screenshot", "s.png", "--at", "4", "--feed-host",
                                "http://127.0.0.1:8080", "--bundle-id", "io.example"});
     ASSERT_TRUE(r.ok()) << r.error;
     const AppOptions& o = r.options;
-    EXPECT_TRUE(o.headless);
+    EXPECT_FALSE(o.headless);
+    EXPECT_TRUE(parseCommandLine({"--headless"}).options.headless);
     EXPECT_EQ(o.scene, 1);
     EXPECT_EQ(o.seed, 99u);
     EXPECT_EQ(o.seconds, 2.5);
@@ -23,6 +25,7 @@ TEST(CommandLine, EveryOptionIsParsedAndKept) {
     EXPECT_EQ(o.screenshotAt, 4.0);
     EXPECT_EQ(o.feedHost, "http://127.0.0.1:8080");
     EXPECT_EQ(o.bundleId, "io.example");
+    EXPECT_EQ(ls::parseCommandLine(std::vector<std::string>{"--feed-host", "none"}).options.feedHost, "none");
 }
 
 TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
@@ -40,14 +43,38 @@ TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
         {{"--seed", "-3"}, "--seed needs a non-negative whole number, got '-3'"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--feed-host", "file:///etc"},
-         "--feed-host needs an http:// or https:// address, got 'file:///etc'"},
+         "--feed-host needs an http:// or https:// address or 'none', got 'file:///etc'"},
         {{"--at", "3"}, "--at needs --screenshot PATH"},
+        {{"--headless", "--screenshot", "s.png"}, "--screenshot needs a window; drop --headless"},
     };
     for (const auto& c : cases) {
         auto r = parseCommandLine(c.args);
         EXPECT_EQ(r.error, c.error) << c.args[0];
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
+}
+
+TEST(CommandLine, AdServiceOptions) {
+    auto r = parseCommandLine({"--ads", "a=nofill,c.video=fill", "--ad-load-seconds", "0.25",
+                               "--ad-viewer=leave", "--events", "e.jsonl"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.adFill, (std::map<std::string, bool>{{"a", false}, {"c.video", true}}));
+    EXPECT_EQ(r.options.adLoadSeconds, 0.25);
+    EXPECT_EQ(r.options.adViewer, "leave");
+    EXPECT_EQ(r.options.events, "e.jsonl");
+    const AppOptions defaults = parseCommandLine(std::vector<std::string>{}).options;
+    EXPECT_TRUE(defaults.adFill.empty());
+    EXPECT_EQ(defaults.adLoadSeconds, 1.0);
+    EXPECT_EQ(defaults.adViewer, "watch");
+
+    const std::pair<std::vector<std::string>, std::string> bad[] = {
+        {{"--ads", "x=fill"}, "--ads: unknown ad network or format 'x'"},
+        {{"--ads", "b=some"}, "--ads: 'b' must be 'fill' or 'nofill'"},
+        {{"--ad-load-seconds", "-1"}, "--ad-load-seconds needs a number of seconds from 0 to 600, got '-1'"},
+        {{"--ad-viewer", "skip"}, "--ad-viewer must be 'watch', 'close' or 'leave', got 'skip'"},
+        {{"--events="}, "--events needs a file path"},
+    };
+    for (const auto& [args, error] : bad) EXPECT_EQ(parseCommandLine(args).error, error) << args[0];
 }
 
 }  // namespace
