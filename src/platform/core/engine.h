@@ -20,8 +20,8 @@
 // Within a phase objects run in creation order, components in the order they were added.
 //
 // Destruction. Asking for it (destroy without a delay, or a scene load unloading the object) takes
-// effect at once for the frame hooks: from then on the object or component gets no start, fixedUpdate, update,
-// lateUpdate or timed call, only onDisable (if it was enabled) and onDestroy when the queue runs.
+// effect at once for the frame hooks: from then on the object or component gets no start, fixedUpdate,
+// update, lateUpdate or timed call, only onDisable (if it was enabled) and onDestroy when the queue runs.
 // This holds for an object destroyed in its own awake while its scene is woken. Until the queue
 // runs the target still exists: handles stay valid and getComponent / getComponents still find a
 // component whose destruction was asked for.
@@ -251,38 +251,10 @@ public:
     std::function<bool()> startNested(Routine&& child);
 
 private:
-    struct TimedCall {
-        Ref<Component> owner;
-        const Component* ownerPtr;
-        std::string name;
-        std::function<void()> fn;
-        double due;
-        float period;
-        bool repeating;
-        bool cancelled = false;
-        std::uint64_t seq;
-    };
-    struct RoutineEntry {
-        std::uint64_t id;
-        std::uint64_t suspendFrame = 0;
-        Ref<Component> owner;
-        const Component* ownerPtr;
-        Routine::Handle handle;
-        std::shared_ptr<bool> finished;
-        bool running = false;
-        bool stopped = false;
-    };
-    // Components that may want a hook, sorted by order. Removal nulls the entry (the order stays
-    // as its sort key); additions wait in `pending` until the next pass so a pass never shifts.
-    struct HookList {
-        struct Item {
-            std::uint64_t order;
-            Component* c;
-        };
-        std::vector<Item> items;
-        std::vector<Item> pending;
-        std::size_t holes = 0;
-    };
+    // The scheduler's entries and the hook lists: engine_internal.h.
+    struct TimedCall;
+    struct RoutineEntry;
+    struct HookList;
     struct SystemEntry {
         std::type_index type;
         std::unique_ptr<EngineSystem> system;
@@ -324,7 +296,7 @@ private:
     int inertDepth_ = 0;
     std::vector<GameObject*>* buildTarget_ = nullptr;
 
-    HookList fixedList_, updateList_, lateList_;
+    std::unique_ptr<HookList> fixedList_, updateList_, lateList_;
     std::vector<Ref<Component>> startQueue_;
 
     std::vector<std::unique_ptr<TimedCall>> calls_;
