@@ -26,9 +26,8 @@ void addGameOptions(ls::CommandLine& cl, GameOptions& o) {
         o.name = v;
         return std::string();
     });
-    cl.flag(
-        "--autoplay", o.autoplay,
-        "a bot plays from menu to match and back (on a fresh profile in memory unless --profile is given)");
+    cl.flag("--autoplay", o.autoplay,
+            "a bot plays, menu to match and back (on a fresh profile unless --profile)");
     cl.option("--matches", "N", "with --autoplay: quit after N matches (default 1)",
               [&o](const std::string& v) {
                   long long n;

@@ -63,8 +63,7 @@ void addPlatformOptions(CommandLine& cl, AppOptions& o) {
         o.profile = v;
         return std::string();
     });
-    cl.option("--log", "PATH",
-              "debug log file ('-' for standard error; default: in the data folder, the last five runs kept)",
+    cl.option("--log", "PATH", "debug log ('-': standard error; default: the data folder, five runs kept)",
               [&o](const std::string& v) {
                   if (v.empty()) return std::string("--log needs a file path or '-'");
                   o.log = v;
@@ -95,9 +94,7 @@ void addPlatformOptions(CommandLine& cl, AppOptions& o) {
         o.bundleId = v;
         return std::string();
     });
-    cl.option("--ads", "SPEC",
-              "ad fill per network and format, e.g. a=fill,b=nofill,c.video=fill (networks a, b, c; formats "
-              "banner, interstitial, rewarded, native, video, rewardedVideo; default: everything fills)",
+    cl.option("--ads", "SPEC", "ad fill per network or format, e.g. a=fill,b=nofill (default: all fill)",
               [&o](const std::string& v) {
                   std::string why;
                   if (!services::parseFillSpec(v, o.adFill, &why)) return "--ads: " + why;
@@ -109,9 +106,7 @@ void addPlatformOptions(CommandLine& cl, AppOptions& o) {
                       return "--ad-load-seconds needs a number of seconds from 0 to 600, got '" + v + "'";
                   return std::string();
               });
-    cl.option("--ad-viewer", "MODE",
-              "watch, close or leave: what the simulated viewer does with a full-screen ad headless or under "
-              "--autoplay (default watch)",
+    cl.option("--ad-viewer", "MODE", "watch, close or leave: the simulated viewer's way with full-screen ads",
               [&o](const std::string& v) {
                   if (!services::parseAdViewer(v))
                       return "--ad-viewer must be 'watch', 'close' or 'leave', got '" + v + "'";
