@@ -43,7 +43,7 @@ int printAdExport(const AllGamesData& data, std::FILE* out) {
     return 0;
 }
 
-std::optional<int> exportAdsCommand(const ls::AppOptions& options) {
+std::optional<int> exportAdsCommand(const GameOptions& options) {
     if (!options.exportAds) return std::nullopt;
     const int status = printAdExport(buildAdExportData(), stdout);
     // The log may be a file: say it where the person who asked will see it too.

@@ -11,9 +11,9 @@
 #include <optional>
 
 #include "ads/trumin_sdk.h"
-#include "platform/app/command_line.h"
 #include "platform/core/engine.h"
 #include "promo/json_generator.h"
+#include "scenes/game_options.h"
 
 namespace lodestone {
 
@@ -30,7 +30,7 @@ int printAdExport(const AllGamesData& data, std::FILE* out);
 
 // --export-ads as the command run instead of the game: the status of printAdExport on standard
 // output, the error line repeated on standard error; none without the option.
-std::optional<int> exportAdsCommand(const ls::AppOptions& options);
+std::optional<int> exportAdsCommand(const GameOptions& options);
 
 // Lays out the mediator with the build's settings (banner off) and a StayAwake object.
 TruminSdk* buildAdMediator(ls::Engine& e);

@@ -30,11 +30,6 @@ constexpr double kSurvivalPatience = 240;  // game seconds
 constexpr float kPullRadius = 2.6f;        // the arena magnets' pull trigger at scale 1
 }  // namespace
 
-void applyProfileOptions(const ls::AppOptions& options) {
-    if (options.mode) DataManager::GameMode(*options.mode == "survival" ? 1 : 0);
-    if (options.name) DataManager::PlayerName(*options.name);
-}
-
 namespace {
 const char* outcomeName(MatchOutcome o) {
     switch (o) {
@@ -77,9 +72,9 @@ std::string matchReportLine(ls::Engine& engine, int outcome, int rankPoints) {
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-void installMatchWatcher(ls::Engine& engine, const ls::AppOptions& options) {
+void installMatchWatcher(ls::Engine& engine, const GameOptions& options, int firstScene) {
     AutoplayBot* bot = nullptr;
-    if (options.autoplay && options.scene == kSdkDemoScene) {
+    if (options.autoplay && firstScene == kSdkDemoScene) {
         auto& o = engine.createObject("Autoplay");
         engine.dontDestroyOnLoad(&o);
         o.addComponent<BenchBot>();

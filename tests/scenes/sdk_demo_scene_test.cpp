@@ -13,6 +13,7 @@
 #include "ads/stay_awake.h"
 #include "ads/trumin_sdk.h"
 #include "match/game_play_gui.h"
+#include "platform/app/app.h"
 #include "platform/app/app_info.h"
 #include "platform/core/log.h"
 #include "platform/net/file_server.h"
@@ -23,6 +24,7 @@
 #include "scenes/ad_setup.h"
 #include "scenes/autoplay.h"
 #include "scenes/bench_bot.h"
+#include "scenes/game_options.h"
 #include "scenes/scenes.h"
 
 namespace lodestone {
@@ -89,10 +91,9 @@ TEST_F(SdkDemoSceneTest, AutoplayPressesEveryBenchButtonOnceAndARewardThenQuits)
     ls::AppInfo::setFeedHost(feeds.address());
     ls::LogCapture log;
     ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 3, .seeded = true});
-    ls::AppOptions options;
+    GameOptions options;
     options.autoplay = true;
-    options.scene = kSdkDemoScene;
-    installMatchWatcher(engine, options);
+    installMatchWatcher(engine, options, kSdkDemoScene);
     engine.buildScene(bench());
     // Headless frames outrun the downloads, which run on the wall clock: bound the run by both.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -139,7 +140,16 @@ TEST_F(SdkDemoSceneTest, TheExportPrintsTheBenchsJsonOrFailsAfterItsErrorLine) {
     EXPECT_EQ(status, 1);
     EXPECT_THAT(log.errorLines(), testing::ElementsAre("NO Data in the Inspector window, Failed to Fetch"));
     std::remove(path.c_str());
-    EXPECT_FALSE(exportAdsCommand(ls::AppOptions{}).has_value());  // without the option the game runs
+    EXPECT_FALSE(exportAdsCommand(GameOptions{}).has_value());  // without the option the game runs
+
+    // The whole command: the JSON on standard output, and no scene built.
+    std::vector<std::string> args{"lodestone", "--export-ads", "--log", testing::TempDir() + "/export.log"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    GameOptions game;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ls::runApp(static_cast<int>(argv.size()), argv.data(), appSetup(game)), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), run(buildAdExportData(), status));
 }
 
 }  // namespace
