@@ -43,7 +43,7 @@ Result playOne(int seed, bool survival, bool wander) {
                                              .fixedFrame = 1.0 / 60,
                                              .seed = static_cast<std::uint64_t>(seed),
                                              .seeded = true});
-        ls::AppOptions options;
+        GameOptions options;
         options.autoplay = true;
         installMatchWatcher(engine, options);
         bool over = false;

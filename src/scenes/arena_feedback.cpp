@@ -63,7 +63,7 @@ void PickupFeedback::update() {
 void PickupFeedback::show(int points) {
     if (popups.empty()) return;
     auto* player = PlayerController::instance.get();
-    const ls::Camera* cam = ls::Camera::main();
+    const ls::Camera* cam = ls::Camera::main(engine());
     const ls::Canvas* canvas = getComponent<ls::Canvas>();
     if (!player || !cam || !canvas) return;
     live_.resize(popups.size());
@@ -94,7 +94,7 @@ void PickupFeedback::show(int points) {
 }
 
 void NameTags::lateUpdate() {
-    const ls::Camera* cam = ls::Camera::main();
+    const ls::Camera* cam = ls::Camera::main(engine());
     const ls::Canvas* canvas = getComponent<ls::Canvas>();
     const auto* player = PlayerController::instance.get();
     std::size_t used = 0;

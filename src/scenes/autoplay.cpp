@@ -21,17 +21,14 @@
 #include "platform/ui/joystick.h"
 #include "profile/data_manager.h"
 #include "scenes/arena_layout.h"
+#include "scenes/bench_bot.h"
+#include "scenes/scenes.h"
 
 namespace lodestone {
 
 namespace {
 constexpr double kSurvivalPatience = 240;  // game seconds
 }  // namespace
-
-void applyProfileOptions(const ls::AppOptions& options) {
-    if (options.mode) DataManager::GameMode(*options.mode == "survival" ? 1 : 0);
-    if (options.name) DataManager::PlayerName(*options.name);
-}
 
 namespace {
 const char* outcomeName(MatchOutcome o) {
@@ -75,9 +72,13 @@ std::string matchReportLine(ls::Engine& engine, int outcome, int rankPoints) {
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-void installMatchWatcher(ls::Engine& engine, const ls::AppOptions& options) {
+void installMatchWatcher(ls::Engine& engine, const GameOptions& options, int firstScene) {
     AutoplayBot* bot = nullptr;
-    if (options.autoplay) {
+    if (options.autoplay && firstScene == kSdkDemoScene) {
+        auto& o = engine.createObject("Autoplay");
+        engine.dontDestroyOnLoad(&o);
+        o.addComponent<BenchBot>();
+    } else if (options.autoplay) {
         auto& o = engine.createObject("Autoplay");
         engine.dontDestroyOnLoad(&o);
         bot = o.addComponent<AutoplayBot>();

@@ -181,7 +181,7 @@ TEST(ArenaSight, ThePlayerIsNeverHiddenThroughAWholeMatch) {
     {
         ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 11, .seeded = true});
         registerScenes();
-        ls::AppOptions options;
+        GameOptions options;
         options.autoplay = true;
         installMatchWatcher(engine, options);
         engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));

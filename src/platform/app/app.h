@@ -3,6 +3,7 @@
 // scenes and runs the frame loop, in a window or headless.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/app/command_line.h"
@@ -18,14 +19,31 @@ public:
     void beforeSceneLoad() override;
 };
 
+// What the game's options decide about the run itself.
+struct RunChoices {
+    // Without --profile, play on a fresh profile in memory, leaving the player's untouched.
+    bool profileInMemory = false;
+    // The ad stand-ins' simulated viewer acts in a window too, not only headless.
+    bool simulatedViewer = false;
+};
+
 // What the game adds to a run; main() fills it in. Each hook may be empty.
 struct AppSetup {
+    // Adds the game's options to the command line (under their own group in --help).
+    OptionsHook addOptions;
+    // Once the log is open, before anything starts: checks the game's options against the system
+    // (a file that cannot be opened) and makes its choices about the run. Returns "" or the
+    // one-line reason to stop (exit 2).
+    std::function<std::string(const AppOptions&, RunChoices&)> prepareRun;
     // Registers the build's scenes (SceneRegistry::global()).
     std::function<void()> registerScenes;
-    // After the store is open, before the first scene: apply --mode and --name to the profile.
+    // After the store is open, before the first scene: the game's options that go to the profile.
     std::function<void(const AppOptions&)> applyProfileOptions;
-    // After the engine exists, before the first scene: autoplay, reports and the like.
+    // After the engine exists, before the first scene: whatever the game's options start.
     std::function<void(Engine&, const AppOptions&)> beforeFirstScene;
+    // A one-off command run instead of the game, once the log and the app's identity are set up:
+    // a status ends the run with it; none runs the game.
+    std::function<std::optional<int>(const AppOptions&)> runInstead;
 };
 
 // Runs the game; returns the process exit status (0 normal end, 2 bad arguments, 1 a failure

@@ -425,8 +425,8 @@ int runWindowed(Engine& engine, const AppOptions& options) {
         std::fprintf(stderr, "lodestone: %s\n", error.c_str());
         return 1;
     }
-    // Sound is for windowed runs only, and not with --mute; without a device the game plays silent.
-    if (!options.mute) {
+    // Sound is for windowed runs only; without a device (or when the run is silent) it stays off.
+    {
         std::string why;
         if (!Audio::open(&why)) Log::platform().info("No sound: " + why);
     }

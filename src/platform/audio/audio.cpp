@@ -14,6 +14,7 @@ namespace {
 struct State {
     bool open = false;
     bool muted = false;
+    bool allowed = true;
     int requests = 0;
     std::map<const SoundClip*, std::pair<SoundClipPtr, Mix_Chunk*>> chunks;
     SoundClipPtr music;
@@ -41,9 +42,17 @@ int volumeOf(float v) {
 }
 }  // namespace
 
+void Audio::setAllowed(bool allowed) {
+    state().allowed = allowed;
+}
+
 bool Audio::open(std::string* error) {
     State& s = state();
     if (s.open) return true;
+    if (!s.allowed) {
+        if (error) *error = "sound is off for this run";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) *error = SDL_GetError();
         return false;

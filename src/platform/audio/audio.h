@@ -19,7 +19,10 @@ class Audio {
 public:
     static constexpr int kRate = 22050;
 
-    // Opens the audio device; false with a reason when there is none (the game plays on silent).
+    // Whether open() may open the device at all (a run asked to be silent says no); default yes.
+    static void setAllowed(bool allowed);
+    // Opens the audio device; false with a reason when there is none or it is not allowed (the
+    // game plays on silent).
     static bool open(std::string* error = nullptr);
     // Stops everything and closes the device; clips may be dropped afterwards.
     static void close();
