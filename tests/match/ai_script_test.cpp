@@ -159,6 +159,26 @@ TEST_F(OpponentTest, CapturesSmallerMagnetsAndPullsASmallerPlayer) {
     EXPECT_EQ(ls::AppInfo::vibrationCount(), 1);
 }
 
+TEST_F(OpponentTest, APullTakesAQuarterSecondToWhereThePullerWas) {
+    buildMatch(kStoredTimed);
+    auto* p = addPlayer(1);
+    auto* big = addOpponent("Big", 2);
+    auto* small = addOpponent("Small", 1);
+    frames(1);
+    const ls::Vec3 to = big->transform().position();
+    const ls::Vec3 fromPlayer = p->transform().position(), fromSmall = small->transform().position();
+    enterTrigger(*big->gameObject(), *p->gameObject());
+    enterTrigger(*big->gameObject(), *small->gameObject());
+    engine.advanceFrame(0.0625);
+    engine.advanceFrame(0.0625);
+    EXPECT_NEAR(glm::distance(p->transform().position(), (fromPlayer + to) * 0.5f), 0, 0.05f);
+    EXPECT_NEAR(glm::distance(small->transform().position(), (fromSmall + to) * 0.5f), 0, 0.05f);
+    engine.advanceFrame(0.0625);
+    engine.advanceFrame(0.0625);
+    EXPECT_NEAR(glm::distance(p->transform().position(), to), 0, 0.05f);
+    EXPECT_NEAR(glm::distance(small->transform().position(), to), 0, 0.05f);
+}
+
 TEST_F(OpponentTest, TimedModeRespawnsAfterFiveSecondsWithItsSensorListEmptied) {
     buildMatch(kStoredTimed);
     auto* ai = addOpponent("Ana", 2);
