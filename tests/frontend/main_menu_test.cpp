@@ -72,6 +72,24 @@ TEST_F(MainMenuTest, SurplusPromotesOncePerVisitAndTheRestWaitsForTheNextVisit) 
     EXPECT_FALSE(log.contains("Working"));
 }
 
+TEST_F(MainMenuTest, ExactlyTheNeededPointsPromoteAndOneShortDoesNot) {
+    struct Case {
+        int points;
+        int rank, left, needed;
+    };
+    const Case cases[] = {{49, 0, 49, 50}, {50, 1, 0, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        DataManager::Rank(0);
+        DataManager::MaxRankpoints(50);
+        DataManager::RankPoints(c.points);
+        reloadMenu();
+        EXPECT_EQ(DataManager::Rank(), c.rank);
+        EXPECT_EQ(DataManager::RankPoints(), c.left);
+        EXPECT_EQ(DataManager::MaxRankpoints(), c.needed);
+    }
+}
+
 TEST_F(MainMenuTest, StoredRankShowsItsLadderNameAndAboveTheLadderTheSceneText) {
     const struct {
         int rank;
