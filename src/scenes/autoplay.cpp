@@ -142,8 +142,9 @@ void AutoplayBot::update() {
             if (waited_ > 1.0 && pressButton("RestartButton")) waited_ = -1000;
             return;
         }
-        // A lost focus opens the pause panel; the bot plays on as a player would.
-        if (!engine().paused() && pressButton("ResumeButton")) return;
+        // A lost focus opens the pause panel, which stops time; the bot plays on as a player would.
+        // Only then is there a button to look for: searching every frame costs a whole scan.
+        if (!engine().paused() && engine().timeScale() == 0 && pressButton("ResumeButton")) return;
         playMatch();
         return;
     }
