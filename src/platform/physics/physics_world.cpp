@@ -582,7 +582,7 @@ Collision collisionFor(const Event& e, Collider& self, Collider& other, Rigidbod
 
 // ---------------------------------------------------------------- PhysicsWorld
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld(Engine&) : impl_(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
