@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -81,7 +82,9 @@ void installMatchWatcher(ls::Engine& engine, const ls::AppOptions& options) {
     ls::Ref<AutoplayBot> botRef = bot;
     const std::string report = options.report;
     GamePlayGUI::onMatchEnded = [&engine, botRef, report](MatchOutcome outcome, int rankPoints) {
-        if (!report.empty()) {
+        if (report == "-") {
+            std::cout << matchReportLine(engine, static_cast<int>(outcome), rankPoints) << std::endl;
+        } else if (!report.empty()) {
             std::ofstream out(report, std::ios::app);
             if (out)
                 out << matchReportLine(engine, static_cast<int>(outcome), rankPoints) << '\n';

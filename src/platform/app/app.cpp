@@ -1,10 +1,13 @@
 #include "platform/app/app.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 
 #include "platform/app/app_info.h"
+#include "platform/app/browser.h"
+#include "platform/app/page_query.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/store/preference_store.h"
@@ -12,6 +15,7 @@
 namespace ls {
 
 namespace {
+#ifndef __EMSCRIPTEN__
 volatile std::sig_atomic_t gStop = 0;
 void onSignal(int) {
     gStop = 1;
@@ -28,6 +32,18 @@ public:
 private:
     Engine& engine_;
 };
+#endif
+
+// Saves the store's journal into the database at scene loads, a moment when a short stall does not
+// show, and in a browser copies the files to the page's persistent store.
+class StoreKeeper : public EngineSystem {
+public:
+    explicit StoreKeeper(Engine&) {}
+    void beforeSceneLoad() override {
+        PreferenceStore::current().checkpoint();
+        syncPersistentFiles();
+    }
+};
 
 int fail(const std::string& line, int status) {
     std::fprintf(stderr, "lodestone: %s\n", line.c_str());
@@ -35,16 +51,26 @@ int fail(const std::string& line, int status) {
 }
 }  // namespace
 
-void runHeadless(Engine& engine, const AppOptions& options) {
+bool runHeadlessFrames(Engine& engine, const AppOptions& options, double budgetSeconds) {
     const double frame = engine.settings().fixedFrame;
-    while (!engine.quitRequested()) {
-        if (options.seconds && engine.runningTime() + frame * 0.5 > *options.seconds) break;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (engine.quitRequested()) return false;
+        if (options.seconds && engine.runningTime() + frame * 0.5 > *options.seconds) return false;
         engine.advanceFrame(frame);
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        if (spent.count() >= budgetSeconds) return true;
+    }
+}
+
+void runHeadless(Engine& engine, const AppOptions& options) {
+    while (runHeadlessFrames(engine, options, 1.0)) {
     }
 }
 
 int runApp(int argc, char** argv, const AppSetup& setup) {
-    ParseResult parsed = parseCommandLine(argc, argv);
+    // A page takes its options from its address: lodestone.html?scene=1&autoplay=1
+    ParseResult parsed = kInBrowser ? parsePageQuery(pageQuery()) : parseCommandLine(argc, argv);
     if (!parsed.ok()) return fail(parsed.error, 2);
     const AppOptions& options = parsed.options;
     if (options.help) {
@@ -76,31 +102,46 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     settings.headless = options.headless;
     settings.seeded = options.seed.has_value();
     settings.seed = options.seed.value_or(0);
-    int status = 0;
-    {
-        Engine engine(settings);
-        engine.system<SignalWatch>();
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
-        if (setup.beforeFirstScene) setup.beforeFirstScene(engine, options);
+    // On the heap: in a browser the frames run after this function has returned to the page.
+    auto engine = std::make_shared<Engine>(settings);
+    engine->system<StoreKeeper>();
+#ifndef __EMSCRIPTEN__
+    engine->system<SignalWatch>();
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+#endif
+    if (setup.beforeFirstScene) setup.beforeFirstScene(*engine, options);
 
-        const SceneInfo* first = engine.scenes().find(options.scene);
-        if (first) {
-            engine.buildScene(*first);
-        } else if (options.scene == 0 && engine.scenes().count() == 0) {
-            engine.buildScene([](Engine&) {});  // nothing registered: an empty first scene
-        } else {
-            PreferenceStore::close();
-            return fail("there is no scene with build index " + std::to_string(options.scene), 2);
-        }
-
-        if (options.headless)
-            runHeadless(engine, options);
-        else
-            status = runWindowed(engine, options);
+    const SceneInfo* first = engine->scenes().find(options.scene);
+    if (first) {
+        engine->buildScene(*first);
+    } else if (options.scene == 0 && engine->scenes().count() == 0) {
+        engine->buildScene([](Engine&) {});  // nothing registered: an empty first scene
+    } else {
+        engine.reset();
+        PreferenceStore::close();
+        return fail("there is no scene with build index " + std::to_string(options.scene), 2);
     }
-    PreferenceStore::close();
-    return status;
+
+    FrameLoop loop;
+    std::shared_ptr<WindowedRun> windowed;
+    if (options.headless) {
+        // Batches of fixed frames; a browser gets its page back between batches.
+        loop.frame = [engine, options] { return runHeadlessFrames(*engine, options, 0.012); };
+    } else {
+        windowed = std::make_shared<WindowedRun>(*engine, options);
+        loop.frame = [windowed] { return windowed->frame(); };
+    }
+    loop.finish = [engine, windowed]() mutable {
+        const int status = windowed ? windowed->end() : 0;
+        windowed.reset();
+        engine.reset();
+        PreferenceStore::close();
+        syncPersistentFiles();
+        return status;
+    };
+    if (windowed && !windowed->begin()) return loop.finish();
+    return runFrameLoop(std::move(loop));
 }
 
 }  // namespace ls

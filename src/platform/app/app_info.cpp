@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/app/browser.h"
 #include "platform/core/log.h"
 
 extern char** environ;
@@ -68,6 +69,11 @@ bool AppInfo::openUrl(std::string_view url) {
     }
     state().opened.emplace_back(url);
     if (!state().openingEnabled) return true;
+    if constexpr (kInBrowser) {
+        if (openInNewTab(std::string(url))) return true;
+        Log::platform().error("The browser refused to open a new tab");
+        return false;
+    }
     std::string arg(url);
     char prog[] = "xdg-open";
     char* argv[] = {prog, arg.data(), nullptr};

@@ -108,7 +108,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          }},
         {"--report",
          [&](const std::string& v) -> std::string {
-             if (v.empty()) return "--report needs a file path";
+             if (v.empty()) return "--report needs a file path or '-'";
              o.report = v;
              return {};
          }},
@@ -190,7 +190,7 @@ std::string usageText() {
            "  --seconds T             quit after T seconds of running time\n"
            "  --profile PATH          preference store file\n"
            "  --log PATH              debug log file ('-' for standard error)\n"
-           "  --report PATH           append one JSON line per finished match\n"
+           "  --report PATH           append one JSON line per finished match (- for standard output)\n"
            "  --screenshot PATH       save a PNG of the frame drawn at --at T seconds\n"
            "  --at T                  when to take the screenshot\n"
            "  --feed-host URL         promotion feed server (scheme and host)\n"

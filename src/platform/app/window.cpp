@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/app/app.h"
+#include "platform/app/browser.h"
 #include "platform/app/demo_scene.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
@@ -392,51 +393,70 @@ void WindowSystem::draw() {
     SDL_GL_SwapWindow(window_);
 }
 
-int runWindowed(Engine& engine, const AppOptions& options) {
-    if (engine.headless()) {
+WindowedRun::WindowedRun(Engine& engine, const AppOptions& options) : engine_(engine), options_(options) {}
+
+bool WindowedRun::begin() {
+    if (engine_.headless()) {
         std::fprintf(stderr, "lodestone: a windowed run needs an engine made with headless off\n");
-        return 1;
+        status_ = 1;
+        return false;
     }
-    WindowSystem& window = engine.system<WindowSystem>();
+    window_ = &engine_.system<WindowSystem>();
     std::string error;
-    if (!window.open(WindowSettings{}, &error)) {
+    if (!window_->open(WindowSettings{}, &error)) {
         std::fprintf(stderr, "lodestone: %s\n", error.c_str());
-        return 1;
+        status_ = 1;
+        return false;
     }
-    if (!engine.findObjectOfType<Camera>(true)) {
+    if (!engine_.findObjectOfType<Camera>(true)) {
         Log::platform().info("No camera in the first scene; showing the fallback demo scene");
-        buildDemoScene(engine);
+        buildDemoScene(engine_);
     }
-    if (!options.screenshot.empty())
-        window.scheduleScreenshot(options.screenshot, options.screenshotAt.value_or(0));
+    if (!options_.screenshot.empty())
+        window_->scheduleScreenshot(options_.screenshot, options_.screenshotAt.value_or(0));
+    last_ = SDL_GetPerformanceCounter();
+    return true;
+}
 
+bool WindowedRun::frame() {
+    if (engine_.quitRequested()) return false;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    constexpr double kPacedFrame = 1.0 / 60.0;
-    while (!engine.quitRequested()) {
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const double dt = static_cast<double>(now - last) / frequency;
-        last = now;
-        engine.advanceFrame(dt);
-        if (!window.screenshotError().empty()) break;
-        if (options.seconds && engine.runningTime() >= *options.seconds) break;
-        if (!window.vsyncOn()) {
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-            if (spent < kPacedFrame) SDL_Delay(static_cast<Uint32>((kPacedFrame - spent) * 1000));
-        }
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double dt = static_cast<double>(now - last_) / frequency;
+    last_ = now;
+    engine_.advanceFrame(dt);
+    if (!window_->screenshotError().empty()) return false;
+    if (options_.seconds && engine_.runningTime() >= *options_.seconds) return false;
+    // In a browser the page's animation frames pace the loop; sleeping there would stall the page.
+    if (!kInBrowser && !window_->vsyncOn()) {
+        constexpr double kPacedFrame = 1.0 / 60.0;
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+        if (spent < kPacedFrame) SDL_Delay(static_cast<Uint32>((kPacedFrame - spent) * 1000));
     }
+    return !engine_.quitRequested();
+}
 
-    int status = 0;
-    if (!window.screenshotError().empty()) {
-        std::fprintf(stderr, "lodestone: %s\n", window.screenshotError().c_str());
-        status = 1;
-    } else if (!options.screenshot.empty() && !window.screenshotTaken()) {
+int WindowedRun::end() {
+    if (!window_) return status_;
+    if (!window_->screenshotError().empty()) {
+        std::fprintf(stderr, "lodestone: %s\n", window_->screenshotError().c_str());
+        status_ = 1;
+    } else if (!options_.screenshot.empty() && !window_->screenshotTaken()) {
         std::fprintf(stderr, "lodestone: no screenshot was taken: the run ended before %.2f s\n",
-                     options.screenshotAt.value_or(0));
-        status = 1;
+                     options_.screenshotAt.value_or(0));
+        status_ = 1;
     }
-    window.close();
-    return status;
+    window_->close();
+    window_ = nullptr;
+    return status_;
+}
+
+int runWindowed(Engine& engine, const AppOptions& options) {
+    WindowedRun run(engine, options);
+    if (run.begin())
+        while (run.frame()) {
+        }
+    return run.end();
 }
 
 }  // namespace ls

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/app/browser.h"
 #include "platform/core/log.h"
 
 namespace fs = std::filesystem;
@@ -144,6 +145,8 @@ PreferenceStore::~PreferenceStore() {
 }
 
 std::string PreferenceStore::defaultPath() {
+    // A page has no user folder; its persistent folder survives reloads.
+    if (const std::string kept = persistentFolder(); !kept.empty()) return kept + "/profile.db";
     fs::path base;
     // Per XDG, a relative XDG_DATA_HOME is invalid and ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");

@@ -1,0 +1,25 @@
+#pragma once
+// The command line of a game running as a web page: its address query, "scene=1&autoplay=1&seed=7".
+// Each key is an option without its dashes; a flag is on for "", "1", "true" or "yes" and off for
+// "0", "false" or "no". The match report goes to the console. Options that name files or change
+// where the game downloads from (a link could carry them) are refused.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/app/command_line.h"
+
+namespace ls {
+
+// The query as command-line arguments ("--scene=1", "--autoplay"), or an error line.
+struct QueryArguments {
+    std::vector<std::string> args;
+    std::string error;
+};
+QueryArguments queryToArguments(std::string_view query);
+
+// Parses the query into the game's options; the report defaults to the console ("-").
+ParseResult parsePageQuery(std::string_view query);
+
+}  // namespace ls
