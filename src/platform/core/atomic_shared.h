@@ -14,8 +14,12 @@ public:
     using Ptr = std::shared_ptr<T>;
 
 #if defined(__cpp_lib_atomic_shared_ptr)
-    Ptr load() const { return ptr_.load(); }
-    void store(Ptr p) { ptr_.store(std::move(p)); }
+    Ptr load() const {
+        return ptr_.load();
+    }
+    void store(Ptr p) {
+        ptr_.store(std::move(p));
+    }
     bool compare_exchange_weak(Ptr& expected, Ptr desired) {
         return ptr_.compare_exchange_weak(expected, std::move(desired));
     }

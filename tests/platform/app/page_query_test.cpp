@@ -6,7 +6,8 @@ namespace ls {
 namespace {
 
 TEST(PageQuery, KeysBecomeOptionsAndFlagsTakeOnOrOff) {
-    const QueryArguments q = queryToArguments("scene=1&autoplay=1&seed=7&headless=0&matches=2&&name=Ann+B%C3%A9&mode=timed");
+    const QueryArguments q =
+        queryToArguments("scene=1&autoplay=1&seed=7&headless=0&matches=2&&name=Ann+B%C3%A9&mode=timed");
     ASSERT_EQ(q.error, "");
     EXPECT_EQ(q.args, (std::vector<std::string>{"--scene=1", "--autoplay", "--seed=7", "--matches=2",
                                                 "--name=Ann B\xC3\xA9", "--mode=timed"}));
