@@ -6,10 +6,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
 
-export async function launchChromium({ width = 1280, height = 800 } = {}) {
+// WebGL 2 headless: ANGLE on SwiftShader by default; `gl` names other ANGLE flags (figures).
+export async function launchChromium({ width = 1280, height = 800, gl = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'lodestone-chromium-'));
   const proc = spawn('chromium', [
-    '--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--headless=new', '--no-sandbox', ...gl,
     '--no-first-run', '--no-default-browser-check', '--disable-background-timer-throttling',
     '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
     `--window-size=${width},${height}`, '--remote-debugging-port=0', `--user-data-dir=${profile}`,

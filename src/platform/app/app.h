@@ -48,7 +48,7 @@ private:
     Engine& engine_;
     AppOptions options_;
     WindowSystem* window_ = nullptr;
-    std::uint64_t last_ = 0;
+    std::uint64_t first_ = 0, last_ = 0, frames_ = 0;
     int status_ = 0;
 };
 

@@ -414,7 +414,7 @@ bool WindowedRun::begin() {
     }
     if (!options_.screenshot.empty())
         window_->scheduleScreenshot(options_.screenshot, options_.screenshotAt.value_or(0));
-    last_ = SDL_GetPerformanceCounter();
+    last_ = first_ = SDL_GetPerformanceCounter();
     return true;
 }
 
@@ -425,6 +425,7 @@ bool WindowedRun::frame() {
     const double dt = static_cast<double>(now - last_) / frequency;
     last_ = now;
     engine_.advanceFrame(dt);
+    ++frames_;
     if (!window_->screenshotError().empty()) return false;
     if (options_.seconds && engine_.runningTime() >= *options_.seconds) return false;
     // In a browser the page's animation frames pace the loop; sleeping there would stall the page.
@@ -438,6 +439,15 @@ bool WindowedRun::frame() {
 
 int WindowedRun::end() {
     if (!window_) return status_;
+    const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - first_) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+    if (seconds > 0) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Drew %llu frames in %.1f s (%.1f a second)",
+                      static_cast<unsigned long long>(frames_), seconds,
+                      static_cast<double>(frames_) / seconds);
+        Log::platform().info(line);
+    }
     if (!window_->screenshotError().empty()) {
         std::fprintf(stderr, "lodestone: %s\n", window_->screenshotError().c_str());
         status_ = 1;
