@@ -401,13 +401,14 @@ bool WindowedRun::begin() {
         status_ = 1;
         return false;
     }
-    window_ = &engine_.system<WindowSystem>();
+    WindowSystem& window = engine_.system<WindowSystem>();
     std::string error;
-    if (!window_->open(WindowSettings{}, &error)) {
+    if (!window.open(WindowSettings{}, &error)) {
         std::fprintf(stderr, "lodestone: %s\n", error.c_str());
         status_ = 1;
         return false;
     }
+    window_ = &window;
     if (!engine_.findObjectOfType<Camera>(true)) {
         Log::platform().info("No camera in the first scene; showing the fallback demo scene");
         buildDemoScene(engine_);
@@ -441,7 +442,7 @@ int WindowedRun::end() {
     if (!window_) return status_;
     const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - first_) /
                            static_cast<double>(SDL_GetPerformanceFrequency());
-    if (seconds > 0) {
+    if (frames_ > 0 && seconds > 0) {
         char line[96];
         std::snprintf(line, sizeof line, "Drew %llu frames in %.1f s (%.1f a second)",
                       static_cast<unsigned long long>(frames_), seconds,
