@@ -47,6 +47,7 @@ public:
 
 int fail(const std::string& line, int status) {
     std::fprintf(stderr, "lodestone: %s\n", line.c_str());
+    endPage(status);
     return status;
 }
 }  // namespace
@@ -140,7 +141,11 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         syncPersistentFiles();
         return status;
     };
-    if (windowed && !windowed->begin()) return loop.finish();
+    if (windowed && !windowed->begin()) {
+        const int status = loop.finish();
+        endPage(status);
+        return status;
+    }
     return runFrameLoop(std::move(loop));
 }
 

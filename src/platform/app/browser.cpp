@@ -31,8 +31,22 @@ std::string pageOrigin() {
 bool openInNewTab(const std::string&) {
     return false;
 }
+void endPage(int) {}
 
 #else
+
+void endPage(int status) {
+    std::printf("lodestone: the run ended with status %d\n", status);
+    std::fflush(stdout);
+    EM_ASM(
+        {
+            Module["lodestoneStatus"] = $0;
+            if (Module["setStatus"])
+                Module["setStatus"]($0 == 0 ? "The game has ended. Reload the page to play again."
+                                            : "The game stopped (status " + $0 + "); the console says why.");
+        },
+        status);
+}
 
 namespace {
 // Owned here because main() has returned to the page by the time the frames run.
@@ -54,9 +68,7 @@ void tick() {
     emscripten_cancel_main_loop();
     const int status = loop->finish ? loop->finish() : 0;
     current().reset();
-    std::printf("lodestone: the run ended with status %d\n", status);
-    std::fflush(stdout);
-    EM_ASM({ Module["lodestoneStatus"] = $0; }, status);
+    endPage(status);
 }
 
 std::string takeJsString(char* s) {

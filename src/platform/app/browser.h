@@ -37,6 +37,9 @@ std::string pageQuery();
 // The page's origin ("http://127.0.0.1:8080"); empty on the desktop.
 std::string pageOrigin();
 
+// Says on the page and its console that the run ended, with its exit status; a no-op on the desktop.
+void endPage(int status);
+
 // Opens an address in a new browser tab; false when the browser refused (a pop-up blocker).
 bool openInNewTab(const std::string& url);
 
