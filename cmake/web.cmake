@@ -38,7 +38,7 @@ function(lodestone_web_page target)
   target_link_options(${target} PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
-    -sMINIFY_HTML=0 -sEXIT_RUNTIME=0 -lidbfs.js
+    -sMINIFY_HTML=0 -sEXIT_RUNTIME=0 -sFETCH=1 -lidbfs.js
     "--shell-file=${CMAKE_SOURCE_DIR}/src/platform/app/web/shell.html"
     "--pre-js=${CMAKE_SOURCE_DIR}/src/platform/app/web/pre.js"
     "--preload-file=${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"
