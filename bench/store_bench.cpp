@@ -2,6 +2,7 @@
 // the price a game pays for saving a value in the middle of play. Goal: median at most 100 us.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -33,5 +34,63 @@ void BM_SetIntOnFile(benchmark::State& state) {
     std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_SetIntOnFile)->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+
+// A rank-up: three values in one transaction.
+void BM_RankUpBatchOnFile(benchmark::State& state) {
+    char pattern[] = "/tmp/lodestone-store-bench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        state.SkipWithError("cannot make a temp folder");
+        return;
+    }
+    const std::string dir = pattern;
+    {
+        ls::PreferenceStore store;
+        if (!store.openFile(dir + "/profile.db")) {
+            state.SkipWithError("cannot open the store");
+        } else {
+            int rank = 0;
+            for (auto _ : state) {
+                ++rank;
+                store.write(ls::PreferenceStore::Batch()
+                                .setInt("RankPoints", rank % 7)
+                                .setInt("MaxRankpoints", 50 + 50 * rank)
+                                .setInt("Rank", rank));
+            }
+            state.SetItemsProcessed(state.iterations());
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_RankUpBatchOnFile)->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
+
+// Saves while another program holds the write lock: the first waits briefly and goes to memory,
+// the rest must not wait at all (a retry on the file once a second). Goal: median at most 100 us.
+void BM_SetIntWhileLocked(benchmark::State& state) {
+    char pattern[] = "/tmp/lodestone-store-bench-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        state.SkipWithError("cannot make a temp folder");
+        return;
+    }
+    const std::string dir = pattern;
+    {
+        ls::PreferenceStore store;
+        sqlite3* other = nullptr;
+        if (!store.openFile(dir + "/profile.db") ||
+            sqlite3_open((dir + "/profile.db").c_str(), &other) != SQLITE_OK ||
+            sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            state.SkipWithError("cannot set up the lock");
+        } else {
+            int value = 0;
+            for (auto _ : state) store.setInt("bench.value", ++value);
+            state.SetItemsProcessed(state.iterations());
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(other);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_SetIntWhileLocked)->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 }  // namespace

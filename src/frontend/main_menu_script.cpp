@@ -73,13 +73,7 @@ void MainMenuScript::OnNameChanged() {
 }
 
 void MainMenuScript::isRankIncrease() {
-    const int points = DataManager::RankPoints();
-    const int needed = DataManager::MaxRankpoints();
-    if (points < needed) return;
-    DataManager::RankPoints(points - needed);
-    DataManager::MaxRankpoints(needed + 50);
-    DataManager::Rank(DataManager::Rank() + 1);
-    ShowRankUpPopUp();
+    if (DataManager::RankUpIfDue()) ShowRankUpPopUp();
 }
 
 void MainMenuScript::PlayerRank() {

@@ -95,7 +95,7 @@ void GameManager::OnElementRemove() {
                 if (auto* label = gui->playerWinText.get())
                     label->setText(playerDic.empty() ? "" : entryText(playerDic.at(0)));
             }
-            DataManager::RankPoints(DataManager::RankPoints() + 30);
+            DataManager::AwardMatch(30, false);
             if (gui) gui->NotifyMatchEnded(MatchOutcome::LevelClear, 30);
         } else if (gui) {
             ls::setActive(gui->GameOverPanel, true);
@@ -109,13 +109,14 @@ int GameManager::CheckingPlayerPosition() {
     static constexpr int kAward[] = {20, 10, 5, 3, 2};
     const std::string name = DataManager::PlayerName();
     int award = 1;
+    bool first = false;
     for (std::size_t i = 0; i < 5 && i < playerDic.size(); ++i)
         if (playerDic.at(i).first == name) {
             award = kAward[i];
-            if (i == 0) DataManager::FirstInClassicMode(1);
+            first = i == 0;
             break;
         }
-    DataManager::RankPoints(DataManager::RankPoints() + award);
+    DataManager::AwardMatch(award, first);
     return award;
 }
 

@@ -75,4 +75,22 @@ void DataManager::MaxKill(int v) {
     writeInt("MaxKill", v);
 }
 
+void DataManager::AwardMatch(int rankPoints, bool firstInClassicMode) {
+    ls::PreferenceStore::Batch batch;
+    batch.setInt("RankPoints", RankPoints() + rankPoints);
+    if (firstInClassicMode) batch.setInt("FirstInClassicMode", 1);
+    store().write(batch);
+}
+
+bool DataManager::RankUpIfDue() {
+    const int points = RankPoints();
+    const int needed = MaxRankpoints();
+    if (points < needed) return false;
+    store().write(ls::PreferenceStore::Batch()
+                      .setInt("RankPoints", points - needed)
+                      .setInt("MaxRankpoints", needed + 50)
+                      .setInt("Rank", Rank() + 1));
+    return true;
+}
+
 }  // namespace lodestone

@@ -34,6 +34,13 @@ public:
     static void MaxPoints(int value);
     static int MaxKill();
     static void MaxKill(int value);
+
+    // Values that change together are saved together, so a kill or a power cut between them can
+    // never leave the ladder half climbed.
+    // Adds a match's award to RankPoints (and marks a first place in the timed mode).
+    static void AwardMatch(int rankPoints, bool firstInClassicMode);
+    // Climbs one rank if RankPoints has reached MaxRankpoints; returns whether it did.
+    static bool RankUpIfDue();
 };
 
 }  // namespace lodestone

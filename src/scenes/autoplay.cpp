@@ -1,9 +1,9 @@
 #include "scenes/autoplay.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
+#include <cstring>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +13,7 @@
 #include "match/game_manager.h"
 #include "match/game_play_gui.h"
 #include "match/player_controller.h"
+#include "platform/app/app.h"
 #include "platform/core/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/joystick.h"
@@ -68,7 +69,8 @@ std::string matchReportLine(ls::Engine& engine, int outcome, int rankPoints) {
                    {"kills", player ? player->kills : 0},
                    {"level", player ? player->level : 0}};
     j["rankPoints"] = rankPoints;
-    return j.dump();
+    // A name is any bytes the player typed; bytes that are not UTF-8 become U+FFFD, never a throw.
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void installMatchWatcher(ls::Engine& engine, const ls::AppOptions& options) {
@@ -82,16 +84,31 @@ void installMatchWatcher(ls::Engine& engine, const ls::AppOptions& options) {
     ls::Ref<AutoplayBot> botRef = bot;
     const std::string report = options.report;
     GamePlayGUI::onMatchEnded = [&engine, botRef, report](MatchOutcome outcome, int rankPoints) {
-        if (report == "-") {
-            std::cout << matchReportLine(engine, static_cast<int>(outcome), rankPoints) << std::endl;
-        } else if (!report.empty()) {
-            std::ofstream out(report, std::ios::app);
-            if (out)
-                out << matchReportLine(engine, static_cast<int>(outcome), rankPoints) << '\n';
-            else
-                ls::Log::platform().error("Could not write the match report to '" + report + "'");
-        }
         if (AutoplayBot* b = botRef.get()) b->matchesEnded += 1;
+        if (report.empty()) return;
+        std::string error;
+        try {
+            const std::string line = matchReportLine(engine, static_cast<int>(outcome), rankPoints) + '\n';
+            const bool toStdout = report == "-";
+            std::FILE* out = toStdout ? stdout : std::fopen(report.c_str(), "a");
+            if (!out) {
+                error = std::strerror(errno);
+            } else {
+                const bool written = std::fwrite(line.data(), 1, line.size(), out) == line.size();
+                const bool flushed = std::fflush(out) == 0;
+                if (!written || !flushed) error = std::strerror(errno);
+                if (!toStdout && std::fclose(out) != 0 && error.empty()) error = std::strerror(errno);
+            }
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (error.empty()) return;
+        // A run asked for reports has failed without them: stop and say so.
+        const std::string line = "Could not write the match report to '" + report + "': " + error;
+        ls::Log::platform().error(line);
+        std::fprintf(stderr, "lodestone: %s\n", line.c_str());
+        ls::setExitStatus(1);
+        engine.quit();
     };
 }
 

@@ -1,4 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "frontend/main_menu_script.h"
+#include "match/game_manager.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -104,6 +114,82 @@ TEST_F(ProfileTest, UnreadableStartMomentStartsAFreshPeriodWithAnError) {
     auto* t = engine.createObject("Timer").addComponent<TimedRewards>(3600.0f);
     EXPECT_EQ(t->timer, 3600.0);
     EXPECT_EQ(log.errorLines().size(), 1u);
+}
+
+// Points earned in all: the ranks climbed and the points towards the next. -1 if the ladder is
+// inconsistent (each rank needs 50 more than the one before).
+int totalProgress(int rank, int rankPoints, int maxRankpoints) {
+    if (rank < 0 || rankPoints < 0 || maxRankpoints != 50 + 50 * rank) return -1;
+    int total = rankPoints;
+    for (int r = 0; r < rank; ++r) total += 50 + 50 * r;
+    return total;
+}
+
+// A few matches and menu visits, through the game's own code; after each step the progress that
+// step reported is written to `out`.
+[[noreturn]] void scriptedRun(const std::string& path, FILE* out) {
+    ls::PreferenceStore::open(path);
+    ls::Engine engine;
+    auto* gm = engine.createObject("GameManager").addComponent<GameManager>();
+    auto* menu = engine.createObject("Menu").addComponent<MainMenuScript>();
+    gm->playerDic.append(DataManager::PlayerName(), 100);
+    auto report = [&] {
+        std::fprintf(
+            out, "%d\n",
+            totalProgress(DataManager::Rank(), DataManager::RankPoints(), DataManager::MaxRankpoints()));
+        std::fflush(out);
+    };
+    for (int match = 0; match < 10; ++match) {
+        gm->CheckingPlayerPosition();  // first place: 20 points
+        report();
+        menu->isRankIncrease();
+        report();
+    }
+    std::fclose(out);
+    ls::PreferenceStore::close();
+    _exit(0);
+}
+
+TEST(ProfileKillTest, KilledAfterAnyCommittedSaveNoProgressIsLostAndTheLadderHolds) {
+    const std::string dir = testing::TempDir() + "/profile-kill-" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/profile.db";
+    bool finished = false;
+    for (int kill = 1; kill < 100 && !finished; ++kill) {
+        SCOPED_TRACE("killed after save " + std::to_string(kill));
+        std::filesystem::remove(path);
+        const std::string reports = dir + "/reported";
+        FILE* out = std::fopen(reports.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            setenv("LODESTONE_TEST_EXIT_AFTER_COMMITS", std::to_string(kill).c_str(), 1);
+            scriptedRun(path, out);
+        }
+        std::fclose(out);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        finished = WEXITSTATUS(status) == 0;
+
+        int reported = 0;
+        FILE* in = std::fopen(reports.c_str(), "r");
+        ASSERT_NE(in, nullptr);
+        for (int v = 0; std::fscanf(in, "%d", &v) == 1;) reported = v;
+        std::fclose(in);
+
+        ls::PreferenceStore::open(path);
+        const int saved =
+            totalProgress(DataManager::Rank(), DataManager::RankPoints(), DataManager::MaxRankpoints());
+        ls::PreferenceStore::close();
+        EXPECT_GE(saved, reported) << "rank " << DataManager::Rank();
+        if (finished) {
+            EXPECT_EQ(saved, 200);  // ten first places
+        }
+    }
+    EXPECT_TRUE(finished);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

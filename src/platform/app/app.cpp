@@ -1,9 +1,13 @@
 #include "platform/app/app.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "platform/app/app_info.h"
 #include "platform/app/browser.h"
@@ -50,7 +54,31 @@ int fail(const std::string& line, int status) {
     endPage(status);
     return status;
 }
+
+int gExitStatus = 0;
+constexpr int kLogRunsKept = 5;
 }  // namespace
+
+void setExitStatus(int status) {
+    gExitStatus = status;
+}
+
+int exitStatus() {
+    return gExitStatus;
+}
+
+std::string openDefaultLogPath() {
+    namespace fs = std::filesystem;
+    const std::string folder = PreferenceStore::dataFolder();
+    if (folder.empty()) return "";
+    const fs::path log = fs::path(folder) / "debug.log";
+    auto older = [&](int n) { return fs::path(log.string() + "." + std::to_string(n)); };
+    std::error_code ec;
+    fs::remove(older(kLogRunsKept - 1), ec);
+    for (int n = kLogRunsKept - 2; n >= 1; --n) fs::rename(older(n), older(n + 1), ec);
+    fs::rename(log, older(1), ec);
+    return log.string();
+}
 
 bool runHeadlessFrames(Engine& engine, const AppOptions& options, double budgetSeconds) {
     const double frame = engine.settings().fixedFrame;
@@ -79,16 +107,31 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         return 0;
     }
 
-    if (!options.log.empty() && options.log != "-") {
+    setExitStatus(0);
+    // The debug log is chatty (a line a frame at times): a file unless standard error is asked for.
+    const std::string logPath = options.log.empty() ? openDefaultLogPath() : options.log;
+    bool logInFile = false;
+    if (!logPath.empty() && logPath != "-") {
         try {
-            auto gameSink = std::make_shared<FileSink>(options.log);
-            auto platformSink = std::make_shared<FileSink>(options.log, "[platform] ");
+            auto gameSink = std::make_shared<FileSink>(logPath);
+            auto platformSink = std::make_shared<FileSink>(logPath, "[platform] ");
             Log::game().setSinks({gameSink});
             Log::platform().setSinks({platformSink});
+            logInFile = true;
         } catch (const std::exception&) {
-            return fail("cannot open the log file '" + options.log + "'", 2);
+            // Without a folder of its own the default log stays on standard error.
+            if (!options.log.empty()) return fail("cannot open the log file '" + options.log + "'", 2);
         }
     }
+    if (!options.report.empty() && options.report != "-") {
+        // Checked now, as the log is, rather than found out when the first match ends.
+        std::FILE* report = std::fopen(options.report.c_str(), "a");
+        if (!report)
+            return fail("cannot open the report file '" + options.report + "': " + std::strerror(errno), 2);
+        std::fclose(report);
+    }
+    // The log may be a file: a profile that is not being saved is worth a line on the terminal too.
+    if (logInFile) PreferenceStore::setFallbackNotice([](const std::string& line) { fail(line, 0); });
     if (!options.bundleId.empty()) AppInfo::setBundleIdentifier(options.bundleId);
     AppInfo::setOpeningEnabled(!options.headless);
 
@@ -121,6 +164,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     } else {
         engine.reset();
         PreferenceStore::close();
+        PreferenceStore::setFallbackNotice(nullptr);
         return fail("there is no scene with build index " + std::to_string(options.scene), 2);
     }
 
@@ -138,8 +182,9 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         windowed.reset();
         engine.reset();
         PreferenceStore::close();
+        PreferenceStore::setFallbackNotice(nullptr);
         syncPersistentFiles();
-        return status;
+        return status != 0 ? status : exitStatus();
     };
     if (windowed && !windowed->begin()) {
         const int status = loop.finish();

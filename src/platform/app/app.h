@@ -26,6 +26,15 @@ struct AppSetup {
 // such as no window or no GL, after one clear line on standard error).
 int runApp(int argc, char** argv, const AppSetup& setup = {});
 
+// Makes the run end with `status` (non-zero: a failure found during the run, such as a report that
+// cannot be written) once the frame loop returns.
+void setExitStatus(int status);
+int exitStatus();
+
+// Where the debug log goes by default: "<data folder>/debug.log", the previous runs in
+// "debug.log.1" (the last) to "debug.log.4"; opening it moves the older ones along.
+std::string openDefaultLogPath();
+
 // The headless loop: fixed 1/60 s frames until --seconds of running time or a quit request.
 void runHeadless(Engine& engine, const AppOptions& options);
 

@@ -35,6 +35,33 @@ bool parseSeconds(const std::string& s, double& out) {
     }
 }
 
+// Shortest forms only, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(const std::string& s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        const unsigned c = *p++;
+        int more = 0;
+        unsigned cp = 0, min = 0;
+        if (c < 0x80) continue;
+        if (c >= 0xc2 && c <= 0xdf)
+            more = 1, cp = c & 0x1f, min = 0x80;
+        else if (c >= 0xe0 && c <= 0xef)
+            more = 2, cp = c & 0x0f, min = 0x800;
+        else if (c >= 0xf0 && c <= 0xf4)
+            more = 3, cp = c & 0x07, min = 0x10000;
+        else
+            return false;
+        if (end - p < more) return false;
+        for (int i = 0; i < more; ++i, ++p) {
+            if ((*p & 0xc0) != 0x80) return false;
+            cp = (cp << 6) | (*p & 0x3f);
+        }
+        if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+    }
+    return true;
+}
+
 bool isHttpUrl(const std::string& s) {
     return (s.rfind("http://", 0) == 0 && s.size() > 7) || (s.rfind("https://", 0) == 0 && s.size() > 8);
 }
@@ -62,6 +89,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          }},
         {"--name",
          [&](const std::string& v) -> std::string {
+             if (!isValidUtf8(v)) return "--name must be valid UTF-8 text";
              o.name = v;
              return {};
          }},
@@ -189,7 +217,8 @@ std::string usageText() {
            "  --seed N                seed the engine's random generator\n"
            "  --seconds T             quit after T seconds of running time\n"
            "  --profile PATH          preference store file\n"
-           "  --log PATH              debug log file ('-' for standard error)\n"
+           "  --log PATH              debug log file ('-' for standard error; default: in the\n"
+           "                          data folder, the last five runs kept)\n"
            "  --report PATH           append one JSON line per finished match (- for standard output)\n"
            "  --screenshot PATH       save a PNG of the frame drawn at --at T seconds\n"
            "  --at T                  when to take the screenshot\n"

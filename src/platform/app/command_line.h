@@ -18,7 +18,7 @@ struct AppOptions {
     std::optional<std::uint64_t> seed;
     std::optional<double> seconds;
     std::string profile;  // empty: the user's data folder
-    std::string log;      // empty or "-": standard error
+    std::string log;      // empty: a file in the user's data folder; "-": standard error
     std::string report;
     std::string screenshot;
     std::optional<double> screenshotAt;

@@ -80,7 +80,9 @@ ParseResult parsePageQuery(std::string_view query) {
         r.error = q.error;
         return r;
     }
+    // The page's console is its log and report; files there would only fill the browser's store.
     q.args.push_back("--report=-");
+    q.args.push_back("--log=-");
     return parseCommandLine(q.args);
 }
 

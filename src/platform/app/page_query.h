@@ -1,7 +1,7 @@
 #pragma once
 // The command line of a game running as a web page: its address query, "scene=1&autoplay=1&seed=7".
 // Each key is an option without its dashes; a flag is on for "", "1", "true" or "yes" and off for
-// "0", "false" or "no". The match report goes to the console. Options that name files or change
+// "0", "false" or "no". The log and the match report go to the console. Options that name files or change
 // where the game downloads from (a link could carry them) are refused.
 
 #include <string>
@@ -19,7 +19,7 @@ struct QueryArguments {
 };
 QueryArguments queryToArguments(std::string_view query);
 
-// Parses the query into the game's options; the report defaults to the console ("-").
+// Parses the query into the game's options; the log and the report go to the console ("-").
 ParseResult parsePageQuery(std::string_view query);
 
 }  // namespace ls

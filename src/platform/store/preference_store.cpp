@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -21,8 +22,16 @@ namespace ls {
 
 namespace {
 
-// Long enough to ride out another process's checkpoint, short enough not to stall a frame for long.
-constexpr int kBusyTimeoutMs = 250;
+// Long enough to ride out another process's checkpoint, short enough not to stall a frame: a save
+// that still finds the file locked goes to memory and is retried later.
+constexpr int kBusyTimeoutMs = 20;
+// How often writes held back in memory are tried on the file again.
+constexpr auto kRetryEvery = std::chrono::seconds(1);
+// Marks the game's own files; any other database is left alone.
+constexpr int kApplicationId = 0x4c4f4453;  // "LODS"
+constexpr int kSchemaVersion = 1;
+// What the tester's kill switch ends the process with.
+constexpr int kKilledStatus = 86;
 
 // The value column is ANY in a STRICT table, so SQLite stores exactly the storage class it is given
 // (a float 2.0 stays REAL); the type column is still what reads check, so a read never converts.
@@ -42,17 +51,10 @@ struct StatementUse {
     ~StatementUse() { release(stmt); }
 };
 
-bool isTransient(int rc) {
-    switch (rc & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_FULL:
-        case SQLITE_INTERRUPT:
-            return true;
-        default:
-            return false;
-    }
+// Only these say the file itself is bad; anything else (locked, full, read-only, an I/O error) is
+// the machine's trouble and the file is left where it is.
+bool isDamage(int rc) {
+    return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
 }
 
 std::string dbError(sqlite3* db, int rc) {
@@ -112,6 +114,116 @@ std::string homeFolder() {
     return "";
 }
 
+std::function<void(const std::string&)>& fallbackNotice() {
+    static std::function<void(const std::string&)> notice;
+    return notice;
+}
+bool& fallbackNoticeGiven() {
+    static bool given = false;
+    return given;
+}
+std::function<void(sqlite3*)>& connectionHook() {
+    static std::function<void(sqlite3*)> hook;
+    return hook;
+}
+
+// One int from a pragma or query; false on an error, with `rc` set.
+bool queryInt(sqlite3* db, const char* sql, long long& out, int& rc) {
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) out = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        rc = SQLITE_OK;
+        return true;
+    }
+    return false;
+}
+
+enum class Kind { Ours, Fresh, Unmarked, Foreign, Damaged, Unreadable };
+
+struct Identity {
+    Kind kind = Kind::Unreadable;
+    std::string error;
+};
+
+// Whether `prefs` has exactly our columns.
+bool prefsTableIsOurs(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", -1,
+                           &stmt, nullptr) != SQLITE_OK)
+        return false;
+    const char* expected[][2] = {{"key", "TEXT"}, {"type", "INTEGER"}, {"value", "ANY"}};
+    std::size_t n = 0;
+    bool ok = true;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        if (n >= std::size(expected) || !name || !type || std::string_view(name) != expected[n][0] ||
+            std::string_view(type) != expected[n][1] || (sqlite3_column_int(stmt, 2) == 1) != (n == 0))
+            ok = false;
+        ++n;
+    }
+    sqlite3_finalize(stmt);
+    return ok && n == std::size(expected);
+}
+
+// Reads what the file is without writing to it. Garbage only shows up at the first read.
+Identity identify(sqlite3* db) {
+    Identity id;
+    long long appId = 0, objects = 0, others = 0;
+    int rc = SQLITE_OK;
+    if (!queryInt(db, "PRAGMA application_id", appId, rc) ||
+        !queryInt(db, "SELECT count(*) FROM sqlite_schema", objects, rc) ||
+        !queryInt(
+            db, "SELECT count(*) FROM sqlite_schema WHERE name NOT IN ('prefs', 'sqlite_autoindex_prefs_1')",
+            others, rc)) {
+        id.kind = isDamage(rc) ? Kind::Damaged : Kind::Unreadable;
+        id.error = sqlite3_errmsg(db);
+        return id;
+    }
+    if (appId != kApplicationId) {
+        if (appId == 0 && objects == 0) {
+            id.kind = Kind::Fresh;
+        } else if (appId == 0 && others == 0 && prefsTableIsOurs(db)) {
+            id.kind = Kind::Unmarked;  // written before the files were marked
+        } else {
+            id.kind = Kind::Foreign;
+            id.error = "not a profile of this game";
+            return id;
+        }
+    } else if (!prefsTableIsOurs(db)) {
+        id.kind = Kind::Damaged;
+        id.error = "it holds a table that is not ours";
+        return id;
+    } else {
+        id.kind = Kind::Ours;
+    }
+
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(check);
+    if (rc == SQLITE_ROW) {
+        const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        if (!result || std::string_view(result) != "ok") {
+            id.kind = Kind::Damaged;
+            // The report spans lines; the log wants one.
+            id.error = std::string("integrity check failed: ") + (result ? result : "no result");
+            std::replace(id.error.begin(), id.error.end(), '\n', ' ');
+        }
+    } else {
+        id.kind = isDamage(rc) ? Kind::Damaged : Kind::Unreadable;
+        id.error = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(check);
+    return id;
+}
+
+void removeCreated(const std::string& path) {
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) removeIfPresent(path + side);
+}
+
 struct InstanceSlot {
     std::mutex mutex;
     std::unique_ptr<PreferenceStore> store;
@@ -136,17 +248,35 @@ struct PreferenceStore::Statements {
     }
 };
 
+PreferenceStore::Batch& PreferenceStore::Batch::setInt(const std::string& key, int value) {
+    ops_.push_back({key, value});
+    return *this;
+}
+PreferenceStore::Batch& PreferenceStore::Batch::setFloat(const std::string& key, float value) {
+    ops_.push_back({key, value});
+    return *this;
+}
+PreferenceStore::Batch& PreferenceStore::Batch::setString(const std::string& key, const std::string& value) {
+    ops_.push_back({key, value});
+    return *this;
+}
+PreferenceStore::Batch& PreferenceStore::Batch::deleteKey(const std::string& key) {
+    ops_.push_back({key, std::monostate{}});
+    return *this;
+}
+
 PreferenceStore::PreferenceStore() {
     startMemory();
 }
 
 PreferenceStore::~PreferenceStore() {
+    std::lock_guard lock(mutex_);
     closeDb();
 }
 
-std::string PreferenceStore::defaultPath() {
+std::string PreferenceStore::dataFolder() {
     // A page has no user folder; its persistent folder survives reloads.
-    if (const std::string kept = persistentFolder(); !kept.empty()) return kept + "/profile.db";
+    if (const std::string kept = persistentFolder(); !kept.empty()) return kept;
     fs::path base;
     // Per XDG, a relative XDG_DATA_HOME is invalid and ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -168,7 +298,12 @@ std::string PreferenceStore::defaultPath() {
         Log::platform().error("Preferences: cannot create " + folder.string() + ": " + ec.message());
         return "";
     }
-    return (folder / "profile.db").string();
+    return folder.string();
+}
+
+std::string PreferenceStore::defaultPath() {
+    const std::string folder = dataFolder();
+    return folder.empty() ? "" : (fs::path(folder) / "profile.db").string();
 }
 
 bool PreferenceStore::open(const std::string& path) {
@@ -193,52 +328,131 @@ void PreferenceStore::close() {
     slot.store.reset();
 }
 
+void PreferenceStore::setFallbackNotice(std::function<void(const std::string&)> notice) {
+    fallbackNotice() = std::move(notice);
+    fallbackNoticeGiven() = false;
+}
+
+void PreferenceStore::setConnectionHookForTests(std::function<void(sqlite3*)> hook) {
+    connectionHook() = std::move(hook);
+}
+
+void PreferenceStore::fallBack(const std::string& line) {
+    Log::platform().error(line);
+    if (fallbackNotice() && !fallbackNoticeGiven()) {
+        fallbackNoticeGiven() = true;
+        fallbackNotice()(line);
+    }
+}
+
 bool PreferenceStore::openFile(const std::string& path) {
     std::lock_guard lock(mutex_);
     closeDb();
+    commits_ = 0;
+    exitAfterCommits_ = 0;
+    if (const char* n = std::getenv("LODESTONE_TEST_EXIT_AFTER_COMMITS")) exitAfterCommits_ = std::atoll(n);
     if (path.empty()) {
-        Log::platform().error("Preferences: no file to open; preferences will not be saved this session");
+        fallBack("Preferences: no file to open; preferences will not be saved this session");
         startMemory();
         return false;
     }
-
-    std::string error;
-    bool transient = false;
-    if (initialise(path, error, transient)) return true;
-    closeDb();
 
     std::error_code ec;
-    const auto status = fs::status(path, ec);
-    if (transient || !fs::is_regular_file(status)) {
-        // Not the file's fault, or nothing of ours to move (a folder in the way, a missing parent).
-        Log::platform().error("Preferences: cannot open " + path + " (" + error +
-                              "); preferences will not be saved this session");
-        startMemory();
+    bool existed = fs::exists(fs::symlink_status(path, ec));
+    std::string movedLine;  // set once a damaged file has been moved aside
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        sqlite3* db = nullptr;
+        // Not URI mode, so the path is always taken literally.
+        int rc = sqlite3_open_v2(path.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string error = dbError(db, rc);
+            sqlite3_close_v2(db);
+            if (!existed) removeCreated(path);
+            fallBack("Preferences: cannot open " + path + " (" + error + ")" +
+                     (movedLine.empty() ? "" : " after moving the old one aside") +
+                     "; preferences will not be saved this session");
+            startMemory();
+            return false;
+        }
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        if (connectionHook()) connectionHook()(db);
+
+        const Identity id = identify(db);
+        if (id.kind == Kind::Damaged && attempt == 0) {
+            sqlite3_close_v2(db);
+            std::string moveError;
+            const std::string moved = moveAside(path, moveError);
+            if (moved.empty()) {
+                fallBack("Preferences: " + path + " is unusable (" + id.error +
+                         ") and cannot be moved aside (" + moveError +
+                         "); preferences will not be saved this session");
+                startMemory();
+                return false;
+            }
+            movedLine = "Preferences: " + path + " is unusable (" + id.error + "); moved it to " + moved;
+            existed = false;
+            continue;
+        }
+        if (id.kind == Kind::Damaged || id.kind == Kind::Foreign || id.kind == Kind::Unreadable) {
+            sqlite3_close_v2(db);
+            if (!existed) removeCreated(path);
+            const std::string left = id.kind == Kind::Foreign ? "left it untouched" : "left it where it is";
+            fallBack((movedLine.empty() ? "Preferences: " : movedLine + "; then ") + "cannot use " + path +
+                     " (" + id.error + "); " + left + ", preferences will not be saved this session");
+            startMemory();
+            return false;
+        }
+
+        std::string error;
+        // SQLite quietly opens a file it may not write read-only.
+        const bool readOnly = sqlite3_db_readonly(db, "main") == 1;
+        if (readOnly) {
+            error = "the file is read-only";
+        } else {
+            // WAL with synchronous=NORMAL: a commit is one append, and survives the process dying (only a
+            // power cut can lose the last few).
+            rc = exec(db, "PRAGMA journal_mode=WAL", error);
+            if (rc == SQLITE_OK) rc = exec(db, "PRAGMA synchronous=NORMAL", error);
+            if (rc == SQLITE_OK && id.kind != Kind::Ours) {
+                const std::string mark = std::string("BEGIN IMMEDIATE; ") + kCreateTable +
+                                         "; PRAGMA application_id=" + std::to_string(kApplicationId) +
+                                         "; PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+                                         "; COMMIT";
+                rc = exec(db, mark.c_str(), error);
+                if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) {
+                    std::string ignored;
+                    exec(db, "ROLLBACK", ignored);
+                }
+            }
+            if (rc == SQLITE_OK) {
+                fileStmts_ = prepareAll(db, error);
+                if (!fileStmts_) rc = SQLITE_ERROR;
+            }
+            if (rc == SQLITE_OK) {
+                file_ = db;
+                path_ = path;
+                if (!movedLine.empty()) Log::platform().error(movedLine + " and started a new one");
+                return true;
+            }
+        }
+
+        // Readable but not writable: play on a copy, and leave the file as it is.
+        if (existed && id.kind != Kind::Fresh) {
+            copyToMemory(db);
+            sqlite3_close_v2(db);
+            fallBack("Preferences: cannot write to " + path + " (" + error +
+                     "); read it, and this session's changes are kept in memory only");
+        } else {
+            sqlite3_close_v2(db);
+            if (!existed) removeCreated(path);
+            fallBack((movedLine.empty() ? "Preferences: " : movedLine + "; then ") + "cannot start " + path +
+                     " (" + error + "); preferences will not be saved this session");
+            startMemory();
+        }
         return false;
     }
-
-    std::string moveError;
-    const std::string moved = moveAside(path, moveError);
-    if (moved.empty()) {
-        Log::platform().error("Preferences: " + path + " is unusable (" + error +
-                              ") and cannot be moved aside (" + moveError +
-                              "); preferences will not be saved this session");
-        startMemory();
-        return false;
-    }
-
-    std::string freshError;
-    if (initialise(path, freshError, transient)) {
-        Log::platform().error("Preferences: " + path + " is unusable (" + error + "); moved it to " + moved +
-                              " and started a new one");
-        return true;
-    }
-    closeDb();
-    Log::platform().error("Preferences: " + path + " is unusable (" + error + "); moved it to " + moved +
-                          " but cannot start a new one (" + freshError +
-                          "); preferences will not be saved this session");
-    startMemory();
-    return false;
+    return false;  // not reached: the second attempt always returns
 }
 
 void PreferenceStore::openMemory() {
@@ -249,83 +463,65 @@ void PreferenceStore::openMemory() {
 
 bool PreferenceStore::isPersistent() const {
     std::lock_guard lock(mutex_);
-    return !path_.empty();
-}
-
-bool PreferenceStore::initialise(const std::string& path, std::string& error, bool& transient) {
-    transient = false;
-    // Not URI mode, so the path is always taken literally.
-    int rc = sqlite3_open_v2(path.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        error = dbError(db_, rc);
-        transient = isTransient(rc);
-        return false;
-    }
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    // SQLite quietly opens an unwritable file read-only; every write would then fail.
-    if (sqlite3_db_readonly(db_, "main") == 1) {
-        error = "the file is read-only";
-        return false;
-    }
-
-    // Garbage only shows up at the first read, so read before anything else.
-    sqlite3_stmt* check = nullptr;
-    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(check);
-    if (rc == SQLITE_ROW) {
-        const auto* result = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-        if (!result || std::string_view(result) != "ok") {
-            // The report spans lines; the log wants one.
-            error = std::string("integrity check failed: ") + (result ? result : "no result");
-            std::replace(error.begin(), error.end(), '\n', ' ');
-            sqlite3_finalize(check);
-            return false;
-        }
-    } else {
-        error = dbError(db_, rc);
-        transient = isTransient(rc);
-        sqlite3_finalize(check);
-        return false;
-    }
-    sqlite3_finalize(check);
-
-    // WAL with synchronous=NORMAL: a commit is one append, and survives the process dying (only a
-    // power cut can lose the last few).
-    for (const char* sql : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", kCreateTable}) {
-        rc = exec(db_, sql, error);
-        if (rc != SQLITE_OK) {
-            transient = isTransient(rc);
-            return false;
-        }
-    }
-    if (!prepareAll(error)) return false;
-    path_ = path;
-    return true;
+    return file_ && !mem_;
 }
 
 void PreferenceStore::startMemory() {
     std::string error;
-    int rc = sqlite3_open_v2(":memory:", &db_,
+    int rc = sqlite3_open_v2(":memory:", &mem_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        error = dbError(db_, rc);
-    } else if (exec(db_, kCreateTable, error) == SQLITE_OK && prepareAll(error)) {
+        error = dbError(mem_, rc);
+    } else if (exec(mem_, kCreateTable, error) == SQLITE_OK && (memStmts_ = prepareAll(mem_, error))) {
         return;
     }
     // Only out of memory gets here; reads then give defaults and writes log.
     Log::platform().error("Preferences: cannot start an in-memory store (" + error + ")");
-    closeDb();
+    memStmts_.reset();
+    if (mem_) sqlite3_close_v2(mem_);
+    mem_ = nullptr;
+}
+
+bool PreferenceStore::copyToMemory(sqlite3* from) {
+    startMemory();
+    if (!mem_) return false;
+    memStmts_.reset();  // the copy replaces the schema the statements were made for
+    bool copied = false;
+    if (sqlite3_backup* backup = sqlite3_backup_init(mem_, "main", from, "main")) {
+        copied = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        copied = sqlite3_backup_finish(backup) == SQLITE_OK && copied;
+    }
+    std::string error;
+    if (exec(mem_, kCreateTable, error) == SQLITE_OK) memStmts_ = prepareAll(mem_, error);
+    if (!memStmts_) {
+        sqlite3_close_v2(mem_);
+        mem_ = nullptr;
+        startMemory();
+        return false;
+    }
+    return copied;
 }
 
 void PreferenceStore::closeDb() {
-    stmts_.reset();
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
+    if (file_ && mem_) {
+        retryHeldBack(true);
+        if (mem_)
+            Log::platform().error("Preferences: could not save " +
+                                  (heldAll_ ? std::string("every") : std::to_string(held_.size())) +
+                                  " changed key(s) to " + path_ + "; they are lost");
+    }
+    fileStmts_.reset();
+    memStmts_.reset();
+    if (file_) sqlite3_close_v2(file_);
+    if (mem_) sqlite3_close_v2(mem_);
+    file_ = nullptr;
+    mem_ = nullptr;
     path_.clear();
+    held_.clear();
+    heldAll_ = false;
 }
 
-bool PreferenceStore::prepareAll(std::string& error) {
+std::unique_ptr<PreferenceStore::Statements> PreferenceStore::prepareAll(sqlite3* db, std::string& error) {
     auto stmts = std::make_unique<Statements>();
     const std::pair<sqlite3_stmt**, const char*> sources[] = {
         {&stmts->get, "SELECT type, value FROM prefs WHERE key = ?1"},
@@ -335,35 +531,165 @@ bool PreferenceStore::prepareAll(std::string& error) {
         {&stmts->removeAll, "DELETE FROM prefs"},
     };
     for (const auto& [stmt, sql] : sources) {
-        if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK) {
-            error = sqlite3_errmsg(db_);
-            return false;
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK) {
+            error = sqlite3_errmsg(db);
+            return nullptr;
         }
     }
-    stmts_ = std::move(stmts);
-    return true;
+    return stmts;
+}
+
+PreferenceStore::Statements* PreferenceStore::stmts() const {
+    return mem_ ? memStmts_.get() : fileStmts_.get();
 }
 
 sqlite3_stmt* PreferenceStore::findValue(const std::string& key, ValueType type) {
-    if (!stmts_) return nullptr;
-    sqlite3_stmt* stmt = stmts_->get;
+    Statements* s = stmts();
+    if (!s) return nullptr;
+    sqlite3_stmt* stmt = s->get;
     sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) == static_cast<int>(type)) return stmt;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        Log::platform().error("Preferences: cannot read \"" + key + "\": " + sqlite3_errmsg(db_));
+        Log::platform().error("Preferences: cannot read \"" + key + "\": " + sqlite3_errmsg(db()));
     release(stmt);
     return nullptr;
 }
 
-void PreferenceStore::runWrite(sqlite3_stmt* stmt, const char* what, const std::string& key) {
-    StatementUse use{stmt};
-    const int rc = stmt ? sqlite3_step(stmt) : SQLITE_MISUSE;
-    if (rc == SQLITE_DONE) return;
-    std::string line = std::string("Preferences: cannot ") + what;
-    if (!key.empty()) line += " \"" + key + "\"";
-    line += std::string(": ") + (stmt ? sqlite3_errmsg(db_) : "no store open");
-    Log::platform().error(line);
+int PreferenceStore::runOps(sqlite3* db, Statements& s, const std::vector<Batch::Op>& ops,
+                            std::string& error) {
+    const bool together = ops.size() > 1;
+    int rc = together ? exec(db, "BEGIN IMMEDIATE", error) : SQLITE_OK;
+    for (std::size_t i = 0; rc == SQLITE_OK && i < ops.size(); ++i) {
+        const Batch::Op& op = ops[i];
+        sqlite3_stmt* stmt = op.everything                                      ? s.removeAll
+                             : std::holds_alternative<std::monostate>(op.value) ? s.remove
+                                                                                : s.set;
+        StatementUse use{stmt};
+        if (!op.everything)
+            sqlite3_bind_text(stmt, 1, op.key.data(), static_cast<int>(op.key.size()), SQLITE_STATIC);
+        if (const int* v = std::get_if<int>(&op.value)) {
+            sqlite3_bind_int(stmt, 2, static_cast<int>(ValueType::Int));
+            sqlite3_bind_int(stmt, 3, *v);
+        } else if (const float* f = std::get_if<float>(&op.value)) {
+            sqlite3_bind_int(stmt, 2, static_cast<int>(ValueType::Float));
+            sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
+        } else if (const std::string* t = std::get_if<std::string>(&op.value)) {
+            sqlite3_bind_int(stmt, 2, static_cast<int>(ValueType::String));
+            // data() is never null, so an empty string is stored as empty text, not NULL.
+            sqlite3_bind_text(stmt, 3, t->data(), static_cast<int>(t->size()), SQLITE_STATIC);
+        }
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) {
+            rc = SQLITE_OK;
+        } else {
+            error = sqlite3_errmsg(db);
+        }
+    }
+    if (together && rc == SQLITE_OK) rc = exec(db, "COMMIT", error);
+    if (together && rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) {
+        std::string ignored;
+        exec(db, "ROLLBACK", ignored);
+    }
+    return rc;
+}
+
+void PreferenceStore::holdBack(const std::string& error) {
+    lastRetry_ = std::chrono::steady_clock::now();
+    if (copyToMemory(file_)) {
+        fallBack(
+            "Preferences: cannot save to " + path_ + " (" + error +
+            "); keeping this session's changes in memory and saving them once the file takes writes again");
+        return;
+    }
+    // Without a copy of what the file holds, writing back later could overwrite progress with
+    // defaults; play on in memory and leave the file alone.
+    const std::string path = path_;
+    fileStmts_.reset();
+    sqlite3_close_v2(file_);
+    file_ = nullptr;
+    path_.clear();
+    fallBack("Preferences: cannot save to or read " + path + " (" + error +
+             "); left it where it is, this session's changes are kept in memory only");
+}
+
+void PreferenceStore::retryHeldBack(bool now) {
+    if (!mem_ || !file_ || !memStmts_ || !fileStmts_) return;
+    const auto time = std::chrono::steady_clock::now();
+    if (!now && time - lastRetry_ < kRetryEvery) return;
+    lastRetry_ = time;
+
+    std::string error;
+    if (exec(file_, "BEGIN IMMEDIATE", error) != SQLITE_OK) return;
+    bool ok = true;
+    if (heldAll_) {
+        StatementUse use{fileStmts_->removeAll};
+        ok = sqlite3_step(use.stmt) == SQLITE_DONE;
+    }
+    for (auto it = held_.begin(); ok && it != held_.end(); ++it) {
+        const std::string& key = *it;
+        StatementUse get{memStmts_->get};
+        sqlite3_bind_text(get.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        const int rc = sqlite3_step(get.stmt);
+        if (rc == SQLITE_ROW) {
+            StatementUse set{fileStmts_->set};
+            sqlite3_bind_text(set.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            sqlite3_bind_int(set.stmt, 2, sqlite3_column_int(get.stmt, 0));
+            sqlite3_bind_value(set.stmt, 3, sqlite3_column_value(get.stmt, 1));
+            ok = sqlite3_step(set.stmt) == SQLITE_DONE;
+        } else if (rc == SQLITE_DONE) {
+            StatementUse remove{fileStmts_->remove};
+            sqlite3_bind_text(remove.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            ok = sqlite3_step(remove.stmt) == SQLITE_DONE;
+        } else {
+            ok = false;
+        }
+    }
+    if (ok) ok = exec(file_, "COMMIT", error) == SQLITE_OK;
+    if (!ok) {
+        if (sqlite3_get_autocommit(file_) == 0) exec(file_, "ROLLBACK", error);
+        return;
+    }
+    memStmts_.reset();
+    sqlite3_close_v2(mem_);
+    mem_ = nullptr;
+    held_.clear();
+    heldAll_ = false;
+    Log::platform().info("Preferences: saved the changes kept in memory to " + path_);
+    committed();
+}
+
+void PreferenceStore::committed() {
+    // A tester's switch for killing the game after every single save in turn.
+    if (exitAfterCommits_ > 0 && ++commits_ >= exitAfterCommits_) _exit(kKilledStatus);
+}
+
+void PreferenceStore::apply(const std::vector<Batch::Op>& ops) {
+    if (ops.empty()) return;
+    retryHeldBack(false);
+    std::string error;
+    if (file_ && !mem_) {
+        if (runOps(file_, *fileStmts_, ops, error) == SQLITE_OK) {
+            committed();
+            return;
+        }
+        holdBack(error);
+    }
+    Statements* s = stmts();
+    if (!s || runOps(mem_, *s, ops, error) != SQLITE_OK) {
+        const std::string key = ops.size() == 1 && !ops[0].everything ? " \"" + ops[0].key + "\"" : "";
+        Log::platform().error("Preferences: cannot save" + key + ": " + (s ? error : "no store open"));
+        return;
+    }
+    if (!file_) return;
+    for (const Batch::Op& op : ops) {
+        if (op.everything) {
+            heldAll_ = true;
+            held_.clear();
+        } else {
+            held_.insert(op.key);
+        }
+    }
 }
 
 int PreferenceStore::getInt(const std::string& key, int def) {
@@ -392,68 +718,52 @@ std::string PreferenceStore::getString(const std::string& key, std::string def) 
 
 bool PreferenceStore::hasKey(const std::string& key) {
     std::lock_guard lock(mutex_);
-    if (!stmts_) return false;
-    StatementUse use{stmts_->has};
+    Statements* s = stmts();
+    if (!s) return false;
+    StatementUse use{s->has};
     sqlite3_bind_text(use.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(use.stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        Log::platform().error("Preferences: cannot read \"" + key + "\": " + sqlite3_errmsg(db_));
+        Log::platform().error("Preferences: cannot read \"" + key + "\": " + sqlite3_errmsg(db()));
     return rc == SQLITE_ROW;
 }
 
 void PreferenceStore::setInt(const std::string& key, int value) {
-    std::lock_guard lock(mutex_);
-    sqlite3_stmt* stmt = stmts_ ? stmts_->set : nullptr;
-    if (stmt) {
-        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(stmt, 2, static_cast<int>(ValueType::Int));
-        sqlite3_bind_int(stmt, 3, value);
-    }
-    runWrite(stmt, "save", key);
+    write(Batch().setInt(key, value));
 }
 
 void PreferenceStore::setFloat(const std::string& key, float value) {
-    std::lock_guard lock(mutex_);
-    sqlite3_stmt* stmt = stmts_ ? stmts_->set : nullptr;
-    if (stmt) {
-        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(stmt, 2, static_cast<int>(ValueType::Float));
-        sqlite3_bind_double(stmt, 3, static_cast<double>(value));
-    }
-    runWrite(stmt, "save", key);
+    write(Batch().setFloat(key, value));
 }
 
 void PreferenceStore::setString(const std::string& key, const std::string& value) {
-    std::lock_guard lock(mutex_);
-    sqlite3_stmt* stmt = stmts_ ? stmts_->set : nullptr;
-    if (stmt) {
-        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(stmt, 2, static_cast<int>(ValueType::String));
-        // data() is never null, so an empty string is stored as empty text, not NULL.
-        sqlite3_bind_text(stmt, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    }
-    runWrite(stmt, "save", key);
+    write(Batch().setString(key, value));
 }
 
 void PreferenceStore::deleteKey(const std::string& key) {
-    std::lock_guard lock(mutex_);
-    sqlite3_stmt* stmt = stmts_ ? stmts_->remove : nullptr;
-    if (stmt) sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    runWrite(stmt, "delete", key);
+    write(Batch().deleteKey(key));
 }
 
 void PreferenceStore::deleteAll() {
     std::lock_guard lock(mutex_);
-    runWrite(stmts_ ? stmts_->removeAll : nullptr, "delete all keys", "");
+    Batch::Op op;
+    op.everything = true;
+    apply({op});
+}
+
+void PreferenceStore::write(const Batch& batch) {
+    std::lock_guard lock(mutex_);
+    apply(batch.ops_);
 }
 
 void PreferenceStore::checkpoint() {
     std::lock_guard lock(mutex_);
-    if (!db_ || path_.empty()) return;
-    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    retryHeldBack(true);
+    if (!file_ || mem_) return;
+    const int rc = sqlite3_wal_checkpoint_v2(file_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     // Busy only means another connection is mid-checkpoint; the next call catches up.
     if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-        Log::platform().error("Preferences: cannot checkpoint " + path_ + ": " + sqlite3_errmsg(db_));
+        Log::platform().error("Preferences: cannot checkpoint " + path_ + ": " + sqlite3_errmsg(file_));
 }
 
 }  // namespace ls

@@ -1,10 +1,16 @@
 #pragma once
 // The player's persistent preferences: ints, floats and strings by key, in one SQLite file.
-// Every write is committed on its own, so a value set survives the process being killed just after.
+// Every write is committed on its own, so a value set survives the process being killed just after;
+// values that change together are written as one batch in one transaction.
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -13,14 +19,35 @@ namespace ls {
 
 class PreferenceStore {
 public:
+    // Writes that are saved together or not at all.
+    class Batch {
+    public:
+        Batch& setInt(const std::string& key, int value);
+        Batch& setFloat(const std::string& key, float value);
+        Batch& setString(const std::string& key, const std::string& value);
+        Batch& deleteKey(const std::string& key);
+        bool empty() const { return ops_.empty(); }
+
+    private:
+        friend class PreferenceStore;
+        struct Op {
+            std::string key;
+            std::variant<std::monostate, int, float, std::string> value;  // monostate: delete
+            bool everything = false;                                      // delete every key
+        };
+        std::vector<Op> ops_;
+    };
+
     // An in-memory store until openFile or openMemory is called; reads give defaults.
     PreferenceStore();
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
 
-    // "$XDG_DATA_HOME/lodestone/profile.db", else "~/.local/share/lodestone/profile.db"; creates the
-    // folder. Returns "" (with an error line in the platform log) if no data folder can be found.
+    // The game's folder for its files: "$XDG_DATA_HOME/lodestone", else "~/.local/share/lodestone";
+    // creates it. Returns "" (with an error line in the platform log) if there is none.
+    static std::string dataFolder();
+    // "<dataFolder>/profile.db", or "" when there is no data folder.
     static std::string defaultPath();
 
     // Opens `path` as the process-wide current store, replacing any previous one. Returns true if the
@@ -33,13 +60,24 @@ public:
     // Closes the process-wide store; current() then gives a fresh in-memory one. Main thread only.
     static void close();
 
-    // Closes what this store had open and opens `path`. An unopenable or corrupt file is renamed to
-    // "<path>.corrupt-<unix seconds>" and a fresh one started, with an error line in the platform
-    // log. Returns true if backed by a file at `path`, false if it fell back to memory. Never throws.
+    // Called once per process, with one line, the first time a store falls back to memory (so the
+    // player hears of it even when the log goes to a file). Empty by default.
+    static void setFallbackNotice(std::function<void(const std::string&)> notice);
+    // Called on every new file connection before it is used; lets tests stand in for a full disk
+    // (PRAGMA max_page_count). Empty by default.
+    static void setConnectionHookForTests(std::function<void(sqlite3*)> hook);
+
+    // Closes what this store had open and opens `path`. Only a file that is not a database, fails
+    // its integrity check or holds a table that is not ours is renamed to
+    // "<path>.corrupt-<unix seconds>" and a fresh one started. Another program's database is left
+    // untouched; a file that can be read but not written is copied into memory. Each fallback is
+    // one error line in the platform log. Returns true if backed by a file at `path`, false if the
+    // session runs in memory. Never throws.
     bool openFile(const std::string& path);
     // Closes what this store had open and starts an empty in-memory store.
     void openMemory();
-    // Whether values are saved to a file (false when in memory).
+    // Whether values are being saved to a file right now (false in memory, and while saves are
+    // held back because the file is locked or full).
     bool isPersistent() const;
 
     // Reads give `def` if the key is missing or holds another type, or the read fails.
@@ -48,36 +86,53 @@ public:
     std::string getString(const std::string& key, std::string def = "");
     bool hasKey(const std::string& key);
 
-    // Writes replace the key's value and type and are committed before they return; a failure is
-    // an error line in the platform log.
+    // Writes replace the key's value and type and are committed before they return. A write the
+    // file refuses (locked, full, an I/O error) is kept in memory, with one error line, and saved
+    // when the file takes writes again.
     void setInt(const std::string& key, int value);
     void setFloat(const std::string& key, float value);
     // Any bytes, including none: an empty string reads back as empty, not as the default.
     void setString(const std::string& key, const std::string& value);
     void deleteKey(const std::string& key);
     void deleteAll();
+    // All of the batch's writes in one transaction.
+    void write(const Batch& batch);
 
-    // Copies the write-ahead log into the database without waiting for readers. Call at a scene
-    // load, so the automatic checkpoint seldom lands on a write during play.
+    // Copies the write-ahead log into the database without waiting for readers, and saves writes
+    // held back in memory if the file takes them again. Call at a scene load, so the automatic
+    // checkpoint seldom lands on a write during play.
     void checkpoint();
 
 private:
     enum class ValueType : int { Int = 1, Float = 2, String = 3 };
     struct Statements;
 
-    // `transient` is set when the failure is not the file's fault (locked by another process, disk
-    // full, out of memory), so the file must not be moved aside.
-    bool initialise(const std::string& path, std::string& error, bool& transient);
     void startMemory();
+    bool copyToMemory(sqlite3* from);
     void closeDb();
-    bool prepareAll(std::string& error);
+    void fallBack(const std::string& line);
+    std::unique_ptr<Statements> prepareAll(sqlite3* db, std::string& error);
+    sqlite3* db() const { return mem_ ? mem_ : file_; }
+    Statements* stmts() const;
     sqlite3_stmt* findValue(const std::string& key, ValueType type);
-    void runWrite(sqlite3_stmt* stmt, const char* what, const std::string& key);
+    void apply(const std::vector<Batch::Op>& ops);
+    int runOps(sqlite3* db, Statements& s, const std::vector<Batch::Op>& ops, std::string& error);
+    void holdBack(const std::string& error);
+    void retryHeldBack(bool now);
+    void committed();
 
     mutable std::mutex mutex_;
-    sqlite3* db_ = nullptr;
-    std::unique_ptr<Statements> stmts_;
-    std::string path_;  // empty when in memory
+    sqlite3* file_ = nullptr;  // the profile file; null when running in memory only
+    sqlite3* mem_ = nullptr;   // the in-memory store, or the copy writes go to while held back
+    std::unique_ptr<Statements> fileStmts_;
+    std::unique_ptr<Statements> memStmts_;
+    std::string path_;  // the file, while file_ is open
+    // Keys written to memory while the file refused writes; deleteAll() sets everything.
+    std::set<std::string> held_;
+    bool heldAll_ = false;
+    std::chrono::steady_clock::time_point lastRetry_{};
+    long long exitAfterCommits_ = 0;  // a tester's kill switch; 0 off
+    long long commits_ = 0;
 };
 
 }  // namespace ls

@@ -18,7 +18,8 @@ TEST(PageQuery, KeysBecomeOptionsAndFlagsTakeOnOrOff) {
     EXPECT_FALSE(r.options.headless);
     EXPECT_EQ(r.options.seed, 7u);
     EXPECT_EQ(r.options.name, "%zz%4");  // a broken escape stays as it stands
-    EXPECT_EQ(r.options.report, "-");    // the report goes to the console
+    EXPECT_EQ(r.options.report, "-");    // the report and the log go to the console
+    EXPECT_EQ(r.options.log, "-");
 }
 
 TEST(PageQuery, RefusesWhatAnAddressMustNotSetAndBadValues) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,8 +47,30 @@ protected:
         return found;
     }
 
+    std::string bytesOf(const std::string& path) const {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
     std::string dir_;
     std::string path_;
+};
+
+// Runs SQL on its own connection, as another program would.
+struct RawDb {
+    sqlite3* db = nullptr;
+    explicit RawDb(const std::string& path) { sqlite3_open(path.c_str(), &db); }
+    ~RawDb() { sqlite3_close(db); }
+    int exec(const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+    long long value(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        long long v = -1;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            v = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return v;
+    }
 };
 
 TEST_F(PreferenceStoreTest, MissingKeysReadTheDefault) {
@@ -201,6 +225,16 @@ TEST_F(PreferenceStoreTest, ACorruptFileIsMovedAsideAndAFreshOneStarted) {
              file << '\x0d' << std::string(200, '\xff');
          },
          "integrity check failed"},
+        {"our mark on a table that is not ours",
+         [](const std::string& path) {
+             {
+                 PreferenceStore store;
+                 ASSERT_TRUE(store.openFile(path));
+             }
+             RawDb raw(path);
+             ASSERT_EQ(raw.exec("DROP TABLE prefs; CREATE TABLE prefs(k, v)"), SQLITE_OK);
+         },
+         "a table that is not ours"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,6 +267,204 @@ TEST_F(PreferenceStoreTest, ACorruptFileIsMovedAsideAndAFreshOneStarted) {
 
         for (const std::string& name : corruptCopies()) fs::remove(dir_ + "/" + name);
     }
+}
+
+TEST_F(PreferenceStoreTest, AFileThatCannotBeWrittenIsReadAndLeftInPlace) {
+    {
+        PreferenceStore store;
+        ASSERT_TRUE(store.openFile(path_));
+        store.setInt("coins", 7);
+    }
+    // As root, file modes do not stop writes: the check runs as another user, as after a launch
+    // with sudo. The folder stays writable, as the player's own folder is.
+    const bool root = geteuid() == 0;
+    if (root) chmod(dir_.c_str(), 0777);
+    struct Case {
+        const char* name;
+        mode_t mode;
+        int coins;  // what the session reads
+    };
+    const Case cases[] = {{"read-only", 0444, 7}, {"unreadable", 0000, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = bytesOf(path_);
+        chmod(path_.c_str(), c.mode);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+            LogCapture log(Log::platform());
+            PreferenceStore store;
+            if (store.openFile(path_)) _exit(11);
+            if (store.isPersistent()) _exit(12);
+            if (store.getInt("coins") != c.coins) _exit(13);
+            store.setInt("coins", 8);
+            if (store.getInt("coins") != 8) _exit(14);
+            if (log.errorLines().size() != 1 || log.errorLines()[0].find(path_) == std::string::npos)
+                _exit(15);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        chmod(path_.c_str(), 0644);
+        EXPECT_TRUE(corruptCopies().empty());
+        EXPECT_EQ(bytesOf(path_), before);
+    }
+    PreferenceStore store;
+    ASSERT_TRUE(store.openFile(path_));
+    EXPECT_EQ(store.getInt("coins"), 7);
+}
+
+TEST_F(PreferenceStoreTest, AFullDiskNeitherLosesNorLeavesAnything) {
+    // A fresh profile on a full disk: nothing left behind, the session runs in memory.
+    PreferenceStore::setConnectionHookForTests(
+        [](sqlite3* db) { sqlite3_exec(db, "PRAGMA max_page_count=1", nullptr, nullptr, nullptr); });
+    {
+        LogCapture log(Log::platform());
+        PreferenceStore store;
+        EXPECT_FALSE(store.openFile(path_));
+        EXPECT_EQ(log.errorLines().size(), 1u);
+        store.setInt("coins", 3);
+        EXPECT_EQ(store.getInt("coins"), 3);
+    }
+    EXPECT_FALSE(fs::exists(path_));
+
+    // A disk that fills up during a session: the saves it refuses stay readable, the file keeps
+    // what it had and is not taken for corrupt.
+    PreferenceStore::setConnectionHookForTests(nullptr);
+    {
+        PreferenceStore store;
+        ASSERT_TRUE(store.openFile(path_));
+        store.setInt("coins", 5);
+    }
+    PreferenceStore::setConnectionHookForTests([](sqlite3* db) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &stmt, nullptr);
+        sqlite3_step(stmt);
+        const std::string sql = "PRAGMA max_page_count=" + std::to_string(sqlite3_column_int(stmt, 0));
+        sqlite3_finalize(stmt);
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    });
+    {
+        LogCapture log(Log::platform());
+        PreferenceStore store;
+        ASSERT_TRUE(store.openFile(path_));
+        const std::string big(64 * 1024, 'x');
+        store.setString("big", big);
+        store.setInt("coins", 6);
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_EQ(store.getString("big"), big);
+        EXPECT_EQ(store.getInt("coins"), 6);
+        EXPECT_EQ(log.errorLines().size(), 1u);
+    }
+    PreferenceStore::setConnectionHookForTests(nullptr);
+    PreferenceStore store;
+    ASSERT_TRUE(store.openFile(path_));
+    EXPECT_EQ(store.getInt("coins"), 5);
+    EXPECT_TRUE(corruptCopies().empty());
+}
+
+TEST_F(PreferenceStoreTest, AnotherProgramsDatabaseIsLeftUntouched) {
+    const char* cases[] = {
+        "CREATE TABLE notes(body TEXT)",
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value ANY) STRICT; "
+        "CREATE TABLE notes(body TEXT)",
+        "PRAGMA application_id=1234; "
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value ANY) STRICT",
+        "CREATE TABLE prefs(k, v)",
+    };
+    for (const char* sql : cases) {
+        SCOPED_TRACE(sql);
+        fs::remove(path_);
+        {
+            RawDb other(path_);
+            ASSERT_EQ(other.exec(sql), SQLITE_OK);
+        }
+        const std::string before = bytesOf(path_);
+        LogCapture log(Log::platform());
+        PreferenceStore store;
+        EXPECT_FALSE(store.openFile(path_));
+        ASSERT_EQ(log.errorLines().size(), 1u);
+        EXPECT_NE(log.errorLines()[0].find(path_), std::string::npos) << log.errorLines()[0];
+        store.setInt("coins", 1);
+        EXPECT_EQ(store.getInt("coins"), 1);
+        EXPECT_EQ(bytesOf(path_), before);
+        EXPECT_FALSE(fs::exists(path_ + "-wal"));
+        EXPECT_TRUE(corruptCopies().empty());
+    }
+}
+
+TEST_F(PreferenceStoreTest, OwnFilesAreMarkedAndEarlierUnmarkedOnesAdopted) {
+    {
+        PreferenceStore store;
+        ASSERT_TRUE(store.openFile(path_));
+    }
+    long long mark = 0;
+    {
+        RawDb raw(path_);
+        mark = raw.value("PRAGMA application_id");
+        EXPECT_NE(mark, 0);
+        EXPECT_EQ(raw.value("PRAGMA user_version"), 1);
+        // As the game wrote its files before it marked them.
+        ASSERT_EQ(raw.exec("PRAGMA application_id=0; PRAGMA user_version=0; "
+                           "INSERT INTO prefs VALUES('coins', 1, 9)"),
+                  SQLITE_OK);
+    }
+    {
+        LogCapture log(Log::platform());
+        PreferenceStore store;
+        ASSERT_TRUE(store.openFile(path_));
+        EXPECT_EQ(store.getInt("coins"), 9);
+        EXPECT_TRUE(log.errorLines().empty());
+    }
+    RawDb raw(path_);
+    EXPECT_EQ(raw.value("PRAGMA application_id"), mark);
+}
+
+TEST_F(PreferenceStoreTest, SavesWhileAnotherProgramHoldsTheLockWaitInMemoryAndLandLater) {
+    PreferenceStore store;
+    ASSERT_TRUE(store.openFile(path_));
+    store.setInt("coins", 1);
+    RawDb other(path_);
+    ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    {
+        LogCapture log(Log::platform());
+        for (int i = 2; i <= 50; ++i) store.setInt("coins", i);
+        store.write(PreferenceStore::Batch().setInt("rank", 3).setString("name", "Ana"));
+        store.deleteKey("gone");
+        EXPECT_EQ(log.errorLines().size(), 1u);  // one line, not one per save
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_EQ(store.getInt("coins"), 50);
+        EXPECT_EQ(store.getInt("rank"), 3);
+    }
+    EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'coins'"), 1);
+    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+
+    store.checkpoint();  // a scene load: the lock is gone, the held saves land
+    EXPECT_TRUE(store.isPersistent());
+    EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'coins'"), 50);
+    EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'rank'"), 3);
+    store.setInt("coins", 51);
+    EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'coins'"), 51);
+}
+
+TEST_F(PreferenceStoreTest, ABatchIsSavedWhole) {
+    {
+        PreferenceStore store;
+        ASSERT_TRUE(store.openFile(path_));
+        store.setInt("gone", 1);
+        store.write(PreferenceStore::Batch().setInt("a", 1).setFloat("b", 2.5f).setString("c", "3").deleteKey(
+            "gone"));
+        store.write(PreferenceStore::Batch());
+    }
+    PreferenceStore store;
+    ASSERT_TRUE(store.openFile(path_));
+    EXPECT_EQ(store.getInt("a"), 1);
+    EXPECT_EQ(store.getFloat("b"), 2.5f);
+    EXPECT_EQ(store.getString("c"), "3");
+    EXPECT_FALSE(store.hasKey("gone"));
 }
 
 TEST_F(PreferenceStoreTest, AnUnopenablePathFallsBackToMemory) {
