@@ -24,11 +24,14 @@ lodestone_web_target(Freetype::Freetype INCLUDES ${web_inc}/freetype2 LIBS ${web
 lodestone_web_target(pugixml::pugixml INCLUDES ${web_inc} LIBS ${web_lib}/libpugixml.a)
 lodestone_web_target(PkgConfig::BULLET INCLUDES ${web_inc}/bullet
   LIBS ${web_lib}/libBulletDynamics.a ${web_lib}/libBulletCollision.a ${web_lib}/libLinearMath.a)
-# Downloads use the browser's fetch API there; no libcurl.
+# Downloads use the browser's fetch API there; no libcurl. No feed server thread either: the page
+# fetches the bundled feeds from its own origin.
 lodestone_web_target(CURL::libcurl)
+lodestone_web_target(PkgConfig::HTTPLIB)
 
-# The toolchain's exceptions are off unless asked for at compile and link time.
-add_compile_options(-fexceptions)
+# The toolchain's exceptions are off unless asked for at compile and link time. Its clang warns
+# that the only coroutine library its libc++ has is deprecated.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 
 # Turns an executable into the page: lodestone.html, .js, .wasm and .data (fonts).

@@ -155,12 +155,20 @@ void CharacterSelection::onDisable() {
 
 void CharacterSelection::OnCharacterSelectButtonClick() {
     DataManager::SelectedCharacter(currentPlayer);
-    if (currentPlayer >= 0 && currentPlayer < static_cast<int>(players.size()))
-        if (CharacterBuyScript* c = players[static_cast<std::size_t>(currentPlayer)].get())
+    applySkin(currentPlayer);
+    UpdateUiOnSelect();
+}
+
+void CharacterSelection::applySkin(int index) {
+    if (index >= 0 && index < static_cast<int>(players.size()))
+        if (CharacterBuyScript* c = players[static_cast<std::size_t>(index)].get())
             if (auto* r = c->gameObject()->getComponentInChildren<ls::MeshRenderer>(true))
                 if (playerMaterial && r->sharedMaterial())
                     playerMaterial->mainTexture = r->sharedMaterial()->mainTexture;
-    UpdateUiOnSelect();
+}
+
+void CharacterSelection::applyStoredSkin() {
+    applySkin(DataManager::SelectedCharacter());
 }
 
 }  // namespace lodestone

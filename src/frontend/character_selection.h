@@ -68,6 +68,10 @@ public:
     std::string_view typeName() const override { return "CharacterSelection"; }
 
     void spawnPlayer();
+    // Puts the stored choice's texture on the shared player material: the material does not
+    // outlive the process, the stored index does.
+    void applyStoredSkin();
+    void applySkin(int index);
     void ScaleOnSelect();
     void UpdateUiOnSelect();
     void RightMove();

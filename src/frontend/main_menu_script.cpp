@@ -1,5 +1,6 @@
 #include "frontend/main_menu_script.h"
 
+#include "frontend/character_selection.h"
 #include "platform/core/log.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/slider.h"
@@ -27,6 +28,10 @@ void MainMenuScript::awake() {
     UpdatePlayerRankingPoints();
     if (auto* s = RankSlider.get()) s->setMaxValue(static_cast<float>(DataManager::MaxRankpoints()));
     CurrentModeSelected();
+    // The skin chosen in an earlier run, worn again from the first frame.
+    if (auto* panel = CharacterSelection.get())
+        if (auto* selection = panel->getComponent<lodestone::CharacterSelection>())
+            selection->applyStoredSkin();
 }
 
 void MainMenuScript::start() {

@@ -158,6 +158,8 @@ void AI_Script::onDisable() {
         ls::Debug::log("Removing From Dictionary", this);
         return;
     }
+    // A capture's pull must not drag the magnet back to its captor while it waits to respawn.
+    engine().tweens().cancelMoves(*gameObject());
     transform().setPosition(spawnGridPoint(engine().random(), 2.04f));
     for (auto& ref : attractedObjectList)
         if (auto* o = ref.get()) {

@@ -84,9 +84,9 @@ void GameManager::OnElementRemove() {
         enimiesList.clear();
         ls::Debug::log("Ai Not Found" + std::to_string(enimiesList.size()), this);
     }
+    // A scene closing is not the end of a match: during an unload the opponent being disabled is
+    // still active in the hierarchy, so the list above is never empty then.
     if (!enimiesList.empty()) return;
-    // A scene closing deactivates the opponents too; that is not the end of a match.
-    if (gameObject()->isDestroying()) return;
     auto* gui = GamePlayGUI::instance.get();
     if (auto* player = PlayerController::instance.get()) {
         if (player->gameObject()->activeSelf()) {

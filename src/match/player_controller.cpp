@@ -136,6 +136,8 @@ void PlayerController::waitForNextUpdate() {
 void PlayerController::onDisable() {
     EventManager::OnSizedIncrease.unsubscribe(speedHandler());
     if (isTimeBased()) {
+        // A capture's pull ends with the capture.
+        engine().tweens().cancelMoves(*gameObject());
         invoke("Respawn", 5.0f, [this] { Respawn(); });
         if (auto* body = rb.get()) body->setVelocity(ls::Vec3(0));
         for (auto& ref : attachObjectsList)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include "platform/services/service_hub.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,7 @@
 #include "match/player_controller.h"
 #include "platform/app/app.h"
 #include "platform/core/log.h"
+#include "platform/services/service_hub.h"
 #include "platform/ui/button.h"
 #include "platform/ui/joystick.h"
 #include "profile/data_manager.h"
@@ -124,6 +126,11 @@ void AutoplayBot::update() {
         sceneLoadsSeen_ = engine().sceneLoads();
         lastScene_ = engine().activeSceneIndex();
         waited_ = 0;
+    }
+    // A full-screen ad takes the screen: the viewer deals with it, the player presses nothing.
+    if (auto* ads = engine().findSystem<ls::services::ServiceHub>(); ads && ads->showing()) {
+        waited_ = 0;
+        return;
     }
     waited_ += dt;
     if (GamePlayGUI* gui = GamePlayGUI::instance.get()) {

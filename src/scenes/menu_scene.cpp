@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "ads/fb_interstitial_ad.h"
+#include "ads/fb_rewarded_video_ad.h"
+#include "ads/stay_awake.h"
+#include "ads/trumin_sdk.h"
 #include "frontend/character_selection.h"
 #include "frontend/loading_script.h"
 #include "frontend/main_menu_script.h"
@@ -18,7 +22,9 @@
 #include "platform/ui/ui.h"
 #include "profile/data_manager.h"
 #include "profile/timed_rewards.h"
+#include "promo/trumin_server_ads.h"
 #include "scenes/assets.h"
+#include "scenes/promo_prefabs.h"
 #include "scenes/scenes.h"
 #include "scenes/screen_kit.h"
 
@@ -166,6 +172,9 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     s.skins = screen::button(e, "SkinsButton", t, {kBottom, {-340, 46}, {250, 92}}, "SKINS", kPurple, 34);
     s.play = screen::button(e, "PlayButton", t, {kBottom, {0, 36}, {360, 120}}, "PLAY", kPlay, 56);
     s.mode = screen::button(e, "ModeButton", t, {kBottom, {340, 46}, {250, 92}}, "MODE", kBlue, 34);
+
+    // Another of the maker's games, top right, once its icon has arrived.
+    buildPromoIcon(e, t);
 }
 
 void buildModePanel(ls::Engine& e, ls::Transform& canvas, Screens& s) {
@@ -307,27 +316,70 @@ void buildLoadingScreen(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     root.setActive(false);
 }
 
+// The ad mediator with its network B adapters as children, so they survive with it. Every id is a
+// placeholder test value; the real ones belong to the store builds' settings.
+void buildAdMediator(ls::Engine& e) {
+    ls::GameObject& root = e.createObject("TruminSdk");
+    auto* sdk = root.addComponent<TruminSdk>();
+    // Network A first, network B as its fallback, and the house interstitial last: it always
+    // counts as shown, so nothing after it would ever be tried.
+    AdSequence restart;
+    restart.adSequence = {AdNetwork::ADMOBINTERSTITIAL, AdNetwork::FBInterstitial,
+                          AdNetwork::TRUMININTERSTITIAL};
+    restart.skipFirst = true;
+    sdk->adSequences = {restart};
+    sdk->RewPriority.adSequence = {AdNetwork::ADMOBREWARDEDVIDEO, AdNetwork::UnityRewardedVideo};
+    sdk->admobBanner = false;
+    sdk->admobBannerPosition = 1;
+    sdk->gpMoreFunURL = "https://example.com/lodestone/more-games";
+    sdk->gpAdmobAppID = "ca-app-pub-0000000000000000~0000000000";
+    sdk->gpAdmobBannerID = "ca-app-pub-0000000000000000/0000000001";
+    sdk->gpAdmobInterstitialID = "ca-app-pub-0000000000000000/0000000002";
+    sdk->gpAdmobRewardedID = "ca-app-pub-0000000000000000/0000000003";
+    sdk->gpUnityAdsID = "0000000";
+    sdk->gpFbInterstitialID = "000000000000000_000000000000001";
+    sdk->gpFbRewardedID = "000000000000000_000000000000002";
+    sdk->aSMoreFunURL = sdk->gpMoreFunURL;
+    sdk->aSRateUsURL = "https://example.com/lodestone/rate?id=";
+    sdk->aSAdmobAppID = sdk->gpAdmobAppID;
+    sdk->aSAdmobBannerID = sdk->gpAdmobBannerID;
+    sdk->aSAdmobInterstitialID = sdk->gpAdmobInterstitialID;
+    sdk->aSAdmobRewardedID = sdk->gpAdmobRewardedID;
+    sdk->aSUnityAdsID = sdk->gpUnityAdsID;
+    sdk->aSFbInterstitialID = sdk->gpFbInterstitialID;
+    sdk->aSFbRewardedID = sdk->gpFbRewardedID;
+    sdk->TruminCrossPromo = &truminCrossPromoPrefab();
+    sdk->fbInterstitialAd =
+        e.createObject("FBInterstitialAd", &root.transform()).addComponent<FBInterstitialAd>();
+    sdk->fbRewardedVideoAd =
+        e.createObject("FBRewardedVideoAd", &root.transform()).addComponent<FBRewardedVideoAd>();
+
+    e.createObject("StayAwake").addComponent<StayAwake>();
+}
+
 void build(ls::Engine& e) {
     // The profile first, so its instance exists before anyone reads it.
     e.createObject("DataManager").addComponent<DataManager>();
     e.createObject("PlayTime").addComponent<TimedRewards>();
+    e.createObject("TruminServerAds").addComponent<TruminServerAds>();
+    buildAdMediator(e);
 
-    // The camera faces -z, so the carousel's later characters (larger x) stand to its right.
+    // The camera faces +z, so the carousel's later characters (larger x) stand to its right.
     ls::GameObject& cam = e.createObject("Main Camera");
     cam.setTag("MainCamera");
-    cam.transform().setPosition(Vec3(0, 4.4f, -12.5f));
+    cam.transform().setPosition(Vec3(0, 4.4f, -27.5f));
     cam.transform().lookAt(Vec3(0, 0.2f, -20));
     cam.addComponent<ls::Camera>()->clearColor = Color(0.16f, 0.24f, 0.40f);
 
     ls::GameObject& sun = e.createObject("Sun");
-    sun.transform().setEulerAngles(Vec3(55, 150, 0));
+    sun.transform().setEulerAngles(Vec3(55, -30, 0));
     sun.addComponent<ls::Light>(ls::LightType::Directional, Color(1, 0.96f, 0.9f), 0.9f);
     e.createObject("Ambient").addComponent<ls::Light>(ls::LightType::Ambient, Color(0.6f, 0.65f, 0.8f),
                                                       0.55f);
 
     // A stage under the whole carousel.
     ls::GameObject& stage = e.createObject("Stage");
-    stage.transform().setPosition(Vec3(15, -0.25f, -50));
+    stage.transform().setPosition(Vec3(15, -0.25f, 10));
     auto floor = ls::Material::create(
         "Menu Stage", Color::white(),
         ls::textures::checker(128, 128, 8, Color(0.24f, 0.32f, 0.50f), Color(0.20f, 0.28f, 0.45f)));

@@ -183,5 +183,16 @@ TEST_F(CharacterSelectionTest, ChoosingTicksAndDressesThePlayerAndLockedOnesShow
     EXPECT_TRUE(cs->tickImage->activeSelf());
 }
 
+// The game starting again (the fixture's material is back on the first skin) wears the stored
+// choice from the menu's first frame, as the tick under it says.
+TEST_F(CharacterSelectionTest, TheStoredChoiceIsWornWhenTheGameStartsAgain) {
+    DataManager::SelectedCharacter(1);
+    openMenu();
+    EXPECT_EQ(assets::playerMaterial()->mainTexture, assets::characterTexture(1));
+    CharacterSelection* cs = openSelection();
+    EXPECT_EQ(cs->currentPlayer, 1);
+    EXPECT_TRUE(cs->tickImage->activeSelf());
+}
+
 }  // namespace
 }  // namespace lodestone::test

@@ -110,6 +110,7 @@ TEST_F(ManagerTest, LeavingASurvivalArenaAwardsNothing) {
     frames(1);
     engine.loadScene(0);
     frames(1);
+    // The last opponent still counts itself while the unload disables it: no clear, no award.
     EXPECT_EQ(DataManager::RankPoints(), 0);
 }
 

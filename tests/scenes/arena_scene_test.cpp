@@ -1,6 +1,8 @@
 // The arena's scene data: what the rules need to find in it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <set>
 
 #include "camera/camera_transparent_script.h"
@@ -13,6 +15,7 @@
 #include "platform/core/engine.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/text.h"
+#include "scenes/autoplay.h"
 #include "scenes/scenes.h"
 
 namespace lodestone {
@@ -63,6 +66,48 @@ TEST(ArenaScene, HoldsTheCityTheCrowdAndEveryHudReference) {
         EXPECT_EQ(gui->pointList[0]->text().empty(), false);  // the board is filled before play starts
     }
     ls::PreferenceStore::close();
+}
+
+// A captured magnet comes back, five seconds later, at a point of the spawn grid (multiples of
+// 10 on x and z), not where its captor pulled it.
+TEST(ArenaScene, CapturedMagnetsRespawnOnTheSpawnGrid) {
+    ls::PreferenceStore::current().openMemory();
+    EventManager::OnSizedIncrease.clear();
+    int respawns = 0;
+    std::vector<std::string> offGrid;
+    {
+        ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 5, .seeded = true});
+        registerScenes();
+        ls::AppOptions options;
+        options.autoplay = true;  // the player hunts too, and gets caught now and then
+        installMatchWatcher(engine, options);
+        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        ASSERT_EQ(GameManager::instance->currentMode, GameMode::timeBase);
+        auto onGrid = [](ls::Vec3 p) {
+            return std::abs(p.x - 10 * std::round(p.x / 10)) < 0.01f &&
+                   std::abs(p.z - 10 * std::round(p.z / 10)) < 0.01f;
+        };
+        std::map<ls::GameObject*, bool> wasActive;
+        auto watch = [&](ls::GameObject* o) {
+            const bool active = o->activeInHierarchy();
+            auto [it, first] = wasActive.try_emplace(o, active);
+            if (!first && active && !it->second) {
+                ++respawns;
+                if (!onGrid(o->transform().position())) offGrid.push_back(o->name());
+            }
+            it->second = active;
+        };
+        for (int i = 0; i < 90 * 60; ++i) {
+            engine.advanceFrame();
+            for (auto* ai : engine.findObjectsOfType<AI_Script>(true)) watch(ai->gameObject());
+            if (auto* p = PlayerController::instance.get()) watch(p->gameObject());
+        }
+    }
+    GamePlayGUI::onMatchEnded = nullptr;
+    ls::PreferenceStore::close();
+    EXPECT_GT(respawns, 5);
+    EXPECT_TRUE(offGrid.empty()) << offGrid.size() << " of " << respawns << " came back off the grid, first "
+                                 << (offGrid.empty() ? "" : offGrid.front());
 }
 
 }  // namespace

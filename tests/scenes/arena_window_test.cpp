@@ -2,13 +2,17 @@
 // on screen ten seconds into a match. Pixels are probed at the HUD's panels, not compared whole.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <set>
 
 #include "match/event_manager.h"
+#include "match/player_controller.h"
 #include "platform/app/window.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
+#include "platform/render/camera.h"
 #include "platform/store/preference_store.h"
 #include "scenes/scenes.h"
 
@@ -55,6 +59,53 @@ TEST(ArenaWindow, TenSecondsInTheCityMagnetsAndHudAreDrawn) {
         for (int x = 0; x < 1280; x += 37)
             for (int y = 300; y < 720; y += 29) colours.insert(frame->rgba(x, y) & 0xf0f0f0f0u);
         EXPECT_GT(colours.size(), 12u);
+    }
+    ls::PreferenceStore::close();
+}
+
+// Dragging right on the screen moves the player's magnet to the right on the screen.
+TEST(ArenaWindow, DragRightMovesTheMagnetRightOnScreen) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ls::PreferenceStore::current().openMemory();
+    EventManager::OnSizedIncrease.clear();
+    ls::Input::reset();
+    {
+        ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 4, .seeded = true});
+        auto& window = engine.system<ls::WindowSystem>();
+        ls::WindowSettings ws;
+        ws.hidden = true;
+        std::string error;
+        if (!window.open(ws, &error)) GTEST_SKIP() << "no GL window here: " << error;
+        registerScenes();
+        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        for (int i = 0; i < 10; ++i) engine.advanceFrame(1.0 / 30);
+        PlayerController* player = PlayerController::instance.get();
+        ASSERT_NE(player, nullptr);
+        const ls::Vec3 start = player->transform().position();
+
+        auto mouse = [](Uint32 type, int x, int y) {
+            SDL_Event e{};
+            e.type = type;
+            if (type == SDL_MOUSEMOTION) {
+                e.motion.x = x, e.motion.y = y, e.motion.state = SDL_BUTTON_LMASK;
+            } else {
+                e.button.button = SDL_BUTTON_LEFT, e.button.x = x, e.button.y = y;
+                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            }
+            SDL_PushEvent(&e);
+        };
+        mouse(SDL_MOUSEBUTTONDOWN, 640, 500);
+        engine.advanceFrame(1.0 / 30);
+        mouse(SDL_MOUSEMOTION, 740, 500);
+        for (int i = 0; i < 15; ++i) engine.advanceFrame(1.0 / 30);
+        mouse(SDL_MOUSEBUTTONUP, 740, 500);
+        engine.advanceFrame(1.0 / 30);
+
+        ls::Camera* cam = ls::Camera::main();
+        ASSERT_NE(cam, nullptr);
+        const float moved =
+            cam->worldToScreenPoint(player->transform().position()).x - cam->worldToScreenPoint(start).x;
+        EXPECT_GT(moved, 20.0f) << "the magnet moved " << moved << " pixels across the screen";
     }
     ls::PreferenceStore::close();
 }

@@ -1,5 +1,6 @@
 // Whole matches, headless and seeded, through the real scenes and the autoplay bot.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -29,7 +30,9 @@ MatchRun play(int scene, int matches, int storedMode, std::uint64_t seed, double
     if (storedMode >= 0) DataManager::GameMode(storedMode);
     EventManager::OnSizedIncrease.clear();
     registerScenes();
-    const std::string report = testing::TempDir() + "/e2e_report_" + std::to_string(seed) + ".jsonl";
+    // The process id keeps runs of this test elsewhere on the machine off the same file.
+    const std::string report = testing::TempDir() + "/e2e_report_" + std::to_string(getpid()) + "_" +
+                               std::to_string(seed) + ".jsonl";
     std::remove(report.c_str());
     MatchRun run;
     {

@@ -14,6 +14,10 @@
 #include "platform/app/page_query.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/net/file_server.h"
+#endif
+#include "platform/services/service_hub.h"
 #include "platform/store/preference_store.h"
 
 namespace ls {
@@ -38,17 +42,14 @@ private:
 };
 #endif
 
-// Saves the store's journal into the database at scene loads, a moment when a short stall does not
-// show, and in a browser copies the files to the page's persistent store.
-class StoreKeeper : public EngineSystem {
-public:
-    explicit StoreKeeper(Engine&) {}
-    void beforeSceneLoad() override {
-        PreferenceStore::current().checkpoint();
-        syncPersistentFiles();
-    }
-};
+}  // namespace
 
+void StoreCheckpoint::beforeSceneLoad() {
+    PreferenceStore::current().checkpoint();
+    syncPersistentFiles();
+}
+
+namespace {
 int fail(const std::string& line, int status) {
     std::fprintf(stderr, "lodestone: %s\n", line.c_str());
     endPage(status);
@@ -109,15 +110,11 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
 
     setExitStatus(0);
     // The debug log is chatty (a line a frame at times): a file unless standard error is asked for.
+    // It holds the game's lines only: platform diagnostics stay on standard error.
     const std::string logPath = options.log.empty() ? openDefaultLogPath() : options.log;
-    bool logInFile = false;
     if (!logPath.empty() && logPath != "-") {
         try {
-            auto gameSink = std::make_shared<FileSink>(logPath);
-            auto platformSink = std::make_shared<FileSink>(logPath, "[platform] ");
-            Log::game().setSinks({gameSink});
-            Log::platform().setSinks({platformSink});
-            logInFile = true;
+            Log::game().setSinks({std::make_shared<FileSink>(logPath)});
         } catch (const std::exception&) {
             // Without a folder of its own the default log stays on standard error.
             if (!options.log.empty()) return fail("cannot open the log file '" + options.log + "'", 2);
@@ -130,15 +127,50 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
             return fail("cannot open the report file '" + options.report + "': " + std::strerror(errno), 2);
         std::fclose(report);
     }
-    // The log may be a file: a profile that is not being saved is worth a line on the terminal too.
-    if (logInFile) PreferenceStore::setFallbackNotice([](const std::string& line) { fail(line, 0); });
     if (!options.bundleId.empty()) AppInfo::setBundleIdentifier(options.bundleId);
+    services::ServiceSettings& ads = services::serviceSettings();
+    ads.fill = options.adFill;
+    ads.loadSeconds = options.adLoadSeconds;
+    ads.viewer = services::parseAdViewer(options.adViewer).value_or(services::AdViewer::Watch);
+    ads.simulatedViewer = options.headless || options.autoplay;
+    ads.eventsPath = options.events;
+    if (!options.events.empty()) {
+        std::FILE* probe = std::fopen(options.events.c_str(), "a");
+        if (!probe) return fail("cannot open the events file '" + options.events + "'", 2);
+        std::fclose(probe);
+    }
     AppInfo::setOpeningEnabled(!options.headless);
 
-    if (options.profile.empty())
-        PreferenceStore::open();
+    // The bundled promotion feeds, served on a port of our own unless another server was named. A
+    // page fetches them from its own origin, where scripts/serve-web puts them.
+    std::shared_ptr<void> feedServerHold;  // lives until the last frame
+#ifdef __EMSCRIPTEN__
+    if (options.feedHost.empty())
+        AppInfo::setFeedHost(pageOrigin() + "/feeds");
     else
+        AppInfo::setFeedHost(options.feedHost == "none" ? std::string() : options.feedHost);
+#else
+    std::shared_ptr<FileServer> feedServer;
+    if (options.feedHost.empty()) {
+        feedServer = std::make_shared<FileServer>(std::string(LODESTONE_SOURCE_DIR) + "/assets/feeds");
+        if (feedServer->running()) {
+            AppInfo::setFeedHost(feedServer->address());
+        } else {
+            Log::platform().error("Could not start the bundled feed server; the promotion feeds are off");
+            AppInfo::setFeedHost({});
+        }
+    } else {
+        AppInfo::setFeedHost(options.feedHost == "none" ? std::string() : options.feedHost);
+    }
+    feedServerHold = feedServer;
+#endif
+
+    if (!options.profile.empty())
         PreferenceStore::open(options.profile);
+    else if (options.autoplay)
+        PreferenceStore::current().openMemory();  // the bot's results never reach the player's profile
+    else
+        PreferenceStore::open();
     if (setup.applyProfileOptions) setup.applyProfileOptions(options);
     if (setup.registerScenes) setup.registerScenes();
 
@@ -148,9 +180,10 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     settings.seed = options.seed.value_or(0);
     // On the heap: in a browser the frames run after this function has returned to the page.
     auto engine = std::make_shared<Engine>(settings);
-    engine->system<StoreKeeper>();
+    engine->system<StoreCheckpoint>();
 #ifndef __EMSCRIPTEN__
     engine->system<SignalWatch>();
+    gStop = 0;  // a signal from an earlier run in this process has been dealt with
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 #endif
@@ -177,10 +210,13 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         windowed = std::make_shared<WindowedRun>(*engine, options);
         loop.frame = [windowed] { return windowed->frame(); };
     }
-    loop.finish = [engine, windowed]() mutable {
+    loop.finish = [engine, windowed, keep = feedServerHold]() mutable {
         const int status = windowed ? windowed->end() : 0;
+        // Every way out ends here: let the scenes save what they keep on the way out.
+        engine->closeScenes();
         windowed.reset();
         engine.reset();
+        keep.reset();
         PreferenceStore::close();
         PreferenceStore::setFallbackNotice(nullptr);
         syncPersistentFiles();

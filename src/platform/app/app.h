@@ -7,10 +7,17 @@
 #include <string>
 
 #include "platform/app/command_line.h"
+#include "platform/core/engine.h"
 
 namespace ls {
 
-class Engine;
+// Checkpoints the preference store at every scene load, a moment a short stall does not hurt, so
+// SQLite's own checkpoint seldom lands on a write during play.
+class StoreCheckpoint : public EngineSystem {
+public:
+    explicit StoreCheckpoint(Engine&) {}
+    void beforeSceneLoad() override;
+};
 
 // What the game adds to a run; main() fills it in. Each hook may be empty.
 struct AppSetup {

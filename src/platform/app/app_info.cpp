@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/app/browser.h"
 #include "platform/core/log.h"
@@ -15,10 +16,12 @@ namespace ls {
 namespace {
 struct State {
     std::string bundleId = "io.lodestone.arena";
+    std::string feedHost;
     int vibrations = 0;
     int sleepTimeout = kSleepSystemSetting;
     bool openingEnabled = false;
     std::vector<std::string> opened;
+    std::optional<bool> debugBuild;
 };
 State& state() {
     static State s;
@@ -41,12 +44,25 @@ void AppInfo::setBundleIdentifier(std::string id) {
     state().bundleId = std::move(id);
 }
 
+const std::string& AppInfo::feedHost() {
+    return state().feedHost;
+}
+void AppInfo::setFeedHost(std::string host) {
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    state().feedHost = std::move(host);
+}
+
 bool AppInfo::isDebugBuild() {
+    if (state().debugBuild) return *state().debugBuild;
 #ifdef NDEBUG
     return false;
 #else
     return true;
 #endif
+}
+
+void AppInfo::setDebugBuild(std::optional<bool> debug) {
+    state().debugBuild = debug;
 }
 
 void AppInfo::vibrate() {
@@ -68,6 +84,7 @@ bool AppInfo::openUrl(std::string_view url) {
         return false;
     }
     state().opened.emplace_back(url);
+    Log::platform().info("Opening " + std::string(url));
     if (!state().openingEnabled) return true;
     if constexpr (kInBrowser) {
         if (openInNewTab(std::string(url))) return true;

@@ -1,6 +1,7 @@
 #pragma once
 // What the game may ask about the device it runs on, and the few things it may ask the device to do.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,14 @@ public:
     static const std::string& bundleIdentifier();
     static void setBundleIdentifier(std::string id);
     static bool isDebugBuild();
+    // The promotion feed server, scheme and host ("http://127.0.0.1:40123"), to which the feed
+    // paths are appended: a setting (--feed-host), by default the game's own bundled-feed server.
+    // Empty while the feeds are off; a feed address is then a bare path and fails to download.
+    static const std::string& feedHost();
+    static void setFeedHost(std::string host);
+
+    // Tests: answer as a debug (true) or release (false) build; nullopt goes back to the build's own.
+    static void setDebugBuild(std::optional<bool> debug);
 
     // A short vibration; on a desktop it is only counted.
     static void vibrate();

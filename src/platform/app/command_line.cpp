@@ -5,6 +5,9 @@
 #include <functional>
 #include <map>
 
+#include "platform/services/service_hub.h"
+#include "platform/ui/utf8.h"
+
 namespace ls {
 
 namespace {
@@ -90,6 +93,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         {"--name",
          [&](const std::string& v) -> std::string {
              if (!isValidUtf8(v)) return "--name must be valid UTF-8 text";
+             // The name field holds 16 characters; a longer name would be cut without a word.
+             if (utf8::length(v) > 16) return "--name is longer than 16 characters: '" + v + "'";
              o.name = v;
              return {};
          }},
@@ -148,7 +153,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          }},
         {"--feed-host",
          [&](const std::string& v) -> std::string {
-             if (!isHttpUrl(v)) return "--feed-host needs an http:// or https:// address, got '" + v + "'";
+             if (v != "none" && !isHttpUrl(v))
+                 return "--feed-host needs an http:// or https:// address or 'none', got '" + v + "'";
              o.feedHost = v;
              return {};
          }},
@@ -156,6 +162,32 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
          [&](const std::string& v) -> std::string {
              if (v.empty()) return "--bundle-id needs an identifier";
              o.bundleId = v;
+             return {};
+         }},
+        // The ad and event service stand-ins.
+        {"--ads",
+         [&](const std::string& v) -> std::string {
+             std::string why;
+             if (!services::parseFillSpec(v, o.adFill, &why)) return "--ads: " + why;
+             return {};
+         }},
+        {"--ad-load-seconds",
+         [&](const std::string& v) -> std::string {
+             if (!parseSeconds(v, o.adLoadSeconds) || o.adLoadSeconds > 600)
+                 return "--ad-load-seconds needs a number of seconds from 0 to 600, got '" + v + "'";
+             return {};
+         }},
+        {"--ad-viewer",
+         [&](const std::string& v) -> std::string {
+             if (!services::parseAdViewer(v))
+                 return "--ad-viewer must be 'watch', 'close' or 'leave', got '" + v + "'";
+             o.adViewer = v;
+             return {};
+         }},
+        {"--events",
+         [&](const std::string& v) -> std::string {
+             if (v.empty()) return "--events needs a file path";
+             o.events = v;
              return {};
          }},
     };
@@ -197,6 +229,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (o.screenshotAt && o.screenshot.empty()) r.error = "--at needs --screenshot PATH";
+    if (o.headless && !o.screenshot.empty()) r.error = "--screenshot needs a window; drop --headless";
     return r;
 }
 
@@ -211,8 +244,9 @@ std::string usageText() {
            "  --headless              no window and no GL; everything else runs\n"
            "  --scene N               start at build index N (0 the menu, 1 the arena)\n"
            "  --mode timed|survival   store the mode choice before starting\n"
-           "  --name NAME             store the display name before starting\n"
-           "  --autoplay              a bot plays from menu to match and back\n"
+           "  --name NAME             store the display name (16 characters at most)\n"
+           "  --autoplay              a bot plays from menu to match and back (on a fresh\n"
+           "                          profile in memory unless --profile is given)\n"
            "  --matches N             with --autoplay: quit after N matches (default 1)\n"
            "  --seed N                seed the engine's random generator\n"
            "  --seconds T             quit after T seconds of running time\n"
@@ -220,10 +254,17 @@ std::string usageText() {
            "  --log PATH              debug log file ('-' for standard error; default: in the\n"
            "                          data folder, the last five runs kept)\n"
            "  --report PATH           append one JSON line per finished match (- for standard output)\n"
-           "  --screenshot PATH       save a PNG of the frame drawn at --at T seconds\n"
+           "  --screenshot PATH       in a window: save a PNG of the frame drawn at --at T\n"
            "  --at T                  when to take the screenshot\n"
-           "  --feed-host URL         promotion feed server (scheme and host)\n"
-           "  --bundle-id ID          the app's bundle identifier\n";
+           "  --feed-host URL|none    promotion feed server (scheme and host); default: the bundled feeds\n"
+           "  --bundle-id ID          the app's bundle identifier\n"
+           "  --ads SPEC              ad fill per network and format, e.g. a=fill,b=nofill,c.video=fill\n"
+           "                          (networks a, b, c; formats banner, interstitial, rewarded, native,\n"
+           "                          video, rewardedVideo; default: everything fills)\n"
+           "  --ad-load-seconds S     how long an ad takes to load (default 1, real time)\n"
+           "  --ad-viewer MODE        watch, close or leave: what the simulated viewer does with a\n"
+           "                          full-screen ad headless or under --autoplay (default watch)\n"
+           "  --events PATH           append one JSON line per call to an outside service\n";
 }
 
 }  // namespace ls

@@ -2,6 +2,7 @@
 // The one binary's command line.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +23,13 @@ struct AppOptions {
     std::string report;
     std::string screenshot;
     std::optional<double> screenshotAt;
-    std::string feedHost;
+    std::string feedHost;  // empty: serve the bundled feeds; "none": feeds off
     std::string bundleId;
+    // The ad and event service stand-ins.
+    std::map<std::string, bool> adFill;  // --ads, parsed; empty: everything fills
+    double adLoadSeconds = 1.0;
+    std::string adViewer = "watch";
+    std::string events;
     bool help = false;
 };
 

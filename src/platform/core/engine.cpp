@@ -441,7 +441,7 @@ void Engine::runHook(HookList& list, std::uint8_t bit, void (Component::*hook)()
     const std::size_t n = list.items.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list.items[i].c;
-        if (!c || !c->live_ || !c->started_) continue;
+        if (!c || !c->live_ || !c->started_ || doomed(*c)) continue;
         try {
             (c->*hook)();
         } catch (...) {
@@ -461,11 +461,11 @@ void Engine::startPass() {
         startQueue_.clear();
         std::vector<Component*> ready;
         for (auto& r : queue)
-            if (Component* c = r.get(); c && c->live_ && !c->started_ && !c->destroying_) ready.push_back(c);
+            if (Component* c = r.get(); c && c->live_ && !c->started_ && !doomed(*c)) ready.push_back(c);
         std::sort(ready.begin(), ready.end(),
                   [](Component* a, Component* b) { return a->order_ < b->order_; });
         for (Component* c : ready) {
-            if (c->started_ || !c->live_) continue;
+            if (c->started_ || !c->live_ || doomed(*c)) continue;
             c->started_ = true;
             guarded(*c, "start", [&] { c->start(); });
         }
@@ -516,7 +516,7 @@ void Engine::timedPass() {
             // Repeats that fell behind catch up, within reason.
             for (int rep = 0; rep < 1000 && !c->cancelled && c->due <= time_; ++rep) {
                 Component* owner = c->owner.get();
-                if (!owner || owner->destroying_) {
+                if (!owner || doomed(*owner)) {
                     c->cancelled = true;
                     break;
                 }
@@ -700,8 +700,42 @@ std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(int buildIndex) {
         op->done_ = true;
         return op;
     }
+    discardAsyncLoad();
     asyncLoad_ = op;
     return op;
+}
+
+void Engine::discardAsyncLoad() {
+    if (!asyncLoad_) return;
+    // Its scene never wakes: the inert objects go with this frame's destruction.
+    for (GameObject* o : asyncBuilt_) destroy(o);
+    asyncBuilt_.clear();
+    asyncLoad_->done_ = true;
+    asyncLoad_.reset();
+}
+
+void Engine::closeScenes() {
+    discardAsyncLoad();
+    requestedScene_ = -1;
+    for (auto& s : systems_) s.system->beforeSceneLoad();
+    std::vector<GameObject*> roots;
+    for (auto& o : objects_)
+        if (!o->transform_.parent_ && !o->dead_) roots.push_back(o.get());
+    for (GameObject* r : roots) markLeaving(*r);
+    for (GameObject* r : roots) destroyNow(*r);
+    destroyQueue_.clear();
+    componentDestroyQueue_.clear();
+    freeDestroyed();
+}
+
+void Engine::markLeaving(GameObject& root) {
+    std::vector<Transform*> stack{&root.transform_};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->owner_->destroying_ = true;
+        for (Transform* k : t->children_) stack.push_back(k);
+    }
 }
 
 void Engine::performSceneLoad() {
@@ -725,15 +759,7 @@ void Engine::performSceneLoad() {
         if (!o->transform_.parent_ && !o->survives_ && (sync || !o->comingScene_)) roots.push_back(o.get());
     // Everything leaving is marked first, so hooks run during the unload can tell a closing scene
     // from a deactivation in play.
-    for (GameObject* r : roots) {
-        std::vector<Transform*> stack{&r->transform_};
-        while (!stack.empty()) {
-            Transform* t = stack.back();
-            stack.pop_back();
-            t->owner_->destroying_ = true;
-            for (Transform* k : t->children_) stack.push_back(k);
-        }
-    }
+    for (GameObject* r : roots) markLeaving(*r);
     for (GameObject* r : roots) destroyNow(*r);
     destroyQueue_.clear();
     freeDestroyed();
@@ -775,7 +801,8 @@ void Engine::advanceFrame(double realSeconds) {
     int steps = 0;
     inFixedStep_ = true;
     deltaTime_ = kFixedStep;
-    while (accumulator_ + kStepEpsilon >= kFixedStep && steps < kMaxStepsPerFrame) {
+    // A hook may stop time inside a step (a match decided by a contact): no further step then.
+    while (timeScale_ > 0 && accumulator_ + kStepEpsilon >= kFixedStep && steps < kMaxStepsPerFrame) {
         startPass();
         runHook(fixedList_, Component::kFixedUpdateBit, &Component::fixedUpdate);
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->physicsStep(kFixedStep);
@@ -784,7 +811,8 @@ void Engine::advanceFrame(double realSeconds) {
     }
     if (steps == kMaxStepsPerFrame && accumulator_ + kStepEpsilon >= kFixedStep)
         accumulator_ = std::fmod(accumulator_, static_cast<double>(kFixedStep));  // behind: drop the excess
-    if (accumulator_ < 0) accumulator_ = 0;
+    // Steps cut off by a stop are dropped, not run when time starts again.
+    if (accumulator_ < 0 || timeScale_ == 0) accumulator_ = 0;
     inFixedStep_ = false;
     deltaTime_ = frameDelta;
 

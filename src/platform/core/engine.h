@@ -18,6 +18,16 @@
 //  10. scene load                   non-survivors destroyed as in 9, the new scene built inert,
 //                                   then woken in creation order
 // Within a phase objects run in creation order, components in the order they were added.
+//
+// Destruction. Asking for it (destroy without a delay, or a scene load unloading the object) takes
+// effect at once for the frame hooks: from then on the object or component gets no start, fixedUpdate, update,
+// lateUpdate or timed call, only onDisable (if it was enabled) and onDestroy when the queue runs.
+// This holds for an object destroyed in its own awake while its scene is woken. Until the queue
+// runs the target still exists: handles stay valid and getComponent / getComponents still find a
+// component whose destruction was asked for.
+//
+// Time scale 0 stops physics steps at once, also when a hook sets it inside a step: the frame's
+// remaining steps do not run, and are dropped rather than made up when time starts again.
 
 #include <cstdint>
 #include <exception>
@@ -67,6 +77,9 @@ private:
 // A background scene load. The scene is built inert at the end of the frame that asked for it and
 // waits there (progress 0.9) until allowSceneActivation is set; it is then switched in at the end
 // of that frame. Awaitable from a routine (co_await *op).
+// Only one background load waits at a time. A newer loadSceneAsync settles the waiting one at
+// once, a plain scene load or closeScenes when it runs: it reports done (progress 1), and the
+// scene it built is discarded, never woken (its inert objects go at the end of the frame).
 class AsyncOperation {
 public:
     bool isDone() const { return done_; }
@@ -167,6 +180,10 @@ public:
     void setSceneRegistry(SceneRegistry* registry) { registry_ = registry; }
     // Number of scene loads done (0 before the first).
     int sceneLoads() const { return sceneLoads_; }
+    // Closes everything, survivors included, as a scene unload does (onDisable, then onDestroy,
+    // object by object in creation order): the way out of a run, so state saved on the way out
+    // (the play time, the profile) is written before the store closes.
+    void closeScenes();
 
     // --- the frame ---
     // Advances one frame of `realSeconds` (clamped to 0.1); headless runs pass the fixed frame.
@@ -303,6 +320,9 @@ private:
     void destroyComponentNow(Component& c);
     void freeDestroyed();
     void performSceneLoad();
+    void discardAsyncLoad();
+    static void markLeaving(GameObject& root);
+    static bool doomed(const Component& c) { return c.destroying_ || c.object_->destroying_; }
     void buildInert(const std::function<void(Engine&)>& build, std::vector<GameObject*>& built);
 
     EngineSettings settings_;

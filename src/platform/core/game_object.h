@@ -128,16 +128,16 @@ public:
     }
     template <class T>
     T* getComponent() const {
+        // A component queued for destruction still exists until the end of the frame.
         for (auto& c : components_)
-            if (!c->destroying_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         return out;
     }
     // Depth first from this object; inactive objects are skipped unless asked for.

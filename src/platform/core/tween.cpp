@@ -105,6 +105,13 @@ void TweenSystem::cancel(GameObject& target) {
         if (e->hasTarget && e->target.get() == &target) e->done = true;
 }
 
+void TweenSystem::cancelMoves(GameObject& target) {
+    for (auto& e : tweens_)
+        if (e->hasTarget && e->target.get() == &target && e->kind != Kind::Scale && e->kind != Kind::Value &&
+            e->kind != Kind::ValueInt)
+            e->done = true;
+}
+
 bool TweenSystem::isTweening(const GameObject& target) const {
     for (auto& e : tweens_)
         if (!e->done && e->hasTarget && e->target.get() == &target) return true;

@@ -59,6 +59,8 @@ public:
 
     void cancel(std::uint64_t id);
     void cancel(GameObject& target);
+    // Only the position tweens (world and local moves) of `target`; scale and value tweens go on.
+    void cancelMoves(GameObject& target);
     bool isTweening(const GameObject& target) const;
     std::size_t count() const;
 

@@ -32,6 +32,9 @@ State& state() {
     return s;
 }
 
+bool gGrabbed = false;
+const std::vector<Touch> kNoTouches;
+
 int index(Key k) {
     return std::clamp(static_cast<int>(k), 0, kKeys - 1);
 }
@@ -45,6 +48,10 @@ TouchSlot* findSlot(int fingerId) {
 }  // namespace
 
 const std::vector<Touch>& Input::touches() {
+    return gGrabbed ? kNoTouches : rawTouches();
+}
+
+const std::vector<Touch>& Input::rawTouches() {
     State& s = state();
     if (s.viewDirty) {
         s.view.clear();
@@ -71,30 +78,32 @@ Vec2 Input::mousePosition() {
 }
 
 bool Input::getMouseButton(int b) {
-    return b >= 0 && b < kButtons && state().buttonHeld[b];
+    return !gGrabbed && b >= 0 && b < kButtons && state().buttonHeld[b];
 }
 bool Input::getMouseButtonDown(int b) {
-    return b >= 0 && b < kButtons && state().buttonDown[b];
+    return !gGrabbed && b >= 0 && b < kButtons && state().buttonDown[b];
 }
 bool Input::getMouseButtonUp(int b) {
-    return b >= 0 && b < kButtons && state().buttonUp[b];
+    return !gGrabbed && b >= 0 && b < kButtons && state().buttonUp[b];
 }
 
 bool Input::getKey(Key k) {
-    return state().held[index(k)];
+    return !gGrabbed && state().held[index(k)];
 }
 bool Input::getKeyDown(Key k) {
-    return state().down[index(k)];
+    return !gGrabbed && state().down[index(k)];
 }
 bool Input::getKeyUp(Key k) {
-    return state().up[index(k)];
+    return !gGrabbed && state().up[index(k)];
 }
 bool Input::anyKeyDown() {
+    if (gGrabbed) return false;
     const auto& d = state().down;
     return std::any_of(d.begin() + 1, d.end(), [](bool b) { return b; });
 }
 const std::string& Input::inputString() {
-    return state().text;
+    static const std::string kNone;
+    return gGrabbed ? kNone : state().text;
 }
 
 void Input::beginFrame() {
@@ -184,6 +193,30 @@ void Input::injectText(std::string_view utf8) {
 
 void Input::reset() {
     state() = State{};
+    gGrabbed = false;
+}
+
+void Input::setGrabbed(bool grabbed) {
+    if (gGrabbed == grabbed) return;
+    gGrabbed = grabbed;
+    if (grabbed) return;
+    State& s = state();
+    s.slots.clear();
+    s.viewDirty = true;
+    s.down.fill(false);
+    s.up.fill(false);
+    s.buttonDown.fill(false);
+    s.buttonUp.fill(false);
+    s.buttonHeld.fill(false);
+    s.text.clear();
+}
+
+bool Input::grabbed() {
+    return gGrabbed;
+}
+
+bool Input::rawKeyDown(Key k) {
+    return state().down[index(k)];
 }
 
 }  // namespace ls

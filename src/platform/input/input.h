@@ -83,6 +83,15 @@ public:
     static void injectText(std::string_view utf8);
     // Forgets everything (held keys and buttons too): focus loss, and between tests.
     static void reset();
+
+    // --- grabbing (a full-screen ad) ---
+    // While grabbed, every reader above sees no touches, keys, buttons or text; the owner of the
+    // grab reads what comes in through the raw readers. Releasing drops the touches and the
+    // frame's presses, so the click that ended the grab reaches nobody else.
+    static void setGrabbed(bool grabbed);
+    static bool grabbed();
+    static const std::vector<Touch>& rawTouches();
+    static bool rawKeyDown(Key key);
 };
 
 }  // namespace ls

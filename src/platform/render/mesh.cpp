@@ -116,8 +116,9 @@ std::shared_ptr<Mesh> Mesh::box(Vec3 size) {
         auto corner = [&](float su, float sv, Vec2 uv) {
             return Vertex{(f.n + f.u * su + f.v * sv) * h, f.n, uv, Color::white()};
         };
-        addQuad(*m, corner(-1, -1, {0, 1}), corner(1, -1, {1, 1}), corner(1, 1, {1, 0}),
-                corner(-1, 1, {0, 0}));
+        // Seen from outside, -u is the viewer's right (left-handed world): a picture reads true.
+        addQuad(*m, corner(-1, -1, {1, 1}), corner(1, -1, {0, 1}), corner(1, 1, {0, 0}),
+                corner(-1, 1, {1, 0}));
     }
     m->markChanged();
     return m;
@@ -157,8 +158,9 @@ std::shared_ptr<Mesh> Mesh::plane(float width, float depth, Vec2 uvRepeat) {
     auto m = std::make_shared<Mesh>("Plane");
     const float w = width * 0.5f, d = depth * 0.5f;
     const Vec3 n(0, 1, 0);
-    addQuad(*m, {{-w, 0, d}, n, {0, uvRepeat.y}, Color::white()}, {{w, 0, d}, n, uvRepeat, Color::white()},
-            {{w, 0, -d}, n, {uvRepeat.x, 0}, Color::white()}, {{-w, 0, -d}, n, {0, 0}, Color::white()});
+    // Seen from above facing +z, the picture's top is at +z and its right at +x.
+    addQuad(*m, {{-w, 0, d}, n, {0, 0}, Color::white()}, {{w, 0, d}, n, {uvRepeat.x, 0}, Color::white()},
+            {{w, 0, -d}, n, uvRepeat, Color::white()}, {{-w, 0, -d}, n, {0, uvRepeat.y}, Color::white()});
     m->markChanged();
     return m;
 }

@@ -95,7 +95,10 @@ Camera* Camera::main() {
 Mat4 Camera::viewMatrix() const {
     const Transform& t = gameObject()->transform();
     const Vec3 eye = t.position();
-    return glm::lookAt(eye, eye + t.forward(), t.up());
+    // Transforms are left-handed (facing +z, +x is on the right); glm's look-at is right-handed
+    // and would put world -x on screen-right. Flipping view x keeps the rest of the GL pipeline
+    // (forward is view -z, the projection, depth) as it is.
+    return glm::scale(Mat4(1), Vec3(-1, 1, 1)) * glm::lookAt(eye, eye + t.forward(), t.up());
 }
 
 Mat4 Camera::projectionMatrix(float aspect) const {

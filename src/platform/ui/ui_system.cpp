@@ -239,7 +239,10 @@ void UiSystem::processEvents() {
     for (const Touch& t : Input::touches()) {
         switch (t.phase) {
             case TouchPhase::Began:
-                pointerDown(t.fingerId, t.position);
+                // A finger that went down and moved within one frame: the press where it went
+                // down, then the drag, so a quick swipe steers from its first frame.
+                pointerDown(t.fingerId, t.position - t.deltaPosition);
+                if (t.deltaPosition != Vec2(0)) pointerMove(t.fingerId, t.position);
                 break;
             case TouchPhase::Moved:
                 pointerMove(t.fingerId, t.position);

@@ -16,8 +16,7 @@ namespace ls {
 namespace {
 
 TEST(CommandLine, EveryOptionIsParsedAndKept) {
-    auto r = parseCommandLine({"--headless",
-                               "--scene",
+    auto r = parseCommandLine({"--scene",
                                "1",
                                "--mode=survival",
                                "--name",
@@ -45,7 +44,9 @@ TEST(CommandLine, EveryOptionIsParsedAndKept) {
                                "io.example"});
     ASSERT_TRUE(r.ok()) << r.error;
     const AppOptions& o = r.options;
-    EXPECT_TRUE(o.headless);
+    EXPECT_FALSE(o.headless);
+    EXPECT_TRUE(parseCommandLine({"--headless"}).options.headless);
+    EXPECT_TRUE(parseCommandLine({"--name", "Ünïcödé Sïxteen!"}).ok()) << "16 characters, more bytes";
     EXPECT_TRUE(o.autoplay);
     EXPECT_EQ(o.scene, 1);
     EXPECT_EQ(o.mode, "survival");
@@ -66,6 +67,7 @@ TEST(CommandLine, EveryOptionIsParsedAndKept) {
         EXPECT_TRUE(named.ok()) << named.error;
         EXPECT_EQ(named.options.name, name);
     }
+    EXPECT_EQ(ls::parseCommandLine(std::vector<std::string>{"--feed-host", "none"}).options.feedHost, "none");
 }
 
 TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
@@ -85,19 +87,44 @@ TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
         {{"--seed", "-3"}, "--seed needs a non-negative whole number, got '-3'"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--feed-host", "file:///etc"},
-         "--feed-host needs an http:// or https:// address, got 'file:///etc'"},
+         "--feed-host needs an http:// or https:// address or 'none', got 'file:///etc'"},
         {{"--at", "3"}, "--at needs --screenshot PATH"},
         {{"--name", "\xff"}, "--name must be valid UTF-8 text"},
         {{"--name", "Ana\xe2\x82"}, "--name must be valid UTF-8 text"},       // cut short
         {{"--name", "\xc0\xaf"}, "--name must be valid UTF-8 text"},          // overlong '/'
         {{"--name", "\xed\xa0\x80"}, "--name must be valid UTF-8 text"},      // a surrogate
         {{"--name", "\xf4\x90\x80\x80"}, "--name must be valid UTF-8 text"},  // above U+10FFFF
+        {{"--name", "Seventeen letters"}, "--name is longer than 16 characters: 'Seventeen letters'"},
+        {{"--headless", "--screenshot", "s.png"}, "--screenshot needs a window; drop --headless"},
     };
     for (const auto& c : cases) {
         auto r = parseCommandLine(c.args);
         EXPECT_EQ(r.error, c.error) << c.args[0];
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
+}
+
+TEST(CommandLine, AdServiceOptions) {
+    auto r = parseCommandLine({"--ads", "a=nofill,c.video=fill", "--ad-load-seconds", "0.25",
+                               "--ad-viewer=leave", "--events", "e.jsonl"});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.options.adFill, (std::map<std::string, bool>{{"a", false}, {"c.video", true}}));
+    EXPECT_EQ(r.options.adLoadSeconds, 0.25);
+    EXPECT_EQ(r.options.adViewer, "leave");
+    EXPECT_EQ(r.options.events, "e.jsonl");
+    const AppOptions defaults = parseCommandLine(std::vector<std::string>{}).options;
+    EXPECT_TRUE(defaults.adFill.empty());
+    EXPECT_EQ(defaults.adLoadSeconds, 1.0);
+    EXPECT_EQ(defaults.adViewer, "watch");
+
+    const std::pair<std::vector<std::string>, std::string> bad[] = {
+        {{"--ads", "x=fill"}, "--ads: unknown ad network or format 'x'"},
+        {{"--ads", "b=some"}, "--ads: 'b' must be 'fill' or 'nofill'"},
+        {{"--ad-load-seconds", "-1"}, "--ad-load-seconds needs a number of seconds from 0 to 600, got '-1'"},
+        {{"--ad-viewer", "skip"}, "--ad-viewer must be 'watch', 'close' or 'leave', got 'skip'"},
+        {{"--events="}, "--events needs a file path"},
+    };
+    for (const auto& [args, error] : bad) EXPECT_EQ(parseCommandLine(args).error, error) << args[0];
 }
 
 // The real binary: a short headless run ends normally, a bad option exits 2 with one line.

@@ -129,6 +129,66 @@ TEST_F(WindowTest, LitFacesAreBrighterTowardTheSunAndTexturesShow) {
     EXPECT_GT(f.channel(cx, cy, 1), 10) << "ambient still reaches it";
 }
 
+// Facing +z, world +x is on the right; a picture on a box face or on the ground reads the right
+// way round from whichever side it is seen.
+TEST_F(WindowTest, WorldIsDrawnTheRightWayRound) {
+    const Color kYellow(1, 1, 0);
+    Camera* cam = nullptr;
+    engine->buildScene([&](Engine& e) {
+        auto& c = e.createObject("Camera");
+        c.transform().setPosition(Vec3(0, 0, -5));
+        cam = c.addComponent<Camera>();
+        cam->clearColor = kSky;
+        auto marker = Material::create("Marker", kRed);
+        marker->unlit = true;
+        auto& m = e.createObject("Marker");
+        m.transform().setPosition(Vec3(1.5f, 2, 0));
+        m.addComponent<MeshRenderer>(Mesh::box(Vec3(0.5f)), marker);
+    });
+    FrameImage f = drawFrame();
+    const Vec3 at = cam->worldToScreenPoint(Vec3(1.5f, 2, 0));
+    EXPECT_GT(at.x, f.width * 0.6f) << "world +x projects to the right";
+    expectColour(f, static_cast<int>(at.x), static_cast<int>(at.y), kRed, "marker at world +x");
+    expectColour(f, f.width - 1 - static_cast<int>(at.x), static_cast<int>(at.y), kSky, "its mirror place");
+
+    // Top left blue, top right yellow, bottom left red, bottom right green.
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const Color c = y < 4 ? (x < 4 ? kBlue : kYellow) : (x < 4 ? kRed : kGreen);
+            px.insert(px.end(), {static_cast<std::uint8_t>(c.r * 255), static_cast<std::uint8_t>(c.g * 255),
+                                 static_cast<std::uint8_t>(c.b * 255), 255});
+        }
+    auto picture = Material::create("Picture", Color::white(), Texture::fromPixels(8, 8, px));
+    picture->unlit = true;
+    struct View {
+        const char* what;
+        bool ground;
+        Vec3 eye;
+        Vec3 up;
+    };
+    const View views[] = {
+        {"box face toward -z", false, {0, 0, -5}, {0, 1, 0}},
+        {"box face toward +z", false, {0, 0, 5}, {0, 1, 0}},
+        {"box face toward +x", false, {5, 0, 0}, {0, 1, 0}},
+        {"ground from above, facing +z", true, {0, 5, 0}, {0, 0, 1}},
+    };
+    for (const auto& v : views) {
+        for (auto* r : engine->findObjectsOfType<MeshRenderer>()) engine->destroy(r->gameObject());
+        engine->advanceFrame();
+        auto& o = engine->createObject("Picture");
+        o.addComponent<MeshRenderer>(v.ground ? Mesh::plane(2, 2) : Mesh::box(Vec3(2)), picture);
+        cam->gameObject()->transform().setPosition(v.eye);
+        cam->gameObject()->transform().lookAt(Vec3(0), v.up);
+        f = drawFrame();
+        const int cx = f.width / 2, cy = f.height / 2, d = 20;
+        expectColour(f, cx - d, cy - d, kBlue, v.what);
+        expectColour(f, cx + d, cy - d, kYellow, v.what);
+        expectColour(f, cx - d, cy + d, kRed, v.what);
+        expectColour(f, cx + d, cy + d, kGreen, v.what);
+    }
+}
+
 TEST_F(WindowTest, ThousandBoxesCostAFewDrawCalls) {
     engine->buildScene([&](Engine& e) {
         auto& cam = e.createObject("Camera");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/core/log.h"
@@ -140,10 +141,61 @@ TEST(EngineObjects, DestroyingAComponentLeavesItsObject) {
     auto& obj = engine.createObject("A");
     auto* rec = obj.addComponent<Recorder>(j, "A", false);
     engine.destroy(rec);
-    EXPECT_EQ(obj.getComponent<Recorder>(), nullptr);
+    EXPECT_EQ(obj.getComponent<Recorder>(), rec);  // it still exists until the frame ends
     engine.advanceFrame();
     EXPECT_EQ(j.back(), "A.onDestroy");
+    EXPECT_EQ(obj.getComponent<Recorder>(), nullptr);
     EXPECT_TRUE(obj.components().empty());
+}
+
+// Once its destruction is asked for, an object or component gets onDisable and onDestroy only.
+TEST(EngineObjects, NoFrameHooksAfterDestructionIsAsked) {
+    struct Doomed : Recorder {
+        enum class When { Awake, Update } when;
+        bool wholeObject;
+        Doomed(Journal& j, When w, bool whole) : Recorder(j, "D"), when(w), wholeObject(whole) {}
+        void awake() override {
+            Recorder::awake();
+            if (when == When::Awake) ask();
+        }
+        void update() override {
+            Recorder::update();
+            if (when == When::Update) ask();
+        }
+        void ask() {
+            if (wholeObject)
+                engine().destroy(gameObject());
+            else
+                engine().destroy(this);
+        }
+    };
+    struct Case {
+        Doomed::When when;
+        bool wholeObject;
+        Journal expected;
+    };
+    const Case cases[] = {
+        {Doomed::When::Awake, true, {"D.awake", "D.onEnable", "D.onDisable", "D.onDestroy"}},
+        {Doomed::When::Awake, false, {"D.awake", "D.onDestroy"}},  // never enabled
+        {Doomed::When::Update,
+         true,
+         {"D.awake", "D.onEnable", "D.start", "D.fixedUpdate", "D.update", "D.onDisable", "D.onDestroy"}},
+        {Doomed::When::Update,
+         false,
+         {"D.awake", "D.onEnable", "D.start", "D.fixedUpdate", "D.update", "D.onDisable", "D.onDestroy"}},
+    };
+    for (const auto& c : cases) {
+        Engine engine;
+        Journal j;
+        engine.buildScene([&](Engine& e) {
+            e.createObject("D").addComponent<Doomed>(j, c.when, c.wholeObject);
+            e.createObject("Other").addComponent<Recorder>(j, "O", false);
+        });
+        engine.advanceFrame(0.02);
+        engine.advanceFrame(0.02);
+        std::erase_if(j, [](const std::string& s) { return s.starts_with("O."); });
+        EXPECT_EQ(j, c.expected) << "when " << static_cast<int>(c.when) << " object " << c.wholeObject;
+    }
 }
 
 TEST(EngineObjects, FindsSkipInactiveObjectsUnlessAsked) {
@@ -214,6 +266,24 @@ TEST(EngineTime, PhysicsStepCountsForOneSecondAtSeveralFrameRates) {
         for (int i = 0; i < c.frames; ++i) engine.advanceFrame(c.frame);
         EXPECT_EQ(steps, c.steps) << "frame " << c.frame << " scale " << c.scale;
     }
+}
+
+TEST(EngineTime, TimeScaleSetToZeroInsideAStepEndsTheFrameSteps) {
+    struct Stopper : Component {
+        int steps = 0;
+        void fixedUpdate() override {
+            if (++steps == 2) engine().setTimeScale(0);
+        }
+    };
+    Engine engine;
+    auto* s = engine.createObject("S").addComponent<Stopper>();
+    engine.advanceFrame(0.1);  // five steps due
+    EXPECT_EQ(s->steps, 2);
+    engine.advanceFrame(0.1);
+    EXPECT_EQ(s->steps, 2);
+    engine.setTimeScale(1);
+    engine.advanceFrame(0.02);  // the cut-off steps are not made up
+    EXPECT_EQ(s->steps, 3);
 }
 
 TEST(EngineTime, TimeScaleZeroKeepsTicksWithZeroDelta) {
@@ -457,6 +527,58 @@ TEST(EngineScenes, HeldBackgroundLoadWaitsUntilAllowed) {
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ(j, (Journal{"Menu.onDisable", "Menu.onDestroy", "Arena.awake", "Arena.onEnable"}));
     EXPECT_EQ(engine.activeSceneIndex(), 1);
+}
+
+TEST(EngineScenes, ASecondBackgroundLoadSettlesTheFirst) {
+    Engine engine;
+    SceneRegistry registry;
+    engine.setSceneRegistry(&registry);
+    Journal j;
+    registry.add(
+        {0, "menu", [&](Engine& e) { e.createObject("Menu").addComponent<Recorder>(j, "Menu", false); }});
+    registry.add(
+        {1, "arena", [&](Engine& e) { e.createObject("Arena").addComponent<Recorder>(j, "Arena", false); }});
+    registry.add(
+        {2, "shop", [&](Engine& e) { e.createObject("Shop").addComponent<Recorder>(j, "Shop", false); }});
+    engine.buildScene(*registry.find(0));
+    engine.advanceFrame();
+    j.clear();
+    auto countNamed = [&](std::string_view name) {
+        return std::count_if(engine.objects().begin(), engine.objects().end(),
+                             [&](auto& o) { return o->name() == name; });
+    };
+
+    auto first = engine.loadSceneAsync(1);
+    first->allowSceneActivation = false;
+    engine.advanceFrame();
+    ASSERT_EQ(countNamed("Arena"), 1);  // built inert, waiting
+    auto second = engine.loadSceneAsync(2);
+    EXPECT_TRUE(first->isDone());
+    EXPECT_FLOAT_EQ(first->progress(), 1.0f);
+    engine.advanceFrame();
+    EXPECT_EQ(countNamed("Arena"), 0);
+    EXPECT_TRUE(second->isDone());
+    EXPECT_EQ(engine.activeSceneIndex(), 2);
+    EXPECT_EQ(j, (Journal{"Menu.onDisable", "Menu.onDestroy", "Shop.awake", "Shop.onEnable"}));
+}
+
+TEST(EngineScenes, ClosingRunsTheUnloadHooksOfEverythingSurvivorsIncluded) {
+    Engine engine;
+    Journal j;
+    engine.buildScene([&](Engine& e) {
+        auto& keep = e.createObject("Keep");
+        keep.addComponent<Recorder>(j, "Keep", false);
+        e.dontDestroyOnLoad(&keep);
+        auto& menu = e.createObject("Menu");
+        menu.addComponent<Recorder>(j, "Menu", false);
+        e.createObject("Child", &menu.transform()).addComponent<Recorder>(j, "Child", false);
+    });
+    engine.advanceFrame();
+    j.clear();
+    engine.closeScenes();
+    EXPECT_EQ(j, (Journal{"Keep.onDisable", "Keep.onDestroy", "Menu.onDisable", "Child.onDisable",
+                          "Menu.onDestroy", "Child.onDestroy"}));
+    EXPECT_TRUE(engine.objects().empty());
 }
 
 TEST(EngineScenes, UnknownBuildIndexIsAnError) {

@@ -84,5 +84,38 @@ TEST_F(JoystickTest, FloatingStickCentresOnThePress) {
     EXPECT_EQ((list.quads[1].min + list.quads[1].max) * 0.5f, Vec2(145, 580));
 }
 
+// Mouse events of one frame come in either order; the stick steers from the first frame of a drag.
+TEST_F(JoystickTest, QuickDragSteersFromItsFirstFrame) {
+    struct Case {
+        const char* name;
+        bool floating;
+        bool moveFirst;  // the pointer moved before the button went down
+    };
+    const Case cases[] = {
+        {"floating, press then move", true, false},
+        {"fixed, press then move", false, false},
+        {"floating, move then press then move", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input::reset();
+        stick->setFloating(c.floating);
+        if (c.moveFirst) Input::injectMouseMove({190, 500});
+        Input::injectMouseButton(0, true, {200, 500});
+        Input::injectMouseMove({250, 500});
+        engine.advanceFrame();
+        EXPECT_NEAR(stick->horizontal(), 0.5f, 1e-5f) << "first frame";
+        Input::beginFrame();
+        engine.advanceFrame();
+        EXPECT_NEAR(stick->horizontal(), 0.5f, 1e-5f) << "held";
+        Input::beginFrame();
+        Input::injectMouseButton(0, false, {250, 500});
+        engine.advanceFrame();
+        EXPECT_EQ(stick->direction(), Vec2(0));
+        Input::beginFrame();
+        engine.advanceFrame();
+    }
+}
+
 }  // namespace
 }  // namespace ls::testing

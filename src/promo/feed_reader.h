@@ -1,0 +1,69 @@
+#pragma once
+// What the three promotion-feed components share: the feed addresses, reading the 16-bit ids,
+// the count step and the rotating pick. Each component keeps its own state; nothing here holds any.
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/xml.h"
+
+namespace ls {
+class Object;
+}
+
+namespace lodestone::feed {
+
+inline constexpr const char* kAdsSettingsFeed = "/truminstudioads/qz_ios_ads_settings.xml";
+inline constexpr const char* kInterstitialFeed = "/truminstudioads/qz_android_interstitial.xml";
+inline constexpr const char* kIconFeedIOS = "/truminstudioads/qz_ios_icon2.xml";
+inline constexpr const char* kIconFeedAndroid = "/truminstudioads/qz_android_icon2.xml";
+
+// A feed that cannot be read as the format says (an id, a missing element).
+class FeedReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The feed host followed by `path`.
+std::string address(std::string_view path);
+// A picture address read from a feed, resolved against the feed's own address as a browser would:
+// an absolute address stays as it is, "/path" keeps the feed's scheme and host, "name" its folder.
+std::string resolveAddress(const std::string& feedAddress, const std::string& ref);
+// The address the running platform uses.
+const std::string& chooseAddress(const std::string& ios, const std::string& web, const std::string& android);
+
+// A decimal 16-bit value: optional white space around an optional sign and digits.
+short parseInt16(std::string_view text);
+// The element's `id` attribute as a 16-bit value; FeedReadError if missing or unreadable.
+short readId(const ls::XmlNode& element);
+// The whole text of the element's first child named `name`; FeedReadError if there is none.
+std::string childText(const ls::XmlNode& game, std::string_view name);
+
+// The count step of the promotion components: every `count` in order, stopping at the first
+// unreadable one (thrown).
+void readCount(const std::vector<ls::XmlNode>& counts, int& countAds);
+
+// The promotion components' rotating pick. Advances `pickGame` once, then reads each `game` whose
+// id equals it. Errors that end the step are thrown; the others are logged with `context`.
+struct RotatingPick {
+    double& pickGame;
+    int countAds;
+    std::string& link;
+    std::string& promoText;
+    std::string& thumbURL;
+    const ls::Object* context;
+    const char* matchMessage;
+    // The picked entry promotes this app: fetch again (or not, at the bound).
+    std::function<void()> onSelfMatch;
+    // An entry other than this app was reached.
+    std::function<void()> onOtherGame;
+    // Start the image routine for the values just read.
+    std::function<void()> setThumb;
+
+    void run(const std::vector<ls::XmlNode>& games);
+};
+
+}  // namespace lodestone::feed

@@ -1,0 +1,142 @@
+#include <gmock/gmock.h>
+
+#include "ads/fb_interstitial_ad.h"
+#include "ads/fb_rewarded_video_ad.h"
+#include "ads_fixture.h"
+
+namespace lodestone::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using A = AdNetwork;
+using Viewer = ls::services::AdViewer;
+using FbAdsTest = AdsFixture;
+
+TEST_F(FbAdsTest, RewardedAdPaysOnEveryCloseEvenAnEarlyOne) {
+    for (Viewer viewer : {Viewer::Watch, Viewer::Close}) {
+        SCOPED_TRACE(static_cast<int>(viewer));
+        TearDown();
+        SetUp();
+        ls::services::serviceSettings().viewer = viewer;
+        sequences = {sequence({A::FBRewardedVideo})};
+        start();
+        settle();
+        sdk().ShowSequence(0);
+        EXPECT_THAT(lines(), ElementsAre("Looking for FB Rewarded", "Network Successful : Break"));
+        log->clear();
+        // Ads run on real time: a paused game holds back the reload, not the ad.
+        engine->setTimeScale(0);
+        wait(5.5);
+        // Nothing else: no validation lines (the ad carries no reward data), and activity destroyed
+        // after a close writes nothing.
+        EXPECT_THAT(lines(),
+                    ElementsAre("FB RewardedVideo ad logged impression.", "FB Rewarded video ad did close.",
+                                "FB giving reward on ad close", "any network Completed! give me reward: "));
+        EXPECT_TRUE(sdk().fbRewardedVideoAd->didClose);
+        EXPECT_EQ(count("network-b", "rewarded.dispose"), 1);
+    }
+}
+
+TEST_F(FbAdsTest, LeavingTheAppFromAnAdIsOnlyLogged) {
+    ls::services::serviceSettings().viewer = Viewer::Leave;
+    sequences = {sequence({A::FBRewardedVideo, A::FBInterstitial})};
+    start();
+    settle();
+    EXPECT_TRUE(sdk().ShowFbRewardedVideo());
+    wait(1);
+    EXPECT_THAT(lines(), ElementsAre("FB RewardedVideo ad logged impression.",
+                                     "FB Rewarded video activity destroyed without being closed first.",
+                                     "FB Game should resume. User should not get a reward."));
+    log->clear();
+    EXPECT_TRUE(sdk().ShowFbInterstitial());
+    wait(1);
+    EXPECT_THAT(lines(), ElementsAre("FB Interstitial ad logged impression.",
+                                     "FB Interstitial activity destroyed without being closed first.",
+                                     "FB Game should resume."));
+}
+
+TEST_F(FbAdsTest, ValidationCallbacksOnlyWriteTheirLines) {
+    sequences = {sequence({A::FBRewardedVideo})};
+    start();
+    settle();
+    FBRewardedVideoAd& ad = *sdk().fbRewardedVideoAd;
+    ad.rewardedVideoAd->RewardedVideoAdDidSucceed();
+    ad.rewardedVideoAd->RewardedVideoAdDidFail();
+    EXPECT_THAT(lines(), ElementsAre("FB Rewarded video ad validated by server", "FB giving reward to user",
+                                     "FB Rewarded video ad not validated, or no response from server",
+                                     "FB no reward for user. because video failed"));
+    EXPECT_TRUE(ad.isLoaded);
+    EXPECT_FALSE(ad.didClose);
+    EXPECT_EQ(count("network-b", "rewarded.dispose"), 0);
+}
+
+TEST_F(FbAdsTest, ShowClearsTheLoadedFlagAtOnce) {
+    sequences = {sequence({A::FBInterstitial})};
+    start();
+    settle();
+    FBInterstitialAd& ad = *sdk().fbInterstitialAd;
+    EXPECT_TRUE(ad.ShowInterstitial());
+    EXPECT_FALSE(ad.isLoaded);
+    EXPECT_FALSE(ad.ShowInterstitial());
+    EXPECT_THAT(lines(), ElementsAre("FB Ad not loaded. Click load to request an ad."));
+}
+
+TEST_F(FbAdsTest, TwoRequestsInARowHoldTheSecondAndEitherLoadSetsTheFlag) {
+    sequences = {sequence({A::FBInterstitial}), sequence({A::FBInterstitial})};
+    start();
+    EXPECT_EQ(count("network-b", "interstitial.create"), 2);
+    auto held = sdk().fbInterstitialAd->interstitialAd;
+    wait(1);
+    EXPECT_EQ(sdk().fbInterstitialAd->interstitialAd, held);
+    EXPECT_EQ(count("network-b", "interstitial.didLoad"), 2);
+    auto loaded = log->lines();
+    EXPECT_EQ(std::count(loaded.begin(), loaded.end(), "FB Interstitial ad loaded."), 2);
+    EXPECT_TRUE(sdk().fbInterstitialAd->isLoaded);
+}
+
+// The reload 5 s after the show replaces the held object while the shown ad is still up; the close
+// then disposes the newer object, and a later show must not use it.
+TEST_F(FbAdsTest, AShowNeverUsesAnObjectTheCloseDisposed) {
+    ls::services::serviceSettings().simulatedViewer = false;
+    sequences = {sequence({A::FBInterstitial})};
+    start();
+    settle();
+    sdk().ShowSequence(0);
+    wait(6);
+    EXPECT_TRUE(log->contains("FB Ad loaded and is valid. Click show to present!"));
+    ASSERT_TRUE(hub().pressClose());
+    wait(0.1);
+    EXPECT_TRUE(sdk().fbInterstitialAd->isLoaded);  // the newer object's load set it
+    EXPECT_EQ(count("network-b", "interstitial.dispose"), 1);
+    log->clear();
+    hub().clearRecord();
+    sdk().ShowSequence(0);
+    EXPECT_THAT(lines(),
+                ElementsAre("Looking for FB interstitial", "FB Ad not loaded. Click load to request an ad.",
+                            "NO Network : trying next"));
+    EXPECT_EQ(count("network-b", "interstitial.show"), 0);
+    EXPECT_FALSE(sdk().fbInterstitialAd->isLoaded);
+    // The reload brings a fresh object that shows.
+    wait(6);
+    EXPECT_TRUE(sdk().ShowFbInterstitial());
+    EXPECT_TRUE(hub().showing());
+}
+
+TEST_F(FbAdsTest, DestroyingAnAdapterDisposesItsAd) {
+    sequences = {sequence({A::FBInterstitial, A::FBRewardedVideo})};
+    start();
+    settle();
+    engine->destroy(sdk().gameObject());
+    engine->advanceFrame();
+    EXPECT_THAT(lines(),
+                ElementsAre("FB InterstitialAdTest was destroyed!", "FB RewardedVideoAdTest was destroyed!"));
+    EXPECT_THAT(calls("network-b"), ElementsAre("interstitial.dispose", "rewarded.dispose"));
+    // Nothing arrives for a disposed ad.
+    log->clear();
+    wait(6);
+    EXPECT_THAT(lines(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace lodestone::test

@@ -1,0 +1,123 @@
+// A shown full-screen ad in a real (offscreen) window: it covers the screen, takes the clicks
+// meant for the game, and its close button closes it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/app/window.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/services/network_a.h"
+#include "platform/services/service_hub.h"
+#include "platform/ui/ui.h"
+
+namespace ls::services {
+namespace {
+
+class AdWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Input::reset();
+        serviceSettings() = {};
+        serviceSettings().simulatedViewer = false;  // the player closes it
+        serviceSettings().loadSeconds = 0;
+        engine = std::make_unique<Engine>(EngineSettings{.headless = false});
+        window = &engine->system<WindowSystem>();
+        WindowSettings ws;
+        ws.hidden = true;
+        ws.width = 640;
+        ws.height = 360;
+        std::string error;
+        if (!window->open(ws, &error)) GTEST_SKIP() << "no GL window here: " << error;
+    }
+    void TearDown() override {
+        engine.reset();
+        Input::reset();
+        serviceSettings() = {};
+    }
+    FrameImage drawFrame() {
+        window->requestCapture();
+        engine->advanceFrame(1.0 / 60);
+        auto f = window->takeCapture();
+        EXPECT_TRUE(f.has_value());
+        return f ? *f : FrameImage{};
+    }
+    void click(Vec2 at) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = static_cast<int>(at.x);
+            e.button.y = static_cast<int>(at.y);
+            SDL_PushEvent(&e);
+        }
+    }
+    static bool near(const FrameImage& f, Vec2 at, int r, int g, int b) {
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        return std::abs(f.channel(x, y, 0) - r) < 12 && std::abs(f.channel(x, y, 1) - g) < 12 &&
+               std::abs(f.channel(x, y, 2) - b) < 12;
+    }
+    std::unique_ptr<Engine> engine;
+    WindowSystem* window = nullptr;
+};
+
+TEST_F(AdWindowTest, AShownInterstitialCoversTheScreenAndItsCloseButtonClosesIt) {
+    // A green game screen with a button over all of it, counting the clicks that reach the game.
+    int gameClicks = 0;
+    engine->buildScene([&](Engine& e) {
+        e.createObject("Camera").addComponent<Camera>()->clearColor = Color(0, 1, 0);
+        auto& canvas = e.createObject("Canvas");
+        canvas.addComponent<Canvas>();
+        auto& b = e.createObject("Everywhere", &canvas.transform());
+        b.addComponent<RectTransform>()->place({0, 1}, {0, 0}, {4000, 4000});
+        b.addComponent<Image>()->setColor(Color(0, 1, 0, 0.01f));
+        b.addComponent<Button>()->addListener([&] { ++gameClicks; });
+    });
+    const Vec2 size(static_cast<float>(window->drawableWidth()),
+                    static_cast<float>(window->drawableHeight()));
+    Vec2 closeMin, closeMax;
+    ServiceHub::closeButtonRect(size, closeMin, closeMax);
+    const Vec2 closeCentre = (closeMin + closeMax) * 0.5f;
+    const Vec2 corner(4, size.y - 4);
+
+    FrameImage before = drawFrame();
+    ASSERT_TRUE(near(before, corner, 0, 255, 0)) << "the game draws first";
+
+    auto ad = networka::InterstitialAd::create("unit");
+    int closedEvents = 0;
+    ad->OnAdClosed += [&](networka::InterstitialAd&, const EventArgs&) { ++closedEvents; };
+    ad->LoadAd(networka::AdRequest::Builder().Build());
+    engine->advanceFrame(1.0 / 60);
+    ASSERT_TRUE(ad->IsLoaded());
+    ad->Show();
+
+    FrameImage shown = drawFrame();
+    EXPECT_TRUE(near(shown, corner, 13, 15, 25)) << "the ad's backdrop covers the game";
+    EXPECT_TRUE(near(shown, size * 0.5f + Vec2(-200, 0), 235, 237, 245)) << "the test creative's card";
+    EXPECT_TRUE(near(shown, closeMin + Vec2(3, 3), 217, 51, 51)) << "the close button";
+
+    // A click elsewhere reaches neither the ad nor the game.
+    click(size * 0.5f);
+    for (int i = 0; i < 3; ++i) drawFrame();
+    EXPECT_TRUE(engine->system<ServiceHub>().showing());
+    EXPECT_EQ(gameClicks, 0);
+
+    click(closeCentre);
+    for (int i = 0; i < 3; ++i) drawFrame();
+    EXPECT_FALSE(engine->system<ServiceHub>().showing());
+    EXPECT_EQ(closedEvents, 1);
+    EXPECT_EQ(gameClicks, 0);
+    FrameImage after = drawFrame();
+    EXPECT_TRUE(near(after, corner, 0, 255, 0)) << "the game is back";
+
+    // And the game takes clicks again.
+    click(size * 0.5f);
+    for (int i = 0; i < 3; ++i) drawFrame();
+    EXPECT_EQ(gameClicks, 1);
+}
+
+}  // namespace
+}  // namespace ls::services

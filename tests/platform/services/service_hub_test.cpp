@@ -1,0 +1,248 @@
+#include "platform/services/service_hub.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/services/network_a.h"
+#include "platform/services/network_b.h"
+#include "platform/services/network_c.h"
+
+namespace ls::services {
+namespace {
+
+using testing::ElementsAre;
+
+struct ServiceHubTest : testing::Test {
+    void SetUp() override {
+        serviceSettings() = {};
+        Input::reset();
+    }
+    void TearDown() override {
+        serviceSettings() = {};
+        Input::reset();
+    }
+    void make() { engine = std::make_unique<Engine>(); }
+    ServiceHub& hub() { return engine->system<ServiceHub>(); }
+    void wait(double seconds) {
+        for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i) engine->advanceFrame();
+    }
+    std::vector<std::string> events(const std::string& service) {
+        std::vector<std::string> out;
+        for (const auto& c : hub().calls())
+            if (c.event && c.service == service)
+                out.push_back(c.name + (c.detail.empty() ? "" : " " + c.detail));
+        return out;
+    }
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(ServiceHubTest, FillSpecs) {
+    struct Case {
+        const char* spec;
+        bool ok;
+        std::map<std::string, bool> fill;
+    };
+    const Case cases[] = {
+        {"a=fill,b=nofill,c=fill", true, {{"a", true}, {"b", false}, {"c", true}}},
+        {" a.interstitial = nofill , c.rewardedVideo=fill",
+         true,
+         {{"a.interstitial", false}, {"c.rewardedVideo", true}}},
+        {"", true, {}},
+        {"d=fill", false, {}},
+        {"a=maybe", false, {}},
+        {"a", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        std::map<std::string, bool> fill;
+        std::string why;
+        EXPECT_EQ(parseFillSpec(c.spec, fill, &why), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(fill, c.fill);
+        } else {
+            EXPECT_FALSE(why.empty());
+        }
+    }
+    serviceSettings().fill = {{"a", false}, {"a.rewarded", true}};
+    make();
+    EXPECT_FALSE(hub().fills("a", "interstitial"));
+    EXPECT_TRUE(hub().fills("a", "rewarded"));
+    EXPECT_TRUE(hub().fills("b", "interstitial"));
+}
+
+TEST_F(ServiceHubTest, CallbacksArriveInALaterFrameNeverInsideTheCall) {
+    serviceSettings().loadSeconds = 0;
+    make();
+    auto ad = networka::InterstitialAd::create("unit");
+    int loaded = 0;
+    ad->OnAdLoaded += [&](networka::InterstitialAd&, const EventArgs&) { ++loaded; };
+    ad->LoadAd(networka::AdRequest::Builder().Build());
+    EXPECT_EQ(loaded, 0);
+    EXPECT_FALSE(ad->IsLoaded());
+    engine->advanceFrame();
+    EXPECT_EQ(loaded, 1);
+    EXPECT_TRUE(ad->IsLoaded());
+}
+
+TEST_F(ServiceHubTest, AdsLoadAndCloseWhileTheGameIsPaused) {
+    serviceSettings().loadSeconds = 1;
+    make();
+    engine->setTimeScale(0);
+    auto ad = networka::InterstitialAd::create("unit");
+    ad->LoadAd(networka::AdRequest::Builder().Build());
+    wait(1.1);
+    ASSERT_TRUE(ad->IsLoaded());
+    ad->Show();
+    EXPECT_TRUE(hub().showing());
+    wait(ServiceHub::kInterstitialViewSeconds + 0.1);
+    EXPECT_FALSE(hub().showing());
+    EXPECT_THAT(events("network-a"),
+                ElementsAre("interstitial.loaded", "interstitial.opening", "interstitial.closed"));
+}
+
+// What each network raises for a full-screen ad, per viewer.
+TEST_F(ServiceHubTest, FullScreenEventOrdersFollowTheViewer) {
+    struct Case {
+        AdViewer viewer;
+        std::vector<std::string> a, b, c;
+    };
+    const Case cases[] = {
+        {AdViewer::Watch,
+         {"rewarded.loaded", "rewarded.opening", "rewarded.started", "rewarded.rewarded coins 10",
+          "rewarded.closed"},
+         {"rewarded.didLoad", "rewarded.willLogImpression", "rewarded.didClose watched",
+          "rewarded.activityDestroyed"},
+         {"ready video", "ready rewardedVideo", "result rewardedVideo finished"}},
+        {AdViewer::Close,
+         {"rewarded.loaded", "rewarded.opening", "rewarded.started", "rewarded.closed"},
+         {"rewarded.didLoad", "rewarded.willLogImpression", "rewarded.didClose early",
+          "rewarded.activityDestroyed"},
+         {"ready video", "ready rewardedVideo", "result rewardedVideo skipped"}},
+        {AdViewer::Leave,
+         {"rewarded.loaded", "rewarded.opening", "rewarded.started", "rewarded.leavingApplication",
+          "rewarded.closed"},
+         {"rewarded.didLoad", "rewarded.willLogImpression", "rewarded.activityDestroyed"},
+         {"ready video", "ready rewardedVideo", "result rewardedVideo skipped"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.viewer));
+        serviceSettings().viewer = c.viewer;
+        serviceSettings().loadSeconds = 0.5;
+        make();
+        GameObject& owner = engine->createObject("Owner");
+        auto a = networka::RewardBasedVideoAd::Instance();
+        a->LoadAd(networka::AdRequest::Builder().Build(), "unit");
+        auto b = networkb::RewardedVideoAd::create("placement");
+        b->Register(owner);
+        b->LoadAd();
+        networkc::Advertisement::Initialize("game");
+        std::vector<networkc::ShowResult> results;
+        wait(1);
+        a->Show();
+        EXPECT_TRUE(b->Show());
+        networkc::Advertisement::Show("rewardedVideo",
+                                      {[&](networkc::ShowResult r) { results.push_back(r); }});
+        wait(3 * (ServiceHub::kRewardedCountdown + 0.5));  // one after the other
+        EXPECT_EQ(events("network-a"), c.a);
+        EXPECT_EQ(events("network-b"), c.b);
+        const auto cEvents = events("network-c");
+        EXPECT_EQ(std::vector<std::string>(cEvents.begin(), cEvents.begin() + 3), c.c);
+        EXPECT_EQ(results.size(), 1u);
+        engine.reset();
+    }
+}
+
+TEST_F(ServiceHubTest, NetworkBDeliversOnlyThroughALiveRegisteredObject) {
+    serviceSettings().loadSeconds = 0.1;
+    make();
+    GameObject& owner = engine->createObject("Owner");
+    auto unregistered = networkb::InterstitialAd::create("p1");
+    auto registered = networkb::InterstitialAd::create("p2");
+    auto orphaned = networkb::InterstitialAd::create("p3");
+    int loads = 0;
+    for (auto* ad : {&unregistered, &registered, &orphaned}) (*ad)->InterstitialAdDidLoad = [&] { ++loads; };
+    registered->Register(owner);
+    GameObject& doomed = engine->createObject("Doomed");
+    orphaned->Register(doomed);
+    for (auto* ad : {&unregistered, &registered, &orphaned}) (*ad)->LoadAd();
+    engine->destroy(&doomed);
+    wait(0.5);
+    EXPECT_EQ(loads, 1);
+    registered->Dispose();
+    EXPECT_FALSE(registered->IsValid());
+    EXPECT_FALSE(registered->Show());
+}
+
+TEST_F(ServiceHubTest, NativeAdFillsItsTextsThenCountsAsSeenWhenItsAreasAreRegistered) {
+    serviceSettings().loadSeconds = 0.1;
+    make();
+    GameObject& panel = engine->createObject("Panel");
+    auto ad = networkb::NativeAd::create("native");
+    ad->Register(panel);
+    ad->LoadAd();
+    wait(0.5);
+    EXPECT_TRUE(ad->IsValid());
+    EXPECT_FALSE(ad->AdvertiserName.empty());
+    EXPECT_FALSE(ad->CallToAction.empty());
+    ad->RegisterGameObjectsForInteraction(&panel, nullptr, &panel);
+    wait(0.1);
+    EXPECT_THAT(events("network-b"),
+                ElementsAre("native.didLoad", "native.didDownloadMedia", "native.willLogImpression"));
+}
+
+TEST_F(ServiceHubTest, AFullScreenAdTakesAllInputUntilItCloses) {
+    serviceSettings().simulatedViewer = false;
+    make();
+    FullScreenAd ad;
+    bool closed = false;
+    ad.closed = [&](bool) { closed = true; };
+    hub().present(ad);
+    Input::injectKey(Key::Escape, true);
+    Input::injectMouseButton(0, true, Vec2(10, 10));
+    EXPECT_FALSE(Input::getKeyDown(Key::Escape));
+    EXPECT_TRUE(Input::touches().empty());
+    EXPECT_EQ(Input::rawTouches().size(), 1u);
+    wait(30);  // the player has not closed it: it stays up
+    EXPECT_TRUE(hub().showing());
+    EXPECT_TRUE(hub().pressClose());
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(Input::grabbed());
+    // The presses that reached the ad reach nobody after it.
+    EXPECT_TRUE(Input::touches().empty());
+}
+
+TEST_F(ServiceHubTest, EventsFileHasOneJsonLinePerCallAndEvent) {
+    const std::string path = testing::TempDir() + "service_hub_events.jsonl";
+    std::remove(path.c_str());
+    serviceSettings().eventsPath = path;
+    serviceSettings().loadSeconds = 0;
+    make();
+    networka::MobileAds::Initialize("app \"quoted\"");
+    auto ad = networka::InterstitialAd::create("unit");
+    ad->LoadAd(networka::AdRequest::Builder().Build());
+    engine->advanceFrame();
+    engine.reset();
+    std::ifstream in(path);
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        const auto j = nlohmann::json::parse(line);
+        EXPECT_EQ(j["service"], "network-a");
+        names.push_back(j.contains("call") ? "call " + j["call"].get<std::string>()
+                                           : "event " + j["event"].get<std::string>());
+        if (names.size() == 1) {
+            EXPECT_EQ(j["detail"], "app \"quoted\"");
+        }
+    }
+    EXPECT_THAT(names, ElementsAre("call initialize", "call interstitial.create", "call interstitial.load",
+                                   "event interstitial.loaded"));
+    std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace ls::services
