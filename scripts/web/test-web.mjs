@@ -49,25 +49,46 @@ try {
   for (const [what, fx, fy, ok] of probes) check(ok(at(fx, fy)), `menu: ${what} (${at(fx, fy).slice(0, 3)})`);
   check(s.console.some((l) => l.includes('GL_VERSION') && l.includes('WebGL 2')), 'menu: a WebGL 2 context, logged on the console');
 
-  // A name set by one visit, then a seeded autoplay match on a reload without it: the report
-  // carries the name only if the profile survived.
+  // The promotion icon: its feed and picture come from the page's own origin, and it shows.
+  const origin = new URL(page).origin;
+  const fetched = await s.waitFor(`(() => { const names = performance.getEntriesByType('resource').map((e) => e.name);
+      return names.some((n) => /icon.*\\.png$/.test(n)) && names; })()`, { what: 'the promo icon picture', timeout: 30000 });
+  const iconFeed = fetched.find((n) => /\/truminstudioads\/[^/]*icon[^/]*\.xml$/.test(n));
+  check(iconFeed && iconFeed.startsWith(origin + '/'), `promo: the icon feed is fetched from the page's origin (${iconFeed})`);
+  check(fetched.filter((n) => /\.(xml|png)$/.test(n)).every((n) => n.startsWith(origin + '/')),
+        'promo: every feed and picture comes from the page\'s origin');
+  await new Promise((r) => setTimeout(r, 1500));  // the picture is decoded at the next frame's poll
+  const withIcon = decodePng(await s.screenshot());
+  const icon = withIcon.pixel(Math.round((rect.x + 0.926 * rect.w) * rect.dpr), Math.round((rect.y + 0.06 * rect.h) * rect.dpr));
+  check(icon[2] > 150 && icon[1] > 120, `promo: the icon is drawn in the menu's corner (${icon.slice(0, 3)})`);
+
+  // A name set by one visit, then a match on a reload without it: the report carries the name
+  // only if the profile survived. (An autoplay run keeps its profile in memory, so the player
+  // stands still here and the match runs to its time.)
   await s.navigate(page + '?name=WebTester&seconds=1.5');
   await s.waitForConsole(/the run ended with status 0/, { timeout: 60000 });
   await s.waitFor('Module.lodestoneSyncs >= 1', { what: 'the profile sync', timeout: 20000 });
-  const from = s.console.length;
+  let from = s.console.length;
+  await s.navigate(page + '?headless=1&scene=1&seconds=150');
+  await s.waitForConsole(/the run ended/, { timeout: 240000, from });
+  const kept = reportLine(s.console.slice(from))[0];
+  check(kept?.player?.name === 'WebTester', `profile: the name survived the reload (${kept?.player?.name})`);
+
+  // A seeded autoplay match, as the desktop's --headless --autoplay --seed 7 runs it.
+  from = s.console.length;
   await s.navigate(page + '?headless=1&autoplay=1&seed=7&matches=1');
   await s.waitForConsole(/the run ended/, { timeout: 240000, from });
   const reports = reportLine(s.console.slice(from));
   check(reports.length === 1, `match: one report line on the console (${reports.length})`);
   const report = reports[0] || {};
   check(['time-up', 'level-clear', 'game-over'].includes(report.outcome), `match: outcome ${report.outcome}`);
-  check(report.player?.name === 'WebTester', `profile: the name survived the reload (${report.player?.name})`);
   check(Array.isArray(report.leaderboard) && report.leaderboard.length > 1, 'match: a leaderboard');
   if (desktop) {
     const dir = mkdtempSync(join(tmpdir(), 'lodestone-web-'));
     try {
       const out = execFileSync(desktop, ['--headless', '--autoplay', '--seed', '7', '--matches', '1',
-        '--profile', join(dir, 'p.db'), '--log', join(dir, 'log'), '--report', '-'], { encoding: 'utf8' });
+        '--feed-host', 'none', '--profile', join(dir, 'p.db'), '--log', join(dir, 'log'), '--report', '-'],
+        { encoding: 'utf8' });
       const reference = reportLine(out.split('\n'))[0];
       check(JSON.stringify(shape(report)) === JSON.stringify(shape(reference)),
             `match: the report has the desktop report's fields (${desktop})`);

@@ -146,7 +146,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     std::shared_ptr<void> feedServerHold;  // lives until the last frame
 #ifdef __EMSCRIPTEN__
     if (options.feedHost.empty())
-        AppInfo::setFeedHost(pageOrigin() + "/feeds");
+        AppInfo::setFeedHost(pageOrigin());
     else
         AppInfo::setFeedHost(options.feedHost == "none" ? std::string() : options.feedHost);
 #else
