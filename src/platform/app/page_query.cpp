@@ -36,7 +36,7 @@ bool isFlag(const std::string& key) {
     return parseCommandLine(std::vector<std::string>{"--" + key}).ok();
 }
 
-constexpr std::array<std::string_view, 5> kRefused = {"profile", "log", "report", "screenshot", "at"};
+constexpr std::array<std::string_view, 6> kRefused = {"profile", "log", "report", "screenshot", "at", "events"};
 
 }  // namespace
 

@@ -31,6 +31,7 @@ TEST(PageQuery, RefusesWhatAnAddressMustNotSetAndBadValues) {
         {"scene=1&log=x", "the page's address cannot set 'log'"},
         {"report=r.jsonl", "the page's address cannot set 'report'"},
         {"screenshot=a.png&at=1", "the page's address cannot set 'screenshot'"},
+        {"events=e.jsonl", "the page's address cannot set 'events'"},
         {"feed-host=http://example.com", "the page's address cannot set 'feed-host'"},
         {"autoplay=maybe", "autoplay is on or off (1 or 0), got 'maybe'"},
         {"--scene=1", "the page's address has a malformed option '--scene'"},
