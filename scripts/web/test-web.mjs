@@ -97,6 +97,9 @@ try {
     }
   }
 
+  const uncaught = s.console.filter((l) => l.startsWith('Uncaught'));
+  check(uncaught.length === 0, `page: no uncaught errors (${uncaught[0] ?? 'none'})`);
+
   // Figures, not checks: the arena drawn in a window, frames over ten seconds.
   await s.navigate(page + '?scene=1&autoplay=1&seed=7&seconds=14');
   await s.waitFor('Module.lodestoneFrames > 30', { what: 'arena frames', timeout: 60000 });

@@ -113,7 +113,9 @@ std::shared_ptr<Download> HttpClient::get(std::string url, Download::Kind kind) 
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::strcpy(attr.requestMethod, "GET");
-    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    // REPLACE: straight to the network. Without it the browser first looks in its IndexedDB cache,
+    // and a transfer closed during that look-up is still started afterwards from freed memory.
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
     attr.timeoutMSecs = static_cast<unsigned long>(limits.totalTimeoutMs);
     attr.userData = d.get();
     attr.onsuccess = HttpCore::onSuccess;
