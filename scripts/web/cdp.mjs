@@ -13,6 +13,8 @@ export async function launchChromium({ width = 1280, height = 800, gl = ['--use-
     '--headless=new', '--no-sandbox', ...gl,
     '--no-first-run', '--no-default-browser-check', '--disable-background-timer-throttling',
     '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
+    // Nothing leaves the machine: a tab the game opens toward a store gets a resolver error.
+    '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
     `--window-size=${width},${height}`, '--remote-debugging-port=0', `--user-data-dir=${profile}`,
     'about:blank',
   ], { stdio: ['ignore', 'ignore', 'pipe'] });

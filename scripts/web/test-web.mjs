@@ -62,6 +62,20 @@ try {
   const icon = withIcon.pixel(Math.round((rect.x + 0.926 * rect.w) * rect.dpr), Math.round((rect.y + 0.06 * rect.h) * rect.dpr));
   check(icon[2] > 150 && icon[1] > 120, `promo: the icon is drawn in the menu's corner (${icon.slice(0, 3)})`);
 
+  // Tapping the icon opens its store address in a new tab.
+  const iconAt = [(rect.x + 0.926 * rect.w), (rect.y + 0.1 * rect.h)];
+  for (const type of ['mouseMoved', 'mousePressed', 'mouseReleased'])
+    await s.send('Input.dispatchMouseEvent', { type, x: iconAt[0], y: iconAt[1], button: 'left', clickCount: 1 });
+  let tab;
+  for (let i = 0; i < 50 && !tab; i++) {
+    await new Promise((r) => setTimeout(r, 100));
+    tab = (await s.send('Target.getTargets')).targetInfos.find((t) => t.type === 'page' && !t.url.startsWith(origin));
+  }
+  check(tab && /^https:\/\//.test(tab.url), `promo: a tap on the icon opens its address in a new tab (${tab?.url})`);
+  // A page in the background gets no animation frames: close the tab, bring the game back.
+  if (tab) await s.send('Target.closeTarget', { targetId: tab.targetId });
+  await s.send('Page.bringToFront');
+
   // A name set by one visit, then a match on a reload without it: the report carries the name
   // only if the profile survived. (An autoplay run keeps its profile in memory, so the player
   // stands still here and the match runs to its time.)
