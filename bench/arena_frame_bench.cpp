@@ -26,7 +26,7 @@ void BM_ArenaFrame(benchmark::State& state) {
     ls::Log::game().setSinks({});
     lodestone::registerScenes();
     ls::PreferenceStore::current().openMemory();
-    lodestone::EventManager::OnSizedIncrease.clear();
+    lodestone::EventManager::clearAll();
     ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 5, .seeded = true});
     auto& window = engine.system<ls::WindowSystem>();
     ls::WindowSettings ws;
@@ -60,7 +60,7 @@ void BM_ArenaFrameQueueOnly(benchmark::State& state) {
     ls::Log::game().setSinks({});
     lodestone::registerScenes();
     ls::PreferenceStore::current().openMemory();
-    lodestone::EventManager::OnSizedIncrease.clear();
+    lodestone::EventManager::clearAll();
     ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 5, .seeded = true});
     engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));
     ls::RenderSystem& rs = engine.system<ls::RenderSystem>();

@@ -18,10 +18,10 @@ void BM_HeadlessTimedMatch(benchmark::State& state) {
     double gameSeconds = 0;
     for (auto _ : state) {
         ls::PreferenceStore::current().openMemory();
-        lodestone::EventManager::OnSizedIncrease.clear();
+        lodestone::EventManager::clearAll();
         ls::Engine engine(
             ls::EngineSettings{.headless = true, .fixedFrame = 1.0 / 60, .seed = 5, .seeded = true});
-        ls::AppOptions options;
+        lodestone::GameOptions options;
         options.autoplay = true;
         lodestone::installMatchWatcher(engine, options);
         engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));

@@ -16,6 +16,7 @@ endfunction()
 
 lodestone_web_target(glm::glm INCLUDES ${web_inc})
 lodestone_web_target(nlohmann_json::nlohmann_json INCLUDES ${web_inc})
+lodestone_web_target(CLI11::CLI11 INCLUDES ${web_inc})
 lodestone_web_target(SQLite::SQLite3 INCLUDES ${web_inc} LIBS ${web_lib}/libsqlite3.a)
 lodestone_web_target(SDL2::SDL2 INCLUDES ${web_inc}/SDL2 LIBS ${web_lib}/libSDL2.a)
 lodestone_web_target(PkgConfig::SDL2_IMAGE INCLUDES ${web_inc}/SDL2 LIBS ${web_lib}/libSDL2_image.a)

@@ -1,11 +1,7 @@
 #include "platform/app/app.h"
-#include "scenes/autoplay.h"
-#include "scenes/scenes.h"
+#include "scenes/game_options.h"
 
 int main(int argc, char** argv) {
-    ls::AppSetup setup;
-    setup.registerScenes = lodestone::registerScenes;
-    setup.applyProfileOptions = lodestone::applyProfileOptions;
-    setup.beforeFirstScene = lodestone::installMatchWatcher;
-    return ls::runApp(argc, argv, setup);
+    lodestone::GameOptions game;
+    return ls::runApp(argc, argv, lodestone::appSetup(game));
 }

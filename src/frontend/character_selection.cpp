@@ -92,7 +92,7 @@ void CharacterSelection::update() {
         touch = ls::Input::getTouch(0);
         touchRead_ = true;
         if (m_IsSwiping) {
-            const float width = std::max(1.0f, ls::screenSize().x);
+            const float width = std::max(1.0f, ls::screenSize(engine()).x);
             const ls::Vec2 d = (touch.position - m_StartingTouch) / width;
             if (glm::length(d) > 0.005f) {
                 if (std::abs(d.y) > std::abs(d.x)) {

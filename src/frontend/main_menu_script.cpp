@@ -103,7 +103,7 @@ void MainMenuScript::UpdatePlayerRankingPoints() {
 }
 
 void MainMenuScript::CurrentModeSelected() {
-    const bool survival = DataManager::GameMode() != 0;
+    const bool survival = DataManager::storedModeIsSurvival();
     ls::setActive(ticks[1], survival);
     ls::setActive(ticks[0], !survival);
 }

@@ -137,18 +137,14 @@ void AI_Script::UpdatePoints(int points) {
 
 void AI_Script::IsSizeIncreased() {
     if (currentPoints < pointsNeedToUpgrade) return;
-    engine().tweens().scale(*gameObject(), transform().localScale() + ls::Vec3(sizeIncreasedValue), 0.25f);
-    if (auto* fx = MagnetEffect.get()) fx->startSize += 2;
-    transform().translate(ls::Vec3(0, 0.08f, 0));
+    growOneLevel(*gameObject(), MagnetEffect.get(), sizeIncreasedValue, currentPoints, pointsNeedToUpgrade);
     if (auto* s = steeringBasics.get()) {
         s->maxAcceleration += 2;
         s->maxVelocity += 2;
         s->turnSpeed += 1;
     }
-    currentPoints -= pointsNeedToUpgrade;
-    pointsNeedToUpgrade = nextThreshold(pointsNeedToUpgrade);
     level += 1;
-    if (level > 16)
+    if (opensBuildings(level))
         if (auto* gm = GameManager::instance.get()) gm->EnableBuildingsAttraction();
 }
 
@@ -160,7 +156,7 @@ void AI_Script::onDisable() {
     }
     // A capture's pull must not drag the magnet back to its captor while it waits to respawn.
     engine().tweens().cancelMoves(*gameObject());
-    transform().setPosition(spawnGridPoint(engine().random(), 2.04f));
+    transform().setPosition(spawnGridPoint(engine().random(), kSpawnHeight));
     for (auto& ref : attractedObjectList)
         if (auto* o = ref.get()) {
             o->setActive(false);
@@ -218,7 +214,7 @@ void AI_Spawner::spawnObjects() {
         ls::GameObject& copy = engine().instantiate(ObjectsToSpawn);
         copy.setName(names[static_cast<std::size_t>(index)]);
         names.erase(names.begin() + index);
-        copy.transform().setPosition(spawnGridPoint(rng, 2.04f));
+        copy.transform().setPosition(spawnGridPoint(rng, kSpawnHeight));
         copy.setActive(true);
     }
 }

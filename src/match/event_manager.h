@@ -93,6 +93,15 @@ public:
     static void OnGameFailed() { OnGameFail.raise(); }
     static void OnPlayerSizedIncrease() { OnSizedIncrease.raise(); }
     static void OnPlayerRespawned() { OnPlayerRespawn.raise(); }
+
+    // Drops every listener of the four events at once. The delegates point at their components, so
+    // a test (or benchmark) that ends its engine clears them before the next one starts.
+    static void clearAll() {
+        OnGamePlay.clear();
+        OnGameFail.clear();
+        OnSizedIncrease.clear();
+        OnPlayerRespawn.clear();
+    }
 };
 
 }  // namespace lodestone

@@ -39,7 +39,7 @@ void GameManager::awake() {
     instance = this;
     ls::AppInfo::setSleepTimeout(ls::kSleepNeverSleep);
     CameraPosition = engine().findWithTag("CameraPoint");
-    if (DataManager::GameMode() != 0) {
+    if (DataManager::storedModeIsSurvival()) {
         currentMode = GameMode::survival;
         enimiesList.clear();
         for (auto* ai : engine().findObjectsOfType<AI_Script>()) enimiesList.emplace_back(ai);

@@ -1,11 +1,25 @@
 #pragma once
-// Small rules every magnet shares: the spawn grid and the match's mode.
+// The rules every magnet shares, the player's and the opponents': the spawn grid, the growth step,
+// the level that opens the buildings, the match's mode.
 
 #include "match/game_manager.h"
 #include "platform/core/math.h"
 #include "platform/core/random.h"
 
+namespace ls {
+class GameObject;
+class ParticleEffect;
+}  // namespace ls
+
 namespace lodestone {
+
+// Height of a magnet put on the spawn grid.
+inline constexpr float kSpawnHeight = 2.04f;
+// Once any magnet grows past this level the buildings become attractable; each building needs a
+// level above it.
+inline constexpr int kBuildingsLevel = 16;
+// How long a size-up's growth takes.
+inline constexpr float kGrowSeconds = 0.25f;
 
 // A point of the spawn grid at height y: x = 10a with a in -15..14 drawn first, then z = 10b
 // with b in -18..17.
@@ -13,6 +27,20 @@ inline ls::Vec3 spawnGridPoint(ls::Random& rng, float y) {
     const int a = rng.range(-15, 15);
     const int b = rng.range(-18, 18);
     return {10.0f * static_cast<float>(a), y, 10.0f * static_cast<float>(b)};
+}
+
+// The next size threshold after `old`: a quarter more, in single precision, halves to even.
+float nextThreshold(float old);
+
+// The growth step of a magnet whose points reached its threshold: grows by `sizeIncreasedValue`
+// (tweened), rises a little, widens its field, carries the excess points over and sets the next
+// threshold. The caller adds what is its own (the player's event, the opponents' steering).
+void growOneLevel(ls::GameObject& magnet, ls::ParticleEffect* field, float sizeIncreasedValue,
+                  float& currentPoints, float& pointsNeedToUpgrade);
+
+// Whether a magnet at `level` opens the buildings.
+inline bool opensBuildings(int level) {
+    return level > kBuildingsLevel;
 }
 
 // Whether this arena's match is the timed one (no manager: not).

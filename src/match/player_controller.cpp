@@ -18,12 +18,6 @@
 
 namespace lodestone {
 
-float nextThreshold(float old) {
-    volatile float quarter = old / 100.0f;  // kept in single precision step by step
-    quarter = quarter * 25.0f;
-    return old + std::nearbyint(quarter);
-}
-
 void PlayerController::onEnable() {
     EventManager::OnSizedIncrease.subscribe(speedHandler());
 }
@@ -37,7 +31,7 @@ void PlayerController::start() {
         gm->Init_PlayerStats(name, static_cast<int>(totalPoints));
         gm->Init_PlayerStats(name, static_cast<int>(totalPoints));
     }
-    transform().setPosition(spawnGridPoint(engine().random(), 2.04f));
+    transform().setPosition(spawnGridPoint(engine().random(), kSpawnHeight));
 }
 
 void PlayerController::fixedUpdate() {
@@ -107,11 +101,7 @@ void PlayerController::UpdatePoints(int points) {
 
 void PlayerController::IsSizeIncreased() {
     if (currentPoints < pointsNeedToUpgrade) return;
-    engine().tweens().scale(*gameObject(), transform().localScale() + ls::Vec3(sizeIncreasedValue), 0.25f);
-    transform().translate(ls::Vec3(0, 0.08f, 0));
-    if (auto* fx = MagnetEffect.get()) fx->startSize += 2;
-    currentPoints -= pointsNeedToUpgrade;
-    pointsNeedToUpgrade = nextThreshold(pointsNeedToUpgrade);
+    growOneLevel(*gameObject(), MagnetEffect.get(), sizeIncreasedValue, currentPoints, pointsNeedToUpgrade);
     if (auto* gui = GamePlayGUI::instance.get()) gui->ShowSizeUpText();
     EventManager::OnPlayerSizedIncrease();
 }
@@ -119,7 +109,7 @@ void PlayerController::IsSizeIncreased() {
 void PlayerController::OnSpeedIncrease() {
     level += 1;
     moveSpeed += 2;
-    if (level > 16)
+    if (opensBuildings(level))
         if (auto* gm = GameManager::instance.get()) gm->EnableBuildingsAttraction();
 }
 

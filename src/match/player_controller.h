@@ -56,7 +56,4 @@ private:
     OnSizedIncreased speedHandler() { return {Delegate::of<&PlayerController::OnSpeedIncrease>(this)}; }
 };
 
-// The next size threshold after `old`: a quarter more, in single precision, halves to even.
-float nextThreshold(float old);
-
 }  // namespace lodestone

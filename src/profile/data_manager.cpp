@@ -27,7 +27,7 @@ void DataManager::PlayerName(const std::string& v) {
     store().setString("PlayerName", v);
 }
 int DataManager::GameMode() {
-    return readInt("GameMode", 0);
+    return readInt("GameMode", kStoredTimed);
 }
 void DataManager::GameMode(int v) {
     writeInt("GameMode", v);

@@ -8,6 +8,11 @@
 
 namespace lodestone {
 
+// The stored "GameMode" is the menu's choice, not the GameMode enumeration: stored 0 (the default)
+// is the timed match, any other value survival.
+inline constexpr int kStoredTimed = 0;
+inline constexpr int kStoredSurvival = 1;
+
 class DataManager : public ls::Component {
 public:
     // The current scene's profile component; null once it is gone.
@@ -18,8 +23,10 @@ public:
 
     static std::string PlayerName();
     static void PlayerName(const std::string& value);
+    // kStoredTimed or kStoredSurvival (any value but kStoredTimed reads as survival).
     static int GameMode();
     static void GameMode(int value);
+    static bool storedModeIsSurvival() { return GameMode() != kStoredTimed; }
     static int Rank();
     static void Rank(int value);
     static int RankPoints();

@@ -15,6 +15,7 @@
 #include "match/attractor_object_script.h"
 #include "match/game_manager.h"
 #include "match/game_play_gui.h"
+#include "match/match_rules.h"
 #include "match/player_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/layer_mask.h"
@@ -221,8 +222,8 @@ void buildCity(ls::Engine& e, EnableBuildings& list, ls::Transform* city) {
         auto* check = o.addComponent<BuidlingCheck>();
         check->orignalMaterial = mats.building;
         check->transparentMaterial = mats.buildingSeeThrough;
-        auto* attract =
-            o.addComponent<AttractorObjectScript>(150 + static_cast<int>(b.size.y) * 2, 17 + (index % 4));
+        auto* attract = o.addComponent<AttractorObjectScript>(150 + static_cast<int>(b.size.y) * 2,
+                                                              kBuildingsLevel + 1 + (index % 4));
         attract->setEnabled(false);
         list.buildings.emplace_back(attract);
         ++index;

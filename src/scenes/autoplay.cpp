@@ -28,11 +28,6 @@ constexpr double kSurvivalPatience = 240;  // game seconds
 constexpr float kPullRadius = 2.6f;        // the arena magnets' pull trigger at scale 1
 }  // namespace
 
-void applyProfileOptions(const ls::AppOptions& options) {
-    if (options.mode) DataManager::GameMode(*options.mode == "survival" ? 1 : 0);
-    if (options.name) DataManager::PlayerName(*options.name);
-}
-
 namespace {
 const char* outcomeName(MatchOutcome o) {
     switch (o) {
@@ -75,7 +70,7 @@ std::string matchReportLine(ls::Engine& engine, int outcome, int rankPoints) {
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-void installMatchWatcher(ls::Engine& engine, const ls::AppOptions& options) {
+void installMatchWatcher(ls::Engine& engine, const GameOptions& options) {
     AutoplayBot* bot = nullptr;
     if (options.autoplay) {
         auto& o = engine.createObject("Autoplay");

@@ -1,11 +1,11 @@
 #pragma once
-// What the command line adds to a run of the game: the profile options, the match report and the
-// autoplay bot that plays from the menu to the match and back.
+// What the game's options add to a run: the match report and the autoplay bot that plays from the
+// menu to the match and back.
 
 #include <string>
 
-#include "platform/app/command_line.h"
 #include "platform/core/engine.h"
+#include "scenes/game_options.h"
 
 namespace ls {
 class Joystick;
@@ -13,11 +13,8 @@ class Joystick;
 
 namespace lodestone {
 
-// --mode and --name, stored as the menu's controls would store them.
-void applyProfileOptions(const ls::AppOptions& options);
-
 // Installs the match watcher (reports, match count) and, with --autoplay, the bot.
-void installMatchWatcher(ls::Engine& engine, const ls::AppOptions& options);
+void installMatchWatcher(ls::Engine& engine, const GameOptions& options);
 
 // One match's report line (JSON, no newline).
 std::string matchReportLine(ls::Engine& engine, int outcome, int rankPoints);

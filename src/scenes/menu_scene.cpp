@@ -436,10 +436,10 @@ void build(ls::Engine& e) {
     bind(s.modeBack, &MainMenuScript::OnGameModeBackButtonClick);
     bind(s.selectionBack, &MainMenuScript::OnCharacterSelectionBackButtonClick);
     s.classic->addListener([self] {
-        if (auto* menu = self.get()) menu->SelectGameMode(0);
+        if (auto* menu = self.get()) menu->SelectGameMode(kStoredTimed);
     });
     s.survival->addListener([self] {
-        if (auto* menu = self.get()) menu->SelectGameMode(1);
+        if (auto* menu = self.get()) menu->SelectGameMode(kStoredSurvival);
     });
     s.nameField->onValueChanged.addListener([self](const std::string&) {
         if (auto* menu = self.get()) menu->OnNameChanged();

@@ -15,10 +15,10 @@ namespace {
 struct CameraTest : testing::Test {
     void SetUp() override {
         ls::PreferenceStore::current().openMemory();
-        EventManager::OnSizedIncrease.clear();
+        EventManager::clearAll();
     }
     void TearDown() override {
-        EventManager::OnSizedIncrease.clear();
+        EventManager::clearAll();
         ls::PreferenceStore::close();
     }
     void frames(int n) {

@@ -90,10 +90,10 @@ TEST_F(MainMenuTest, ModeChoiceIsStoredAndTickedAndTheMenuComesBack) {
     const struct {
         const char* button;
         int mode;
-    } cases[] = {{"SurvivalButton", 1}, {"ClassicButton", 0}};
+    } cases[] = {{"SurvivalButton", kStoredSurvival}, {"ClassicButton", kStoredTimed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
-        DataManager::GameMode(1 - c.mode);
+        DataManager::GameMode(c.mode == kStoredTimed ? kStoredSurvival : kStoredTimed);
         MainMenuScript* m = menu() ? reloadMenu() : openMenu();
         ls::GameObject* panel = m->GameMode.get();
         ASSERT_TRUE(click("ModeButton"));

@@ -14,7 +14,7 @@ struct OpponentTest : test::MatchFixture {
 };
 
 TEST_F(OpponentTest, SensorListsAllowedMetalUpToTwentyAndIgnoresTheRest) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto* ai = addOpponent("Ana", 3);
     auto* sensor = addSensor(ai);
     auto* tooBig = addMetal(1, 4);
@@ -34,7 +34,7 @@ TEST_F(OpponentTest, SensorListsAllowedMetalUpToTwentyAndIgnoresTheRest) {
 }
 
 TEST_F(OpponentTest, ChaseTargetStaysUntilTheTimerRunsBelowZero) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto* hunter = addOpponent("Hunter", 3);
     auto* prey = addOpponent("Prey", 1);
     auto* other = addOpponent("Other", 0);
@@ -61,7 +61,7 @@ TEST_F(OpponentTest, ChaseTargetStaysUntilTheTimerRunsBelowZero) {
 }
 
 TEST_F(OpponentTest, GrowsLikeThePlayerAndColoursItsFieldAgainstThePlayer) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto* p = addPlayer(1);
     auto* ai = addOpponent("Ana", 0);
     auto& fx = engine.createObject("Field", &ai->transform());
@@ -83,7 +83,7 @@ TEST_F(OpponentTest, GrowsLikeThePlayerAndColoursItsFieldAgainstThePlayer) {
 }
 
 TEST_F(OpponentTest, CapturesSmallerMagnetsAndPullsASmallerPlayer) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto* p = addPlayer(1);
     auto* big = addOpponent("Big", 2);
     auto* small = addOpponent("Small", 1);
@@ -100,7 +100,7 @@ TEST_F(OpponentTest, CapturesSmallerMagnetsAndPullsASmallerPlayer) {
 }
 
 TEST_F(OpponentTest, TimedModeRespawnsAfterFiveSecondsWithItsSensorListEmptied) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto* ai = addOpponent("Ana", 2);
     auto* metal = addMetal(1, 0);
     frames(1);
@@ -120,7 +120,7 @@ TEST_F(OpponentTest, TimedModeRespawnsAfterFiveSecondsWithItsSensorListEmptied) 
 }
 
 TEST_F(OpponentTest, SpawnerDrawsDistinctNamesAndStopsWhenTheyRunOut) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     ls::LogCapture log;
     auto& o = engine.createObject("Spawner");
     o.setActive(false);

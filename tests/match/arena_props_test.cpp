@@ -38,7 +38,7 @@ TEST_F(PropsTest, WheelMoverTurnsAFixedAnglePerFrameAboutEachChosenAxis) {
 }
 
 TEST_F(PropsTest, RespawnVolumeMovesItselfForMagnetsAndIgnoresMetal) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto& ball = engine.createObject("BeachBall");
     ball.transform().setPosition(ls::Vec3(3, 0.6f, 7));
     ball.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.isTrigger = true});
@@ -82,7 +82,8 @@ TEST_F(PropsTest, RandomTextureGivesEachPropItsOwnCopy) {
 }
 
 TEST_F(PropsTest, HudPanelIsSizedByMode) {
-    for (auto [mode, size] : {std::pair{0, ls::Vec2(310, 250)}, std::pair{1, ls::Vec2(310, 175)}}) {
+    for (auto [mode, size] :
+         {std::pair{kStoredTimed, ls::Vec2(310, 250)}, std::pair{kStoredSurvival, ls::Vec2(310, 175)}}) {
         ls::PreferenceStore::current().setInt("GameMode", mode);
         engine.createObject("GM").addComponent<GameManager>();
         auto& panel = engine.createObject("Board");

@@ -8,7 +8,7 @@ namespace {
 struct MetalTest : test::MatchFixture {};
 
 TEST_F(MetalTest, PullStickAndReturnHomeAtScaleOne) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto* p = addPlayer(2);
     auto* metal = addMetal(3, 2, ls::Vec3(5, 0.3f, 5));
     frames(1);
@@ -42,7 +42,7 @@ TEST_F(MetalTest, PullStickAndReturnHomeAtScaleOne) {
 }
 
 TEST_F(MetalTest, TooSmallMagnetLeavesItAloneAndALargerOpponentPullsIt) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto* p = addPlayer(2);
     auto* ai = addOpponent("Ana", 3);
     auto* metal = addMetal(3, 3);
@@ -55,7 +55,7 @@ TEST_F(MetalTest, TooSmallMagnetLeavesItAloneAndALargerOpponentPullsIt) {
 }
 
 TEST_F(MetalTest, AnyMagnetLeavingEndsThePull) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto* p = addPlayer(0);
     auto* ai = addOpponent("Ana", 5);
     auto* metal = addMetal(3, 4);
@@ -69,7 +69,7 @@ TEST_F(MetalTest, AnyMagnetLeavingEndsThePull) {
 }
 
 TEST_F(MetalTest, NothingComesBackWhileTheTimeScaleIsZero) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto* metal = addMetal(1, 0);
     frames(1);
     metal->gameObject()->setActive(false);
@@ -79,7 +79,7 @@ TEST_F(MetalTest, NothingComesBackWhileTheTimeScaleIsZero) {
 }
 
 TEST_F(MetalTest, DropMarkerDestroysTheObject) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto* metal = addMetal(1, 0);
     metal->gameObject()->addComponent<OnObjectDisable>();
     ls::Ref<ls::GameObject> ref = metal->gameObject();

@@ -16,7 +16,7 @@ struct Listener : ls::Component {
 };
 
 struct EventManagerTest : testing::Test {
-    void TearDown() override { EventManager::OnSizedIncrease.clear(); }
+    void TearDown() override { EventManager::clearAll(); }
     ls::Engine engine;
 };
 
@@ -24,6 +24,22 @@ TEST_F(EventManagerTest, RaisingWithNoListenerDoesNothing) {
     EventManager::OnPlayerRespawned();
     EventManager::OnGameStarted();
     EXPECT_EQ(EventManager::OnPlayerRespawn.count(), 0u);
+}
+
+TEST_F(EventManagerTest, ClearAllDropsTheListenersOfEveryEvent) {
+    auto* l = engine.createObject("L").addComponent<Listener>();
+    EventManager::OnGamePlay.subscribe({Delegate::of<&Listener::OnSizeIncrease>(l)});
+    EventManager::OnGameFail.subscribe({Delegate::of<&Listener::OnSizeIncrease>(l)});
+    EventManager::OnPlayerRespawn.subscribe({Delegate::of<&Listener::OnSizeIncrease>(l)});
+    EventManager::clearAll();
+    EventManager::OnGameStarted();
+    EventManager::OnGameFailed();
+    EventManager::OnPlayerSizedIncrease();
+    EventManager::OnPlayerRespawned();
+    EXPECT_EQ(l->calls, 0);
+    EXPECT_EQ(EventManager::OnGamePlay.count() + EventManager::OnGameFail.count() +
+                  EventManager::OnSizedIncrease.count() + EventManager::OnPlayerRespawn.count(),
+              0u);
 }
 
 TEST_F(EventManagerTest, InactiveListenerStopsHearingAndTwiceSubscribedHearsTwice) {

@@ -36,7 +36,7 @@ TEST_F(ManagerTest, StoredModeMapsToTheMatchMode) {
 }
 
 TEST_F(ManagerTest, FirstReportAppendsAndLogsTheSecondSortsAndFillsTheRows) {
-    buildMatch(0, 5);
+    buildMatch(kStoredTimed, 5);
     ls::LogCapture log;
     manager->Init_PlayerStats("Ana", 3);
     manager->Init_PlayerStats("Ben", 7);
@@ -63,7 +63,7 @@ TEST_F(ManagerTest, RankPointsByFinishingPlace) {
 }
 
 TEST_F(ManagerTest, SurvivalEndsWithLevelClearWhenTheLastOpponentIsCaught) {
-    buildMatch(1);
+    buildMatch(kStoredSurvival);
     auto* p = addPlayer(3);
     auto* a = addOpponent("Ana", 1);
     auto* b = addOpponent("Ben", 1);
@@ -84,7 +84,7 @@ TEST_F(ManagerTest, SurvivalEndsWithLevelClearWhenTheLastOpponentIsCaught) {
 }
 
 TEST_F(ManagerTest, SurvivalEndsWithGameOverWhenNoOpponentIsLeftAndThePlayerIsGone) {
-    buildMatch(1);
+    buildMatch(kStoredSurvival);
     auto* p = addPlayer(0);
     auto* big = addOpponent("Big", 3);
     auto* bigger = addOpponent("Bigger", 4);
@@ -104,7 +104,7 @@ TEST_F(ManagerTest, LeavingASurvivalArenaAwardsNothing) {
     ls::SceneRegistry registry;
     engine.setSceneRegistry(&registry);
     registry.add({0, "menu", [](ls::Engine&) {}});
-    buildMatch(1);
+    buildMatch(kStoredSurvival);
     addPlayer(2);
     addOpponent("Ana", 1);
     frames(1);
@@ -119,7 +119,7 @@ TEST_F(ManagerTest, RestartWithoutAMediatorStillLoadsTheMenu) {
     engine.setSceneRegistry(&registry);
     bool menuBuilt = false;
     registry.add({0, "menu", [&](ls::Engine&) { menuBuilt = true; }});
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     manager->OnRestartButtonClick();
     frames(1);
     EXPECT_TRUE(menuBuilt);

@@ -22,7 +22,7 @@ TEST_F(HudTest, CountdownLabelsAndTheRedWarning) {
     };
     const Case cases[] = {
         {65, "01:04", false}, {61, "01:00", false}, {11, "00:10", false}, {10, "00:09", true}};
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     frames(1);
     for (const auto& c : cases) {
         gui->time = c.left;
@@ -34,7 +34,7 @@ TEST_F(HudTest, CountdownLabelsAndTheRedWarning) {
 }
 
 TEST_F(HudTest, TimedMatchEndsAfter120SecondsWithTheStandings) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     std::vector<std::pair<MatchOutcome, int>> ends;
     GamePlayGUI::onMatchEnded = [&](MatchOutcome o, int rp) { ends.emplace_back(o, rp); };
     auto* p = addPlayer(0);
@@ -63,7 +63,7 @@ TEST_F(HudTest, TimedMatchEndsAfter120SecondsWithTheStandings) {
 }
 
 TEST_F(HudTest, PlayerInTheFirstFiveHidesItsOwnLine) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     frames(1);
     for (auto [n, pts] : {std::pair{"A", 9}, {"B", 8}, {"You", 7}}) manager->playerDic.append(n, pts);
     gui->UpdateOnTimeOver();
@@ -73,14 +73,14 @@ TEST_F(HudTest, PlayerInTheFirstFiveHidesItsOwnLine) {
 }
 
 TEST_F(HudTest, SurvivalShowsNoTimer) {
-    buildMatch(1);
+    buildMatch(kStoredSurvival);
     frames(60 * 3);
     EXPECT_FALSE(gui->timerText->transform().parent()->gameObject()->activeSelf());
     EXPECT_EQ(gui->time, 120);
 }
 
 TEST_F(HudTest, SizeUpLabelRisesThenHidesAndReturns) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     frames(1);
     gui->ShowSizeUpText();
     EXPECT_TRUE(gui->sizeUpText->activeSelf());

@@ -38,10 +38,10 @@ struct MatchFixture : testing::Test {
     void SetUp() override {
         ls::PreferenceStore::current().openMemory();
         ls::AppInfo::reset();
-        EventManager::OnSizedIncrease.clear();
+        EventManager::clearAll();
     }
     void TearDown() override {
-        EventManager::OnSizedIncrease.clear();
+        EventManager::clearAll();
         ls::PreferenceStore::close();
     }
 
@@ -50,9 +50,9 @@ struct MatchFixture : testing::Test {
         return o.addComponent<ls::Text>();
     }
 
-    // The manager, profile and HUD; `mode` is the stored "GameMode" (0 timed, 1 survival).
-    void buildMatch(int mode, int rows = 5) {
-        ls::PreferenceStore::current().setInt("GameMode", mode);
+    // The manager, profile and HUD; `storedMode` is kStoredTimed or kStoredSurvival.
+    void buildMatch(int storedMode, int rows = 5) {
+        ls::PreferenceStore::current().setInt("GameMode", storedMode);
         engine.buildScene([&](ls::Engine& e) {
             e.createObject("Profile").addComponent<DataManager>();
             auto& gm = e.createObject("GameManager");

@@ -1,6 +1,7 @@
 #include "match/player_controller.h"
 
 #include "match/match_fixture.h"
+#include "match/match_rules.h"
 
 namespace lodestone {
 namespace {
@@ -20,7 +21,7 @@ TEST(SizeThresholds, RiseByAQuarterInSinglePrecisionWithHalvesToEven) {
 struct PlayerTest : MatchFixture {};
 
 TEST_F(PlayerTest, OneLevelPerCaptureWithTheExcessCarried) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto* p = addPlayer();
     p->UpdatePoints(30);
     EXPECT_EQ(p->level, 1);
@@ -38,7 +39,7 @@ TEST_F(PlayerTest, OneLevelPerCaptureWithTheExcessCarried) {
 }
 
 TEST_F(PlayerTest, MetalBelowTheRequiredLevelGivesNothing) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto* p = addPlayer(3);
     auto* metal = addMetal(5, 4);
     frames(1);
@@ -48,7 +49,7 @@ TEST_F(PlayerTest, MetalBelowTheRequiredLevelGivesNothing) {
 }
 
 TEST_F(PlayerTest, KillDebounceCountsOneOfTwoQuickCapturesButVibratesTwice) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto* p = addPlayer(2);
     auto* a = addOpponent("Ana", 1);
     auto* b = addOpponent("Ben", 1);
@@ -65,7 +66,7 @@ TEST_F(PlayerTest, KillDebounceCountsOneOfTwoQuickCapturesButVibratesTwice) {
 }
 
 TEST_F(PlayerTest, EqualLevelsNeverCaptureOrPull) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto* p = addPlayer(2);
     auto* rival = addOpponent("Ana", 2);
     frames(1);
@@ -94,10 +95,11 @@ TEST_P(BestScoreTest, BestPointsAndKillsAreStoredInTheTimedModeOnly) {
     EXPECT_EQ(DataManager::MaxPoints(), c.maxPoints);
     EXPECT_EQ(DataManager::MaxKill(), c.maxKill);
 }
-INSTANTIATE_TEST_SUITE_P(Modes, BestScoreTest, testing::Values(BestScores{0, 20, 1}, BestScores{1, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Modes, BestScoreTest,
+                         testing::Values(BestScores{kStoredTimed, 20, 1}, BestScores{kStoredSurvival, 0, 0}));
 
 TEST_F(PlayerTest, AttachListSettlesAtTwoAndTheFourEntryCaseShrinksTheThird) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto* p = addPlayer(5);
     std::vector<AttractorObjectScript*> metal;
     for (int i = 0; i < 4; ++i) metal.push_back(addMetal(1, 0));
@@ -123,7 +125,7 @@ TEST_F(PlayerTest, AttachListSettlesAtTwoAndTheFourEntryCaseShrinksTheThird) {
 }
 
 TEST_F(PlayerTest, TimedModeRespawnAfterFiveSecondsKeepsEverything) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto* p = addPlayer(3);
     p->UpdatePoints(7);
     p->kills = 2;
@@ -149,7 +151,7 @@ TEST_F(PlayerTest, TimedModeRespawnAfterFiveSecondsKeepsEverything) {
 }
 
 TEST_F(PlayerTest, SurvivalCaptureEndsTheMatch) {
-    buildMatch(1);
+    buildMatch(kStoredSurvival);
     auto* p = addPlayer(0);
     auto* big = addOpponent("Big", 3);
     frames(1);
@@ -164,7 +166,7 @@ TEST_F(PlayerTest, SurvivalCaptureEndsTheMatch) {
 }
 
 TEST_F(PlayerTest, LevelAboveSixteenSwitchesTheBuildingsOnOnce) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto& city = engine.createObject("City");
     auto* list = city.addComponent<EnableBuildings>();
     auto* building = addMetal(100, 17);
@@ -189,7 +191,7 @@ namespace {
 // The whole chain through the physics world: the pull trigger reaches the can, the can turns
 // solid and flies in, the contact sticks it and scores.
 TEST_F(PlayerTest, DrivingOverACanPullsAndCapturesItThroughThePhysicsWorld) {
-    buildMatch(0);
+    buildMatch(kStoredTimed);
     auto& ground = engine.createObject("Ground");
     ground.transform().setPosition(ls::Vec3(0, -0.5f, 0));
     ground.addComponent<ls::BoxCollider>(ls::BoxColliderDef{.size = ls::Vec3(400, 1, 400)});

@@ -18,6 +18,7 @@
 #include "platform/store/preference_store.h"
 #include "profile/timed_rewards.h"
 #include "scenes/autoplay.h"
+#include "scenes/game_options.h"
 #include "scenes/scenes.h"
 
 namespace lodestone {
@@ -38,11 +39,11 @@ private:
 int run(std::vector<std::string> args, bool kill) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
-    ls::AppSetup setup;
-    setup.registerScenes = registerScenes;
-    setup.applyProfileOptions = applyProfileOptions;
-    setup.beforeFirstScene = [kill](ls::Engine& engine, const ls::AppOptions& options) {
-        installMatchWatcher(engine, options);
+    GameOptions game;
+    ls::AppSetup setup = appSetup(game);
+    setup.beforeFirstScene = [kill, first = setup.beforeFirstScene](ls::Engine& engine,
+                                                                    const ls::AppOptions& options) {
+        first(engine, options);
         if (kill) engine.system<KillAfterFrames>();
     };
     return ls::runApp(static_cast<int>(argv.size()), argv.data(), setup);

@@ -23,7 +23,7 @@ namespace {
 
 TEST(ArenaScene, HoldsTheCityTheCrowdAndEveryHudReference) {
     ls::PreferenceStore::current().openMemory();
-    EventManager::OnSizedIncrease.clear();
+    EventManager::clearAll();
     {
         ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 1, .seeded = true});
         registerScenes();
@@ -78,7 +78,7 @@ TEST(ArenaScene, CapturedMagnetsRespawnOnTheSpawnGrid) {
     {
         ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 5, .seeded = true});
         registerScenes();
-        ls::AppOptions options;
+        GameOptions options;
         options.autoplay = true;  // the player hunts too, and gets caught now and then
         installMatchWatcher(engine, options);
         engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));

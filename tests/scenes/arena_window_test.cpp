@@ -22,7 +22,7 @@ namespace {
 TEST(ArenaWindow, TenSecondsInTheCityMagnetsAndHudAreDrawn) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ls::PreferenceStore::current().openMemory();
-    EventManager::OnSizedIncrease.clear();
+    EventManager::clearAll();
     ls::Input::reset();
     {
         ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 4, .seeded = true});
@@ -101,7 +101,7 @@ TEST(ArenaWindow, DragRightMovesTheMagnetRightOnScreen) {
         mouse(SDL_MOUSEBUTTONUP, 740, 500);
         engine.advanceFrame(1.0 / 30);
 
-        ls::Camera* cam = ls::Camera::main();
+        ls::Camera* cam = ls::Camera::main(engine);
         ASSERT_NE(cam, nullptr);
         const float moved =
             cam->worldToScreenPoint(player->transform().position()).x - cam->worldToScreenPoint(start).x;

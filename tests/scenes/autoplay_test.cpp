@@ -22,24 +22,6 @@ struct CommandLineProfileTest : testing::Test {
     void TearDown() override { ls::PreferenceStore::close(); }
 };
 
-TEST_F(CommandLineProfileTest, ModeAndNameAreStoredAsTheMenuStoresThem) {
-    struct Case {
-        const char* mode;
-        int stored;
-    };
-    for (const Case c : {Case{"survival", 1}, Case{"timed", 0}}) {
-        ls::AppOptions o;
-        o.mode = c.mode;
-        o.name = "Ana";
-        applyProfileOptions(o);
-        EXPECT_EQ(DataManager::GameMode(), c.stored) << c.mode;
-        EXPECT_EQ(DataManager::PlayerName(), "Ana");
-    }
-    ls::AppOptions none;
-    applyProfileOptions(none);  // nothing given: nothing changes
-    EXPECT_EQ(DataManager::PlayerName(), "Ana");
-}
-
 TEST_F(CommandLineProfileTest, ReportPlacesAPlayerOffTheBoardAtZero) {
     ls::Engine engine;
     auto* gm = engine.createObject("GM").addComponent<GameManager>();
@@ -66,7 +48,7 @@ TEST_F(CommandLineProfileTest, AReportIsWrittenWhateverTheNameAndAFailedOneEndsT
         SCOPED_TRACE(c.report);
         ls::setExitStatus(0);
         ls::Engine engine;
-        ls::AppOptions options;
+        GameOptions options;
         options.report = c.report;
         installMatchWatcher(engine, options);
         GamePlayGUI::onMatchEnded(MatchOutcome::TimeUp, 1);

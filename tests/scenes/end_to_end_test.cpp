@@ -28,7 +28,7 @@ struct MatchRun {
 MatchRun play(int scene, int matches, int storedMode, std::uint64_t seed, double maxSeconds) {
     ls::PreferenceStore::current().openMemory();
     if (storedMode >= 0) DataManager::GameMode(storedMode);
-    EventManager::OnSizedIncrease.clear();
+    EventManager::clearAll();
     registerScenes();
     // The process id keeps runs of this test elsewhere on the machine off the same file.
     const std::string report = testing::TempDir() + "/e2e_report_" + std::to_string(getpid()) + "_" +
@@ -38,7 +38,7 @@ MatchRun play(int scene, int matches, int storedMode, std::uint64_t seed, double
     {
         ls::Engine engine(
             ls::EngineSettings{.headless = true, .fixedFrame = 1.0 / 60, .seed = seed, .seeded = true});
-        ls::AppOptions options;
+        GameOptions options;
         options.autoplay = true;
         options.matches = matches;
         options.report = report;
@@ -67,7 +67,7 @@ void expectSortedBoard(const nlohmann::json& r) {
 }
 
 TEST(EndToEnd, TimedMatchEndsOnTimeWithTheWholeBoardAndThePlaceAward) {
-    const MatchRun run = play(kArenaScene, 1, 0, 5, 200);
+    const MatchRun run = play(kArenaScene, 1, kStoredTimed, 5, 200);
     ASSERT_EQ(run.reports.size(), 1u);
     const auto& r = run.reports[0];
     EXPECT_EQ(r["mode"], "timed");
@@ -82,7 +82,7 @@ TEST(EndToEnd, TimedMatchEndsOnTimeWithTheWholeBoardAndThePlaceAward) {
 }
 
 TEST(EndToEnd, SurvivalMatchReachesAnEndWithTheMatchingAward) {
-    const MatchRun run = play(kArenaScene, 1, 1, 11, 400);
+    const MatchRun run = play(kArenaScene, 1, kStoredSurvival, 11, 400);
     ASSERT_EQ(run.reports.size(), 1u);
     const auto& r = run.reports[0];
     EXPECT_EQ(r["mode"], "survival");
@@ -93,8 +93,8 @@ TEST(EndToEnd, SurvivalMatchReachesAnEndWithTheMatchingAward) {
 }
 
 TEST(EndToEnd, SameSeedSameMatch) {
-    const MatchRun a = play(kArenaScene, 1, 0, 21, 200);
-    const MatchRun b = play(kArenaScene, 1, 0, 21, 200);
+    const MatchRun a = play(kArenaScene, 1, kStoredTimed, 21, 200);
+    const MatchRun b = play(kArenaScene, 1, kStoredTimed, 21, 200);
     ASSERT_EQ(a.lines.size(), 1u);
     EXPECT_EQ(a.lines, b.lines);
 }

@@ -1,10 +1,8 @@
 #include "platform/app/app.h"
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -100,11 +98,12 @@ void runHeadless(Engine& engine, const AppOptions& options) {
 
 int runApp(int argc, char** argv, const AppSetup& setup) {
     // A page takes its options from its address: lodestone.html?scene=1&autoplay=1
-    ParseResult parsed = kInBrowser ? parsePageQuery(pageQuery()) : parseCommandLine(argc, argv);
+    ParseResult parsed = kInBrowser ? parsePageQuery(pageQuery(), setup.addOptions)
+                                    : parseCommandLine(argc, argv, setup.addOptions);
     if (!parsed.ok()) return fail(parsed.error, 2);
     const AppOptions& options = parsed.options;
     if (options.help) {
-        std::fputs(usageText().c_str(), stdout);
+        std::fputs(usageText(setup.addOptions).c_str(), stdout);
         return 0;
     }
 
@@ -120,19 +119,15 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
             if (!options.log.empty()) return fail("cannot open the log file '" + options.log + "'", 2);
         }
     }
-    if (!options.report.empty() && options.report != "-") {
-        // Checked now, as the log is, rather than found out when the first match ends.
-        std::FILE* report = std::fopen(options.report.c_str(), "a");
-        if (!report)
-            return fail("cannot open the report file '" + options.report + "': " + std::strerror(errno), 2);
-        std::fclose(report);
-    }
+    RunChoices choices;
+    if (setup.prepareRun)
+        if (std::string error = setup.prepareRun(options, choices); !error.empty()) return fail(error, 2);
     if (!options.bundleId.empty()) AppInfo::setBundleIdentifier(options.bundleId);
     services::ServiceSettings& ads = services::serviceSettings();
     ads.fill = options.adFill;
     ads.loadSeconds = options.adLoadSeconds;
     ads.viewer = services::parseAdViewer(options.adViewer).value_or(services::AdViewer::Watch);
-    ads.simulatedViewer = options.headless || options.autoplay;
+    ads.simulatedViewer = options.headless || choices.simulatedViewer;
     ads.eventsPath = options.events;
     if (!options.events.empty()) {
         std::FILE* probe = std::fopen(options.events.c_str(), "a");
@@ -167,8 +162,8 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
 
     if (!options.profile.empty())
         PreferenceStore::open(options.profile);
-    else if (options.autoplay)
-        PreferenceStore::current().openMemory();  // the bot's results never reach the player's profile
+    else if (choices.profileInMemory)
+        PreferenceStore::current().openMemory();
     else
         PreferenceStore::open();
     if (setup.applyProfileOptions) setup.applyProfileOptions(options);

@@ -19,13 +19,27 @@ public:
     void beforeSceneLoad() override;
 };
 
+// What the game's options decide about the run itself.
+struct RunChoices {
+    // Without --profile, play on a fresh profile in memory, leaving the player's untouched.
+    bool profileInMemory = false;
+    // The ad stand-ins' simulated viewer acts in a window too, not only headless.
+    bool simulatedViewer = false;
+};
+
 // What the game adds to a run; main() fills it in. Each hook may be empty.
 struct AppSetup {
+    // Adds the game's options to the command line (under their own group in --help).
+    OptionsHook addOptions;
+    // Once the log is open, before anything starts: checks the game's options against the system
+    // (a file that cannot be opened) and makes its choices about the run. Returns "" or the
+    // one-line reason to stop (exit 2).
+    std::function<std::string(const AppOptions&, RunChoices&)> prepareRun;
     // Registers the build's scenes (SceneRegistry::global()).
     std::function<void()> registerScenes;
-    // After the store is open, before the first scene: apply --mode and --name to the profile.
+    // After the store is open, before the first scene: the game's options that go to the profile.
     std::function<void(const AppOptions&)> applyProfileOptions;
-    // After the engine exists, before the first scene: autoplay, reports and the like.
+    // After the engine exists, before the first scene: whatever the game's options start.
     std::function<void(Engine&, const AppOptions&)> beforeFirstScene;
 };
 

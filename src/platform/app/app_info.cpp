@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
 
 #include "platform/app/browser.h"
 #include "platform/core/log.h"
@@ -99,10 +100,12 @@ bool AppInfo::openUrl(std::string_view url) {
         Log::platform().error("Could not start xdg-open to open an address");
         return false;
     }
-    // Reaped by the kernel when we ignore it would need SIGCHLD changes; a short wait is enough
-    // because xdg-open hands the address to the browser and returns.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    // xdg-open may outlive this call; a waiter of its own reaps it so no zombie is left behind,
+    // without touching the process-wide SIGCHLD handling.
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
     return true;
 }
 

@@ -1,23 +1,30 @@
 #include "platform/app/command_line.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <cmath>
-#include <functional>
-#include <map>
+#include <stdexcept>
 
 #include "platform/services/service_hub.h"
-#include "platform/ui/utf8.h"
 
 namespace ls {
 
 namespace {
 
-bool parseInt(const std::string& s, long long lo, long long hi, long long& out) {
-    long long v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return false;
-    out = v;
-    return true;
+constexpr const char* kPlatformGroup = "Platform options";
+constexpr const char* kGameGroup = "Game options";
+
+// A setter's or check's reason, carried out of CLI11's parse unchanged.
+struct BadArgument : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The option a CLI11 message starts with ("--scene: 1 required TEXT missing"; a flag's name comes
+// without its dashes).
+std::string leadingName(const std::string& message) {
+    std::string name = message.substr(0, message.find_first_of(": "));
+    return name.rfind('-', 0) == 0 ? name : "--" + name;
 }
 
 bool parseU64(const std::string& s, std::uint64_t& out) {
@@ -25,20 +32,103 @@ bool parseU64(const std::string& s, std::uint64_t& out) {
     return ec == std::errc() && end == s.data() + s.size() && !s.empty();
 }
 
-bool parseSeconds(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    try {
-        std::size_t used = 0;
-        double v = std::stod(s, &used);
-        if (used != s.size() || !std::isfinite(v) || v < 0) return false;
-        out = v;
-        return true;
-    } catch (...) {
-        return false;
-    }
+bool isHttpUrl(const std::string& s) {
+    return (s.rfind("http://", 0) == 0 && s.size() > 7) || (s.rfind("https://", 0) == 0 && s.size() > 8);
 }
 
-// Shortest forms only, no surrogates, nothing above U+10FFFF.
+void addPlatformOptions(CommandLine& cl, AppOptions& o) {
+    cl.group(kPlatformGroup);
+    cl.flag("--headless", o.headless, "no window and no GL; everything else runs");
+    cl.option("--scene", "N", "start at build index N (0 the menu, 1 the arena)", [&o](const std::string& v) {
+        long long n;
+        if (!parseWholeNumber(v, 0, 1000, n))
+            return "--scene needs a build index (0 or more), got '" + v + "'";
+        o.scene = static_cast<int>(n);
+        return std::string();
+    });
+    cl.option("--seed", "N", "seed the engine's random generator", [&o](const std::string& v) {
+        std::uint64_t n;
+        if (!parseU64(v, n)) return "--seed needs a non-negative whole number, got '" + v + "'";
+        o.seed = n;
+        return std::string();
+    });
+    cl.option("--seconds", "T", "quit after T seconds of running time", [&o](const std::string& v) {
+        double t;
+        if (!parseSeconds(v, t)) return "--seconds needs a number of seconds, got '" + v + "'";
+        o.seconds = t;
+        return std::string();
+    });
+    cl.option("--profile", "PATH", "preference store file", [&o](const std::string& v) {
+        if (v.empty()) return std::string("--profile needs a file path");
+        o.profile = v;
+        return std::string();
+    });
+    cl.option("--log", "PATH", "debug log ('-': standard error; default: the data folder, five runs kept)",
+              [&o](const std::string& v) {
+                  if (v.empty()) return std::string("--log needs a file path or '-'");
+                  o.log = v;
+                  return std::string();
+              });
+    cl.option("--screenshot", "PATH", "in a window: save a PNG of the frame drawn at --at T",
+              [&o](const std::string& v) {
+                  if (v.empty()) return std::string("--screenshot needs a file path");
+                  o.screenshot = v;
+                  return std::string();
+              });
+    cl.option("--at", "T", "when to take the screenshot", [&o](const std::string& v) {
+        double t;
+        if (!parseSeconds(v, t)) return "--at needs a number of seconds, got '" + v + "'";
+        o.screenshotAt = t;
+        return std::string();
+    });
+    cl.option("--feed-host", "URL|none",
+              "promotion feed server (scheme and host); default: the bundled feeds",
+              [&o](const std::string& v) {
+                  if (v != "none" && !isHttpUrl(v))
+                      return "--feed-host needs an http:// or https:// address or 'none', got '" + v + "'";
+                  o.feedHost = v;
+                  return std::string();
+              });
+    cl.option("--bundle-id", "ID", "the app's bundle identifier", [&o](const std::string& v) {
+        if (v.empty()) return std::string("--bundle-id needs an identifier");
+        o.bundleId = v;
+        return std::string();
+    });
+    cl.option("--ads", "SPEC", "ad fill per network or format, e.g. a=fill,b=nofill (default: all fill)",
+              [&o](const std::string& v) {
+                  std::string why;
+                  if (!services::parseFillSpec(v, o.adFill, &why)) return "--ads: " + why;
+                  return std::string();
+              });
+    cl.option("--ad-load-seconds", "S", "how long an ad takes to load (default 1, real time)",
+              [&o](const std::string& v) {
+                  if (!parseSeconds(v, o.adLoadSeconds) || o.adLoadSeconds > 600)
+                      return "--ad-load-seconds needs a number of seconds from 0 to 600, got '" + v + "'";
+                  return std::string();
+              });
+    cl.option("--ad-viewer", "MODE", "watch, close or leave: the simulated viewer's way with full-screen ads",
+              [&o](const std::string& v) {
+                  if (!services::parseAdViewer(v))
+                      return "--ad-viewer must be 'watch', 'close' or 'leave', got '" + v + "'";
+                  o.adViewer = v;
+                  return std::string();
+              });
+    cl.option("--events", "PATH", "append one JSON line per call to an outside service",
+              [&o](const std::string& v) {
+                  if (v.empty()) return std::string("--events needs a file path");
+                  o.events = v;
+                  return std::string();
+              });
+    cl.flag("-h,--help", o.help, "print this help and exit");
+    cl.check([&o]() -> std::string {
+        if (o.screenshotAt && o.screenshot.empty()) return "--at needs --screenshot PATH";
+        if (o.headless && !o.screenshot.empty()) return "--screenshot needs a window; drop --headless";
+        return {};
+    });
+}
+
+}  // namespace
+
 bool isValidUtf8(const std::string& s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
@@ -65,206 +155,137 @@ bool isValidUtf8(const std::string& s) {
     return true;
 }
 
-bool isHttpUrl(const std::string& s) {
-    return (s.rfind("http://", 0) == 0 && s.size() > 7) || (s.rfind("https://", 0) == 0 && s.size() > 8);
+bool parseWholeNumber(const std::string& s, long long lo, long long hi, long long& out) {
+    long long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return false;
+    out = v;
+    return true;
 }
 
-}  // namespace
+bool parseSeconds(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    try {
+        std::size_t used = 0;
+        double v = std::stod(s, &used);
+        if (used != s.size() || !std::isfinite(v) || v < 0) return false;
+        out = v;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
-ParseResult parseCommandLine(const std::vector<std::string>& args) {
-    ParseResult r;
-    AppOptions& o = r.options;
-    using Setter = std::function<std::string(const std::string&)>;  // returns an error or ""
-    const std::map<std::string, Setter> withValue = {
-        {"--scene",
-         [&](const std::string& v) -> std::string {
-             long long n;
-             if (!parseInt(v, 0, 1000, n)) return "--scene needs a build index (0 or more), got '" + v + "'";
-             o.scene = static_cast<int>(n);
-             return {};
-         }},
-        {"--mode",
-         [&](const std::string& v) -> std::string {
-             if (v != "timed" && v != "survival")
-                 return "--mode must be 'timed' or 'survival', got '" + v + "'";
-             o.mode = v;
-             return {};
-         }},
-        {"--name",
-         [&](const std::string& v) -> std::string {
-             if (!isValidUtf8(v)) return "--name must be valid UTF-8 text";
-             // The name field holds 16 characters; a longer name would be cut without a word.
-             if (utf8::length(v) > 16) return "--name is longer than 16 characters: '" + v + "'";
-             o.name = v;
-             return {};
-         }},
-        {"--matches",
-         [&](const std::string& v) -> std::string {
-             long long n;
-             if (!parseInt(v, 1, 1000000, n))
-                 return "--matches needs a whole number of 1 or more, got '" + v + "'";
-             o.matches = static_cast<int>(n);
-             return {};
-         }},
-        {"--seed",
-         [&](const std::string& v) -> std::string {
-             std::uint64_t n;
-             if (!parseU64(v, n)) return "--seed needs a non-negative whole number, got '" + v + "'";
-             o.seed = n;
-             return {};
-         }},
-        {"--seconds",
-         [&](const std::string& v) -> std::string {
-             double t;
-             if (!parseSeconds(v, t)) return "--seconds needs a number of seconds, got '" + v + "'";
-             o.seconds = t;
-             return {};
-         }},
-        {"--at",
-         [&](const std::string& v) -> std::string {
-             double t;
-             if (!parseSeconds(v, t)) return "--at needs a number of seconds, got '" + v + "'";
-             o.screenshotAt = t;
-             return {};
-         }},
-        {"--profile",
-         [&](const std::string& v) -> std::string {
-             if (v.empty()) return "--profile needs a file path";
-             o.profile = v;
-             return {};
-         }},
-        {"--log",
-         [&](const std::string& v) -> std::string {
-             if (v.empty()) return "--log needs a file path or '-'";
-             o.log = v;
-             return {};
-         }},
-        {"--report",
-         [&](const std::string& v) -> std::string {
-             if (v.empty()) return "--report needs a file path or '-'";
-             o.report = v;
-             return {};
-         }},
-        {"--screenshot",
-         [&](const std::string& v) -> std::string {
-             if (v.empty()) return "--screenshot needs a file path";
-             o.screenshot = v;
-             return {};
-         }},
-        {"--feed-host",
-         [&](const std::string& v) -> std::string {
-             if (v != "none" && !isHttpUrl(v))
-                 return "--feed-host needs an http:// or https:// address or 'none', got '" + v + "'";
-             o.feedHost = v;
-             return {};
-         }},
-        {"--bundle-id",
-         [&](const std::string& v) -> std::string {
-             if (v.empty()) return "--bundle-id needs an identifier";
-             o.bundleId = v;
-             return {};
-         }},
-        // The ad and event service stand-ins.
-        {"--ads",
-         [&](const std::string& v) -> std::string {
-             std::string why;
-             if (!services::parseFillSpec(v, o.adFill, &why)) return "--ads: " + why;
-             return {};
-         }},
-        {"--ad-load-seconds",
-         [&](const std::string& v) -> std::string {
-             if (!parseSeconds(v, o.adLoadSeconds) || o.adLoadSeconds > 600)
-                 return "--ad-load-seconds needs a number of seconds from 0 to 600, got '" + v + "'";
-             return {};
-         }},
-        {"--ad-viewer",
-         [&](const std::string& v) -> std::string {
-             if (!services::parseAdViewer(v))
-                 return "--ad-viewer must be 'watch', 'close' or 'leave', got '" + v + "'";
-             o.adViewer = v;
-             return {};
-         }},
-        {"--events",
-         [&](const std::string& v) -> std::string {
-             if (v.empty()) return "--events needs a file path";
-             o.events = v;
-             return {};
-         }},
-    };
-    const std::map<std::string, bool*> flags = {
-        {"--headless", &o.headless}, {"--autoplay", &o.autoplay}, {"--help", &o.help}, {"-h", &o.help}};
+// ---------------------------------------------------------------- CommandLine
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        std::optional<std::string> inlineValue;
-        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inlineValue = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-        }
-        if (auto f = flags.find(arg); f != flags.end()) {
-            if (inlineValue) {
-                r.error = arg + " takes no value";
-                return r;
-            }
-            *f->second = true;
-            continue;
-        }
-        auto s = withValue.find(arg);
-        if (s == withValue.end()) {
-            r.error = "unknown option '" + args[i] + "' (try --help)";
-            return r;
-        }
-        std::string value;
-        if (inlineValue) {
-            value = *inlineValue;
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
+CommandLine::CommandLine() : app_(std::make_unique<CLI::App>("", "lodestone")) {
+    app_->set_help_flag();  // --help is an ordinary flag: the caller prints the usage and exits 0
+    app_->allow_extras();   // unknown arguments are reported as the first of them, below
+    app_->get_formatter()->column_width(26);
+    app_->get_formatter()->label("OPTIONS", "options");
+}
+
+CommandLine::~CommandLine() = default;
+
+void CommandLine::group(std::string title) {
+    group_ = std::move(title);
+}
+
+void CommandLine::flag(const std::string& name, bool& target, const std::string& help) {
+    app_->add_flag(name, target, help)->group(group_)->disable_flag_override();
+}
+
+void CommandLine::option(const std::string& name, const std::string& placeholder, const std::string& help,
+                         Setter set) {
+    app_->add_option_function<std::string>(
+            name,
+            [set = std::move(set)](const std::string& value) {
+                if (std::string e = set(value); !e.empty()) throw BadArgument(e);
+            },
+            help)
+        ->group(group_)
+        ->type_name(placeholder)
+        ->trigger_on_parse();  // read in argument order, so the first bad one is the one reported
+}
+
+void CommandLine::check(Check check) {
+    checks_.push_back(std::move(check));
+}
+
+std::string CommandLine::parse(const std::vector<std::string>& args) {
+    // CLI11 takes its arguments last first. It reads "--opt=" as no value at all; passed on as an
+    // empty value it reaches the option, which says what it needs.
+    std::vector<std::string> reversed;
+    reversed.reserve(args.size() + 1);
+    for (auto it = args.rbegin(); it != args.rend(); ++it) {
+        if (it->size() > 3 && it->rfind("--", 0) == 0 && it->back() == '=') {
+            reversed.emplace_back();
+            reversed.push_back(it->substr(0, it->size() - 1));
         } else {
-            r.error = arg + " needs a value";
-            return r;
-        }
-        if (std::string e = s->second(value); !e.empty()) {
-            r.error = e;
-            return r;
+            reversed.push_back(*it);
         }
     }
-    if (o.screenshotAt && o.screenshot.empty()) r.error = "--at needs --screenshot PATH";
-    if (o.headless && !o.screenshot.empty()) r.error = "--screenshot needs a window; drop --headless";
+    try {
+        app_->parse(reversed);
+    } catch (const BadArgument& e) {
+        return e.what();
+    } catch (const CLI::ArgumentMismatch& e) {
+        const std::string name = leadingName(e.what());
+        if (std::string(e.what()).find("flag override") != std::string::npos) return name + " takes no value";
+        return name + " needs a value";
+    } catch (const CLI::ParseError& e) {
+        return e.what();
+    }
+    if (auto extra = app_->remaining(); !extra.empty())
+        return "unknown option '" + extra.front() + "' (try --help)";
+    return {};
+}
+
+std::string CommandLine::runChecks() const {
+    try {
+        for (auto& c : checks_)
+            if (std::string e = c(); !e.empty()) return e;
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+std::string CommandLine::usage() const {
+    return app_->help();
+}
+
+// ---------------------------------------------------------------- the run's options
+
+ParseResult parseCommandLine(const std::vector<std::string>& args, const OptionsHook& game) {
+    ParseResult r;
+    CommandLine cl;
+    addPlatformOptions(cl, r.options);
+    if (game) {
+        cl.group(kGameGroup);
+        game(cl);
+    }
+    r.error = cl.parse(args);
+    // --help is answered whatever else the command line holds.
+    if (r.error.empty() && !r.options.help) r.error = cl.runChecks();
     return r;
 }
 
-ParseResult parseCommandLine(int argc, char** argv) {
+ParseResult parseCommandLine(int argc, char** argv, const OptionsHook& game) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return parseCommandLine(args);
+    return parseCommandLine(args, game);
 }
 
-std::string usageText() {
-    return "usage: lodestone [options]\n"
-           "  --headless              no window and no GL; everything else runs\n"
-           "  --scene N               start at build index N (0 the menu, 1 the arena)\n"
-           "  --mode timed|survival   store the mode choice before starting\n"
-           "  --name NAME             store the display name (16 characters at most)\n"
-           "  --autoplay              a bot plays from menu to match and back (on a fresh\n"
-           "                          profile in memory unless --profile is given)\n"
-           "  --matches N             with --autoplay: quit after N matches (default 1)\n"
-           "  --seed N                seed the engine's random generator\n"
-           "  --seconds T             quit after T seconds of running time\n"
-           "  --profile PATH          preference store file\n"
-           "  --log PATH              debug log file ('-' for standard error; default: in the\n"
-           "                          data folder, the last five runs kept)\n"
-           "  --report PATH           append one JSON line per finished match (- for standard output)\n"
-           "  --screenshot PATH       in a window: save a PNG of the frame drawn at --at T\n"
-           "  --at T                  when to take the screenshot\n"
-           "  --feed-host URL|none    promotion feed server (scheme and host); default: the bundled feeds\n"
-           "  --bundle-id ID          the app's bundle identifier\n"
-           "  --ads SPEC              ad fill per network and format, e.g. a=fill,b=nofill,c.video=fill\n"
-           "                          (networks a, b, c; formats banner, interstitial, rewarded, native,\n"
-           "                          video, rewardedVideo; default: everything fills)\n"
-           "  --ad-load-seconds S     how long an ad takes to load (default 1, real time)\n"
-           "  --ad-viewer MODE        watch, close or leave: what the simulated viewer does with a\n"
-           "                          full-screen ad headless or under --autoplay (default watch)\n"
-           "  --events PATH           append one JSON line per call to an outside service\n";
+std::string usageText(const OptionsHook& game) {
+    AppOptions unused;
+    CommandLine cl;
+    addPlatformOptions(cl, unused);
+    if (game) {
+        cl.group(kGameGroup);
+        game(cl);
+    }
+    return cl.usage();
 }
 
 }  // namespace ls

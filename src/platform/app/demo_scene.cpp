@@ -38,7 +38,7 @@ public:
         if (Input::getKey(Key::D) || Input::getKey(Key::RightArrow)) move.x -= 1;
         Transform& t = transform();
         if (Input::touchCount() > 0) {
-            if (Camera* cam = Camera::main()) {
+            if (Camera* cam = Camera::main(engine())) {
                 const Ray r = cam->screenPointToRay(Input::getTouch(0).position);
                 if (r.direction.y < -1e-3f) {
                     const Vec3 hit =
@@ -132,8 +132,8 @@ void buildDemoScene(Engine& engine) {
         field->startColor = Color(0.35f, 0.65f, 1.0f, 0.7f);
 
         // A banner strip so it is plain this is the fallback scene, not the game.
-        registerUiSource(e, [](UiDrawList& list) {
-            const Vec2 s = screenSize();
+        registerUiSource(e, [&e](UiDrawList& list) {
+            const Vec2 s = screenSize(e);
             UiQuad q;
             q.min = Vec2(0, s.y - 36);
             q.max = Vec2(s.x, s.y);

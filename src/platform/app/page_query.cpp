@@ -31,16 +31,16 @@ std::string decode(std::string_view s) {
     return out;
 }
 
-bool isFlag(const std::string& key) {
-    // A flag parses on its own; an option with a value does not.
-    return parseCommandLine(std::vector<std::string>{"--" + key}).ok();
+bool parses(const std::vector<std::string>& args, const OptionsHook& game) {
+    return parseCommandLine(args, game).ok();
 }
 
-constexpr std::array<std::string_view, 6> kRefused = {"profile", "log", "report", "screenshot", "at", "events"};
+constexpr std::array<std::string_view, 6> kRefused = {"profile",    "log", "report",
+                                                      "screenshot", "at",  "events"};
 
 }  // namespace
 
-QueryArguments queryToArguments(std::string_view query) {
+QueryArguments queryToArguments(std::string_view query, const OptionsHook& game) {
     QueryArguments out;
     while (!query.empty()) {
         const std::size_t amp = query.find('&');
@@ -59,7 +59,8 @@ QueryArguments queryToArguments(std::string_view query) {
             out.error = "the page's address cannot set '" + key + "'";
             return out;
         }
-        if (isFlag(key)) {
+        // A flag parses on its own; an option with a value does not.
+        if (parses({"--" + key}, game)) {
             if (value.empty() || value == "1" || value == "true" || value == "yes") {
                 out.args.push_back("--" + key);
             } else if (value != "0" && value != "false" && value != "no") {
@@ -73,17 +74,17 @@ QueryArguments queryToArguments(std::string_view query) {
     return out;
 }
 
-ParseResult parsePageQuery(std::string_view query) {
-    QueryArguments q = queryToArguments(query);
+ParseResult parsePageQuery(std::string_view query, const OptionsHook& game) {
+    QueryArguments q = queryToArguments(query, game);
     if (!q.error.empty()) {
         ParseResult r;
         r.error = q.error;
         return r;
     }
     // The page's console is its log and report; files there would only fill the browser's store.
-    q.args.push_back("--report=-");
+    if (parses({"--report=-"}, game)) q.args.push_back("--report=-");
     q.args.push_back("--log=-");
-    return parseCommandLine(q.args);
+    return parseCommandLine(q.args, game);
 }
 
 }  // namespace ls

@@ -17,9 +17,11 @@ struct QueryArguments {
     std::vector<std::string> args;
     std::string error;
 };
-QueryArguments queryToArguments(std::string_view query);
+// `game` adds the game's options, as on the command line.
+QueryArguments queryToArguments(std::string_view query, const OptionsHook& game = {});
 
-// Parses the query into the game's options; the log and the report go to the console ("-").
-ParseResult parsePageQuery(std::string_view query);
+// Parses the query into the options; the log goes to the console ("-"), and so does the report
+// when the game has a --report option.
+ParseResult parsePageQuery(std::string_view query, const OptionsHook& game = {});
 
 }  // namespace ls

@@ -20,8 +20,8 @@
 // Within a phase objects run in creation order, components in the order they were added.
 //
 // Destruction. Asking for it (destroy without a delay, or a scene load unloading the object) takes
-// effect at once for the frame hooks: from then on the object or component gets no start, fixedUpdate, update,
-// lateUpdate or timed call, only onDisable (if it was enabled) and onDestroy when the queue runs.
+// effect at once for the frame hooks: from then on the object or component gets no start, fixedUpdate,
+// update, lateUpdate or timed call, only onDisable (if it was enabled) and onDestroy when the queue runs.
 // This holds for an object destroyed in its own awake while its scene is woken. Until the queue
 // runs the target still exists: handles stay valid and getComponent / getComponents still find a
 // component whose destruction was asked for.
@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "platform/core/game_object.h"
+#include "platform/core/guarded.h"
 #include "platform/core/random.h"
 #include "platform/core/tween.h"
 
@@ -101,8 +102,6 @@ public:
     // Called once per fixed step, after every fixedUpdate.
     virtual void physicsStep(float /*dt*/) {}
     virtual void draw() {}
-    // After the destruction queue, before a scene load.
-    virtual void endFrame() {}
     // Just before a scene load removes the old scene's objects.
     virtual void beforeSceneLoad() {}
 };
@@ -119,6 +118,10 @@ public:
     static constexpr float kFixedStep = 0.02f;
     static constexpr int kMaxStepsPerFrame = 8;
     static constexpr double kMaxFrame = 0.1;
+    // Rounds of destruction (hooks asking for more) in one frame; the rest waits a frame.
+    static constexpr int kMaxDestroyRounds = 64;
+    // Periods a repeating call that fell behind catches up in one pass.
+    static constexpr int kMaxCatchUpRepeats = 1000;
 
     explicit Engine(EngineSettings settings = {});
     ~Engine();
@@ -236,18 +239,6 @@ public:
     void setObjectActive(GameObject& object, bool active);
     void setComponentEnabled(Component& component, bool enabled);
     void reparented(GameObject& object);
-    // Runs `fn` as hook `hook` of `c`, logging an escaping exception with `c` as its context.
-    template <class F>
-    static void guarded(Component& c, const char* hook, F&& fn) {
-        try {
-            fn();
-        } catch (...) {
-            reportUnhandled(&c, hook, std::current_exception());
-        }
-    }
-    // Writes "Unhandled exception in <where>: <what>" as an error with `context`.
-    static void reportUnhandled(const Object* context, std::string_view where, std::exception_ptr error);
-
     // Timed calls and routines (Component forwards here).
     void scheduleCall(Component& owner, std::string name, std::function<void()> fn, float delay, float period,
                       bool repeating);
@@ -260,38 +251,10 @@ public:
     std::function<bool()> startNested(Routine&& child);
 
 private:
-    struct TimedCall {
-        Ref<Component> owner;
-        const Component* ownerPtr;
-        std::string name;
-        std::function<void()> fn;
-        double due;
-        float period;
-        bool repeating;
-        bool cancelled = false;
-        std::uint64_t seq;
-    };
-    struct RoutineEntry {
-        std::uint64_t id;
-        std::uint64_t suspendFrame = 0;
-        Ref<Component> owner;
-        const Component* ownerPtr;
-        Routine::Handle handle;
-        std::shared_ptr<bool> finished;
-        bool running = false;
-        bool stopped = false;
-    };
-    // Components that may want a hook, sorted by order. Removal nulls the entry (the order stays
-    // as its sort key); additions wait in `pending` until the next pass so a pass never shifts.
-    struct HookList {
-        struct Item {
-            std::uint64_t order;
-            Component* c;
-        };
-        std::vector<Item> items;
-        std::vector<Item> pending;
-        std::size_t holes = 0;
-    };
+    // The scheduler's entries and the hook lists: engine_internal.h.
+    struct TimedCall;
+    struct RoutineEntry;
+    struct HookList;
     struct SystemEntry {
         std::type_index type;
         std::unique_ptr<EngineSystem> system;
@@ -312,7 +275,8 @@ private:
     void schedulerPass();
     void timedPass();
     void routinePass();
-    bool routineReady(const RoutineEntry& r) const;
+    // Whether `r` may resume now; a wait that throws ends it (false).
+    bool routineReady(RoutineEntry& r);
     void resumeRoutine(RoutineEntry& r);
     void finishRoutine(RoutineEntry& r);
     void destroyQueued();
@@ -332,7 +296,7 @@ private:
     int inertDepth_ = 0;
     std::vector<GameObject*>* buildTarget_ = nullptr;
 
-    HookList fixedList_, updateList_, lateList_;
+    std::unique_ptr<HookList> fixedList_, updateList_, lateList_;
     std::vector<Ref<Component>> startQueue_;
 
     std::vector<std::unique_ptr<TimedCall>> calls_;

@@ -165,7 +165,7 @@ void sendToLive(const std::vector<std::unique_ptr<Component>>& comps, const char
     for (auto& c : comps)
         if (c->isActiveAndEnabled()) targets.emplace_back(c.get());
     for (auto& r : targets)
-        if (Component* c = r.get(); c && c->isActiveAndEnabled()) Engine::guarded(*c, hook, [&] { f(*c); });
+        if (Component* c = r.get(); c && c->isActiveAndEnabled()) guarded(c, hook, [&] { f(*c); });
 }
 }  // namespace
 

@@ -18,6 +18,8 @@
 
 namespace ls {
 
+class Engine;
+
 struct WaitForSeconds {
     float seconds = 0;
 };
@@ -45,12 +47,13 @@ struct RoutineWait {
 class Routine;
 
 namespace detail {
-// Implemented by the engine: current clocks, and starting a nested routine for the same owner.
-double routineGameTime();
-double routineRealTime();
-std::uint64_t routineFrame();
+// Implemented by the engine: the clocks of the engine running the routine, and starting a nested
+// routine for the same owner.
+double routineGameTime(const Engine& engine);
+double routineRealTime(const Engine& engine);
+std::uint64_t routineFrame(const Engine& engine);
 // Starts `child` under the routine that is running now; returns a flag that turns true at its end.
-std::function<bool()> startNestedRoutine(Routine&& child);
+std::function<bool()> startNestedRoutine(Engine& engine, Routine&& child);
 }  // namespace detail
 
 class Routine {
@@ -58,6 +61,8 @@ public:
     struct promise_type {
         RoutineWait wait;
         std::exception_ptr error;
+        // The engine that runs it; set when it is started, before its body first runs.
+        Engine* engine = nullptr;
 
         Routine get_return_object() {
             return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
@@ -75,15 +80,15 @@ public:
         };
 
         Awaiter await_transform(WaitForSeconds w) {
-            wait = {RoutineWait::Kind::GameTime, detail::routineGameTime() + w.seconds, 0, {}};
+            wait = {RoutineWait::Kind::GameTime, detail::routineGameTime(*engine) + w.seconds, 0, {}};
             return {false};
         }
         Awaiter await_transform(WaitForSecondsRealtime w) {
-            wait = {RoutineWait::Kind::RealTime, detail::routineRealTime() + w.seconds, 0, {}};
+            wait = {RoutineWait::Kind::RealTime, detail::routineRealTime(*engine) + w.seconds, 0, {}};
             return {false};
         }
         Awaiter await_transform(NextFrame) {
-            wait = {RoutineWait::Kind::Frame, 0, detail::routineFrame(), {}};
+            wait = {RoutineWait::Kind::Frame, 0, detail::routineFrame(*engine), {}};
             return {false};
         }
         Awaiter await_transform(WaitUntil w) {
@@ -130,7 +135,7 @@ private:
 };
 
 inline Routine::promise_type::Awaiter Routine::promise_type::await_transform(Routine&& child) {
-    auto finished = detail::startNestedRoutine(std::move(child));
+    auto finished = detail::startNestedRoutine(*engine, std::move(child));
     if (finished()) return {true};
     wait = {RoutineWait::Kind::Condition, 0, 0, std::move(finished)};
     return {false};

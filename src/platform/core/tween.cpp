@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "platform/core/game_object.h"
+#include "platform/core/guarded.h"
 
 namespace ls {
 
@@ -179,14 +180,15 @@ void TweenSystem::apply(Entry& e, GameObject* target, float t) {
             target->transform().setLocalScale(v);
             break;
         case Kind::Value:
-            if (e.onUpdate) e.onUpdate(v.x);
+            if (e.onUpdate) guarded(target, "tween", [&] { e.onUpdate(v.x); });
             return;
         case Kind::ValueInt:
-            if (e.onUpdateInt) e.onUpdateInt(static_cast<int>(std::lround(v.x)));
+            if (e.onUpdateInt)
+                guarded(target, "tween", [&] { e.onUpdateInt(static_cast<int>(std::lround(v.x))); });
             return;
     }
-    if (e.onUpdateVec3) e.onUpdateVec3(v);
-    if (e.onUpdate) e.onUpdate(k);
+    if (e.onUpdateVec3) guarded(target, "tween", [&] { e.onUpdateVec3(v); });
+    if (e.onUpdate) guarded(target, "tween", [&] { e.onUpdate(k); });
 }
 
 void TweenSystem::advance(float dt, float unscaledDt) {
@@ -216,7 +218,8 @@ void TweenSystem::advance(float dt, float unscaledDt) {
             e->done = true;
             if (e->onComplete) {
                 auto complete = std::move(e->onComplete);
-                complete();
+                // A callback that throws ends only itself; the pass goes on with the other tweens.
+                guarded(target, "tween", complete);
             }
         }
     }

@@ -66,8 +66,10 @@ struct HttpCore {
         d->status_ = f->status;
         std::string error;
         const double elapsed = emscripten_get_now() - d->core_->startOf(*d);
-        if (f->status == 0 && d->core_->timeoutMs > 0 && elapsed + 50 >= static_cast<double>(d->core_->timeoutMs))
-            error = "Operation timed out after " + std::to_string(static_cast<long>(elapsed)) + " milliseconds";
+        if (f->status == 0 && d->core_->timeoutMs > 0 &&
+            elapsed + 50 >= static_cast<double>(d->core_->timeoutMs))
+            error =
+                "Operation timed out after " + std::to_string(static_cast<long>(elapsed)) + " milliseconds";
         else if (f->status == 0)
             error = "the browser could not fetch the address (unreachable, or refused by the page's policy)";
         d->core_->end(*d, std::move(error));

@@ -1,7 +1,11 @@
 #pragma once
 // The Bullet side of the physics world. Included only by src/platform/physics/*.cpp, so game code never
-// sees Bullet.
+// sees Bullet. The world's work is split as its step is:
+//   physics_sync.cpp       the game's changes into Bullet before a step, dynamic poses back after it
+//   physics_contacts.cpp   this step's touching pairs against the last step's, then the hooks
+//   physics_world.cpp      the public operations, ray casts and the step itself
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
@@ -123,4 +127,124 @@ struct PointKey {
     std::uint32_t index;   // into the step's points, in the order Bullet listed them
 };
 
+// A hook call collected during the step and made once Bullet is done.
+enum class EventKind { TriggerExit, TriggerEnter, CollisionEnter };
+
+struct Event {
+    EventKind kind;
+    std::uint64_t lo, hi;
+    Ref<Collider> a, b;
+    std::uint64_t epochA, epochB;
+    std::vector<ContactPoint> contacts;  // as seen from a
+    Vec3 velocityA{0}, velocityB{0};
+};
+
+// The hook calls of one step, exits first. Taken out of the world while the hooks run, so a hook
+// that steps the world again cannot pull them from under the dispatch.
+struct StepEvents {
+    std::vector<Event> exits, enters;
+};
+
+btTransform objectPose(const Transform& t);
+// A hash of every transform from `t` to the root: it changes whenever any of them is moved,
+// rotated, scaled or re-parented.
+std::uint64_t fullChain(const Transform& t);
+// Bullet's damping is a fraction lost per second; ours shrinks velocity by 1/(1 + drag * dt) per step.
+float bulletDamping(float drag, float dt);
+
 }  // namespace ls::physics_detail
+
+namespace ls {
+
+struct PhysicsWorld::Impl {
+    using ColliderRec = physics_detail::ColliderRec;
+    using BodyRec = physics_detail::BodyRec;
+
+    btDefaultCollisionConfiguration config;
+    // Bullet's default sends sphere-box pairs through GJK and EPA; a ball resting on a box and a
+    // round sensor over one are common pairs, and the closed-form test costs a fraction.
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    physics_detail::PairFilter filter;
+
+    std::vector<std::unique_ptr<ColliderRec>> colliders;  // registration order
+    std::vector<std::unique_ptr<BodyRec>> bodies;         // registration order
+    std::unordered_map<const GameObject*, BodyRec*> bodyByObject;
+    std::uint64_t nextSerial = 1;
+    std::uint64_t nextEpoch = 1;
+    bool ownersDirty = false;
+    bool scanStale = true;             // a collider joined since the last scan
+    std::uint64_t scannedChanges = 0;  // Transform::changeCount() as of the last scan, bar our own writes
+    Vec3 gravity{0, PhysicsWorld::kDefaultGravity, 0};
+
+    std::vector<physics_detail::Scan> scan;        // one per collider, registration order
+    std::vector<ColliderRec*> dirty;               // colliders to bring up to date before the next step
+    std::vector<physics_detail::PairState> pairs;  // sorted by (lo, hi)
+    // Per-step scratch, kept for its capacity.
+    std::vector<physics_detail::RawPoint> points;  // in Bullet's order
+    std::vector<physics_detail::PointKey> keys;    // sorted by (lo, hi, index)
+    std::vector<physics_detail::PairState> nextPairs;
+    physics_detail::StepEvents events;
+
+    Impl();
+    ~Impl();
+
+    // --- transform sync (physics_sync.cpp)
+
+    // Queues `r` to be brought up to date before the next step.
+    void touch(ColliderRec& r) {
+        if (r.queued) return;
+        r.queued = true;
+        dirty.push_back(&r);
+    }
+    // The body `c` belongs to: the nearest on its object or an ancestor, or null.
+    BodyRec* findOwner(const Collider& c) const;
+    // Takes the collider out of Bullet wherever it is (its own object, or its body's compound).
+    void unplace(ColliderRec& r);
+    // Puts the collider into Bullet: its body's compound if it is a solid part of one, else an object
+    // of its own (static, or a follower of its body).
+    void place(ColliderRec& r);
+    // Brings the shape to the object's world scale; true if it changed.
+    bool applyScale(ColliderRec& r);
+    // Bullet skips pairs where both sides sleep, and a static collider always does; so a body asleep
+    // where the game has just put a static collider is woken to notice it.
+    void wakeBodiesAround(const btCollisionObject& moved);
+    void rebuildCompound(BodyRec& b);
+    // Mass, kinematic flag, drag, constraints and gravity into Bullet (re-adding the body if need be).
+    void applySettings(BodyRec& b, float dt);
+    // Puts the body where the game set its transform.
+    void teleport(BodyRec& b);
+    // Brings Bullet up to date with what the game did since the last step. `stepping` also hands
+    // over forces and moves, which belong to the step about to run.
+    void prepare(float dt, bool stepping);
+    void teleportMovedBodies();
+    void scanColliders();
+    void placeAndPoseColliders();
+    void pushBodies(float dt, bool stepping);
+    // Dynamic poses (and kinematic moves) back into the transforms.
+    void writeBack();
+
+    // --- pairs and hooks (physics_contacts.cpp)
+
+    // The collider a Bullet object (and, for a compound, its child `index`) stands for.
+    ColliderRec* resolve(const btCollisionObject* obj, int index) const;
+    // This step's manifold points, oriented and sorted by pair.
+    void gatherPoints();
+    // A pair can touch only if a body takes part and the two are not parts of one body.
+    static bool eligible(const ColliderRec& a, const ColliderRec& b) {
+        return (a.owner || b.owner) && a.owner != b.owner;
+    }
+    bool hasPair(std::uint64_t lo, std::uint64_t hi) const;
+    // Ends every pair of `r` without hooks; events already collected for it go stale.
+    void endPairsSilently(ColliderRec& r);
+    // Compares the gathered points with the last step's pairs: the pairs that stand now, and into
+    // `out` the exits and enters to deliver.
+    void collectEvents(physics_detail::StepEvents& out);
+    // Calls the hooks of `events`, skipping those a hook already made stale.
+    void dispatch(const physics_detail::StepEvents& events);
+};
+
+}  // namespace ls

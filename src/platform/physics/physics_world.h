@@ -7,12 +7,13 @@
 //      directly (a teleport the solver then resolves), forces, movePosition;
 //   2. one Bullet step of 0.02 s;
 //   3. dynamic poses are written back to their transforms;
-//   4. touching and overlapping pairs are read from Bullet's manifolds, compared with the last step,
-//      and the hooks are called: trigger exits, then enters (trigger and collision), in pair order
-//      (the order the colliders first joined the world), each on the earlier collider's object first.
-//      Nothing of the game runs inside Bullet. An event whose pair a hook has already ended is
-//      skipped; once its first half is delivered the second follows unless that hook took one of the
-//      two colliders out of the world (a destroyed object is still there until the frame ends).
+//   4. touching and overlapping points are read from Bullet's manifolds, grouped by pair;
+//   5. the pairs are compared with the last step's, giving trigger exits, then enters (trigger and
+//      collision), in pair order (the order the colliders first joined the world);
+//   6. the hooks are called, each event on the earlier collider's object first. Nothing of the game
+//      runs inside Bullet. An event whose pair a hook has already ended is skipped; once its first
+//      half is delivered the second follows unless that hook took one of the two colliders out of
+//      the world (a destroyed object is still there until the frame ends).
 // Only pairs where at least one side belongs to a rigid body are considered. A pair ends silently
 // (no exit hook) when either collider is disabled, deactivated or destroyed, when either changes its
 // trigger flag, or when both come to belong to the same body (a collider parented under a body).

@@ -20,8 +20,9 @@ public:
     // Among several live cameras the one with the highest depth draws.
     float depth = 0;
 
-    // The camera that draws: the live camera with the highest depth (the first of equals), or null.
-    static Camera* main();
+    // The camera that draws in `engine`: its live camera with the highest depth (the first of
+    // equals), or null.
+    static Camera* main(const Engine& engine);
 
     Mat4 viewMatrix() const;
     // Right-handed projection for `aspect` (width / height), OpenGL depth range.

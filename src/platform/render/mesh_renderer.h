@@ -25,7 +25,7 @@ public:
     // The material drawn: the private copy if one was made, else the shared one.
     const MaterialPtr& activeMaterial() const { return own_ ? own_ : shared_; }
 
-    // Draws a soft round shadow on the ground below (moving things: magnets, loose metal).
+    // Draws a soft round shadow on the ground below (for things that move about).
     bool castsBlobShadow = false;
     // Skipped by the renderer while false; the component's other state stays.
     bool visible = true;

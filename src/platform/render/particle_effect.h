@@ -1,6 +1,6 @@
 #pragma once
-// The magnet's field: a glowing halo with rings pulsing outward, drawn around its object as a
-// camera-facing billboard with additive blending. startSize is the field's diameter in world
+// A glowing halo with rings pulsing outward, drawn around its object as a camera-facing
+// billboard with additive blending. startSize is the field's diameter in world
 // units (times the object's largest world scale), startColor its tint (alpha scales the glow).
 
 #include "platform/core/component.h"

@@ -81,10 +81,8 @@ void ParticleEffect::onDisable() {
 
 // --- the camera ---
 
-Camera* Camera::main() {
-    Engine* e = Engine::current();
-    if (!e) return nullptr;
-    auto* rs = e->findSystem<RenderSystem>();
+Camera* Camera::main(const Engine& engine) {
+    auto* rs = engine.findSystem<RenderSystem>();
     if (!rs) return nullptr;
     Camera* best = nullptr;
     for (Camera* c : rs->cameras())
@@ -108,7 +106,7 @@ Mat4 Camera::projectionMatrix(float aspect) const {
 }
 
 Vec3 Camera::worldToScreenPoint(Vec3 world) const {
-    const Vec2 size = screenSize();
+    const Vec2 size = screenSize(engine());
     const Vec4 clip = projectionMatrix(size.x / size.y) * viewMatrix() * Vec4(world, 1);
     const float w = std::abs(clip.w) < 1e-6f ? 1e-6f : clip.w;
     const Vec2 ndc(clip.x / w, clip.y / w);
@@ -116,7 +114,7 @@ Vec3 Camera::worldToScreenPoint(Vec3 world) const {
 }
 
 Ray Camera::screenPointToRay(Vec2 pixel) const {
-    const Vec2 size = screenSize();
+    const Vec2 size = screenSize(engine());
     const Mat4 inv = glm::inverse(projectionMatrix(size.x / size.y) * viewMatrix());
     const Vec2 ndc(pixel.x / size.x * 2 - 1, 1 - pixel.y / size.y * 2);
     Vec4 a = inv * Vec4(ndc, -1, 1), b = inv * Vec4(ndc, 1, 1);

@@ -1,166 +1,19 @@
-// The GL side of the renderer: shaders, GPU copies of meshes and textures, and frame submission.
+// The GL side of the renderer: GPU copies of meshes and textures, and frame submission. The
+// shader sources are in gl_shaders.cpp.
 
 #include <cstddef>
 #include <unordered_map>
 
 #include "platform/core/log.h"
 #include "platform/render/gl_api.h"
+#include "platform/render/gl_shaders.h"
 #include "platform/render/renderer.h"
 
 namespace ls {
 
+using namespace gl_shaders;
+
 namespace {
-
-const char* const kMeshVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aColor;
-layout(location = 4) in vec4 iModel0;
-layout(location = 5) in vec4 iModel1;
-layout(location = 6) in vec4 iModel2;
-layout(location = 7) in vec4 iModel3;
-layout(location = 8) in vec4 iColor;
-layout(location = 9) in vec4 iUv;
-layout(location = 10) in vec3 iNormal0;
-layout(location = 11) in vec3 iNormal1;
-layout(location = 12) in vec3 iNormal2;
-uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
-    vUv = aUv * iUv.xy + iUv.zw;
-    vColor = aColor * iColor;
-    gl_Position = uViewProj * (model * vec4(aPos, 1.0));
-}
-)";
-
-const char* const kMeshFs = R"(
-precision highp float;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTex;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform float uUnlit;
-out vec4 oColor;
-void main() {
-    vec4 base = texture(uTex, vUv) * vColor;
-    float diffuse = max(dot(normalize(vNormal), -uLightDir), 0.0);
-    vec3 lit = base.rgb * (uAmbient + uLightColor * diffuse);
-    oColor = vec4(mix(lit, base.rgb, uUnlit), base.a);
-}
-)";
-
-// Flat discs on the ground, darkest in the middle.
-const char* const kShadowVs = R"(
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 iDisc;
-layout(location = 2) in float iAlpha;
-uniform mat4 uViewProj;
-out vec2 vCorner;
-out float vAlpha;
-void main() {
-    vCorner = aCorner;
-    vAlpha = iAlpha;
-    gl_Position = uViewProj * vec4(iDisc.xyz + vec3(aCorner.x, 0.0, aCorner.y) * iDisc.w, 1.0);
-}
-)";
-
-const char* const kShadowFs = R"(
-precision highp float;
-in vec2 vCorner;
-in float vAlpha;
-out vec4 oColor;
-void main() {
-    float r = length(vCorner);
-    oColor = vec4(0.0, 0.0, 0.0, vAlpha * (1.0 - smoothstep(0.25, 1.0, r)));
-}
-)";
-
-// The magnetic field: a camera-facing disc with a soft halo and rings running outward.
-const char* const kFieldVs = R"(
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 iField;
-layout(location = 2) in vec4 iColor;
-layout(location = 3) in float iPhase;
-uniform mat4 uViewProj;
-uniform vec3 uRight;
-uniform vec3 uUp;
-uniform vec3 uEye;
-out vec2 vCorner;
-out vec4 vColor;
-out float vPhase;
-void main() {
-    vCorner = aCorner;
-    vColor = iColor;
-    vPhase = iPhase;
-    // Pulled toward the eye by its radius so the ground and the magnet do not cut the disc.
-    vec3 toEye = uEye - iField.xyz;
-    float dist = length(toEye);
-    vec3 centre = iField.xyz + toEye / max(dist, 1e-4) * min(iField.w * 0.5, dist * 0.5);
-    vec3 p = centre + (uRight * aCorner.x + uUp * aCorner.y) * (iField.w * 0.5);
-    gl_Position = uViewProj * vec4(p, 1.0);
-}
-)";
-
-const char* const kFieldFs = R"(
-precision highp float;
-in vec2 vCorner;
-in vec4 vColor;
-in float vPhase;
-out vec4 oColor;
-void main() {
-    float r = length(vCorner);
-    if (r > 1.0) discard;
-    float edge = 1.0 - smoothstep(0.75, 1.0, r);
-    float halo = exp(-r * r * 5.0) * 0.55;
-    float wave = fract(r * 2.5 - vPhase * 0.8);
-    float rings = smoothstep(0.0, 0.12, wave) * (1.0 - smoothstep(0.12, 0.3, wave)) * 0.6;
-    float rim = smoothstep(0.82, 0.92, r) * (1.0 - smoothstep(0.92, 1.0, r)) * 0.5;
-    float glow = (halo + rings * (1.0 - r * 0.6) + rim) * edge * vColor.a;
-    oColor = vec4(vColor.rgb * glow, 1.0);
-}
-)";
-
-const char* const kUiVs = R"(
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aClip;
-uniform vec2 uScreen;
-out vec2 vPos;
-out vec2 vUv;
-out vec4 vColor;
-out vec4 vClip;
-void main() {
-    vPos = aPos;
-    vUv = aUv;
-    vColor = aColor;
-    vClip = aClip;
-    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
-}
-)";
-
-const char* const kUiFs = R"(
-precision highp float;
-in vec2 vPos;
-in vec2 vUv;
-in vec4 vColor;
-in vec4 vClip;
-uniform sampler2D uTex;
-out vec4 oColor;
-void main() {
-    if (vClip.z > vClip.x && (vPos.x < vClip.x || vPos.y < vClip.y || vPos.x > vClip.z || vPos.y > vClip.w))
-        discard;
-    oColor = texture(uTex, vUv) * vColor;
-}
-)";
 
 struct UiVertex {
     Vec2 pos, uv;
@@ -275,15 +128,14 @@ struct RenderSystem::Gpu {
         if (!link(mesh, kMeshVs, kMeshFs, error) || !link(shadow, kShadowVs, kShadowFs, error) ||
             !link(field, kFieldVs, kFieldFs, error) || !link(ui, kUiVs, kUiFs, error))
             return false;
-        GLuint buffers[7];
-        g.GenBuffers(7, buffers);
+        GLuint buffers[6];
+        g.GenBuffers(6, buffers);
         instanceVbo = buffers[0];
         quadVbo = buffers[1];
         uiVbo = buffers[2];
         uiIbo = buffers[3];
         shadowVbo = buffers[4];
         fieldVbo = buffers[5];
-        deadBuffers.push_back(buffers[6]);
 
         const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
         g.BindBuffer(GL_ARRAY_BUFFER, quadVbo);
@@ -440,7 +292,7 @@ struct RenderSystem::Gpu {
         if (bytes) g.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
     }
 
-    void drawBatches(const FrameQueue& q, const std::vector<MeshBatch>& batches) {
+    void drawBatches(const std::vector<MeshBatch>& batches) {
         for (const MeshBatch& b : batches) {
             MeshGpu& gm = meshGpu(b.mesh);
             g.BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -461,7 +313,6 @@ struct RenderSystem::Gpu {
             ++stats->drawCalls;
             stats->meshInstances += static_cast<int>(b.count);
         }
-        (void)q;
     }
 
     void drawUi(const UiDrawList& list, int w, int h) {
@@ -528,7 +379,7 @@ struct RenderSystem::Gpu {
             g.Uniform3f(mesh.lightColor, q.lightColor.x, q.lightColor.y, q.lightColor.z);
             g.Uniform3f(mesh.ambient, q.ambient.x, q.ambient.y, q.ambient.z);
             g.Uniform1i(mesh.tex, 0);
-            drawBatches(q, q.opaque);
+            drawBatches(q.opaque);
 
             g.Enable(GL_BLEND);
             g.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -546,7 +397,7 @@ struct RenderSystem::Gpu {
             }
             if (!q.transparent.empty()) {
                 g.UseProgram(mesh.id);
-                drawBatches(q, q.transparent);
+                drawBatches(q.transparent);
             }
             if (!q.fields.empty()) {
                 g.BlendFunc(GL_ONE, GL_ONE);

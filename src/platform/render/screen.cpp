@@ -5,10 +5,14 @@
 
 namespace ls {
 
+Vec2 screenSize(const Engine& engine) {
+    if (auto* rs = engine.findSystem<RenderSystem>())
+        return Vec2(static_cast<float>(rs->screenWidth()), static_cast<float>(rs->screenHeight()));
+    return Vec2(1280, 720);
+}
+
 Vec2 screenSize() {
-    if (Engine* e = Engine::current())
-        if (auto* rs = e->findSystem<RenderSystem>())
-            return Vec2(static_cast<float>(rs->screenWidth()), static_cast<float>(rs->screenHeight()));
+    if (Engine* e = Engine::current()) return screenSize(*e);
     return Vec2(1280, 720);
 }
 

@@ -10,8 +10,10 @@ namespace ls {
 
 class Engine;
 
-// The window's drawable size in pixels (high-DPI aware), or 1280x720 in a headless run or before
-// a window exists. Callable at any time.
+// `engine`'s window's drawable size in pixels (high-DPI aware), or 1280x720 in a headless run or
+// before a window exists. Callable at any time.
+Vec2 screenSize(const Engine& engine);
+// The same for the current engine (the last one made), for code that has no engine at hand.
 Vec2 screenSize();
 
 // Adds a UI source to `engine`'s renderer: called once per drawn frame, in registration order, to

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/guarded.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/render/screen.h"
@@ -165,13 +166,7 @@ void ServiceHub::deliverDue() {
     std::sort(due.begin(), due.end(), [](const Queued& a, const Queued& b) {
         return a.due != b.due ? a.due < b.due : a.seq < b.seq;
     });
-    for (auto& q : due) {
-        try {
-            q.fn();
-        } catch (...) {
-            Engine::reportUnhandled(nullptr, "an ad service callback", std::current_exception());
-        }
-    }
+    for (auto& q : due) guarded(nullptr, "an ad service callback", q.fn);
 }
 
 void ServiceHub::processEvents() {

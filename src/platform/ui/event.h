@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/engine.h"
+#include "platform/core/guarded.h"
 
 namespace ls {
 
@@ -43,11 +43,7 @@ public:
         const auto snapshot = listeners_;
         for (const auto& e : snapshot) {
             if (!e.fn) continue;
-            try {
-                e.fn(args...);
-            } catch (...) {
-                Engine::reportUnhandled(context_, where_, std::current_exception());
-            }
+            guarded(context_, where_, [&] { e.fn(args...); });
         }
     }
 

@@ -28,7 +28,7 @@ UiSystem::~UiSystem() = default;
 
 Vec2 UiSystem::screenSize() const {
     if (screenOverride_) return *screenOverride_;
-    return ls::screenSize();
+    return ls::screenSize(engine_);
 }
 
 void UiSystem::registerCanvas(Canvas& canvas) {
@@ -134,7 +134,7 @@ void UiSystem::buildDrawList(UiDrawList& out) {
         for (auto& l : layouts_)
             for (auto& n : l.nodes) {
                 if (n.alpha <= 0) continue;
-                Engine::guarded(*n.element, "UI drawing", [&] { n.element->populate(out, n); });
+                guarded(n.element, "UI drawing", [&] { n.element->populate(out, n); });
             }
         if (fonts_->generation() == generation) break;
     }
@@ -178,9 +178,7 @@ void UiSystem::pointerDown(int pointerId, Vec2 position) {
     if (focused_ && focused_.get() != handler) setFocus(nullptr);
     presses_[pointerId] = Press{handler, position};
     if (handler)
-        Engine::guarded(*handler, "pointerDown", [&] {
-            handler->pointerDown({pointerId, position, position});
-        });
+        guarded(handler, "pointerDown", [&] { handler->pointerDown({pointerId, position, position}); });
 }
 
 void UiSystem::pointerMove(int pointerId, Vec2 position) {
@@ -188,7 +186,7 @@ void UiSystem::pointerMove(int pointerId, Vec2 position) {
     if (it == presses_.end()) return;
     if (UiElement* e = it->second.target.get(); e && e->isActiveAndEnabled()) {
         const Vec2 press = it->second.pressPosition;
-        Engine::guarded(*e, "pointerDrag", [&] { e->pointerDrag({pointerId, position, press}); });
+        guarded(e, "pointerDrag", [&] { e->pointerDrag({pointerId, position, press}); });
     }
 }
 
@@ -201,14 +199,14 @@ void UiSystem::pointerUp(int pointerId, Vec2 position) {
     if (!e) return;
     const PointerEvent ev{pointerId, position, press.pressPosition};
     if (!e->isActiveAndEnabled()) {
-        Engine::guarded(*e, "pointerUp", [&] { e->pointerUp(ev, false); });
+        guarded(e, "pointerUp", [&] { e->pointerUp(ev, false); });
         return;
     }
     UiElement* now = nullptr;
     hit(position, &now);
     const bool inside = now == e;
-    Engine::guarded(*e, "pointerUp", [&] { e->pointerUp(ev, inside); });
-    if (inside && press.target) Engine::guarded(*e, "pointerClick", [&] { e->pointerClick(ev); });
+    guarded(e, "pointerUp", [&] { e->pointerUp(ev, inside); });
+    if (inside && press.target) guarded(e, "pointerClick", [&] { e->pointerClick(ev); });
 }
 
 InputField* UiSystem::focusedField() const {
@@ -219,8 +217,8 @@ void UiSystem::setFocus(InputField* field) {
     InputField* old = focusedField();
     if (old == field) return;
     focused_ = field;
-    if (old) Engine::guarded(*old, "focus", [&] { old->focusChanged(false); });
-    if (field) Engine::guarded(*field, "focus", [&] { field->focusChanged(true); });
+    if (old) guarded(old, "focus", [&] { old->focusChanged(false); });
+    if (field) guarded(field, "focus", [&] { field->focusChanged(true); });
 }
 
 void UiSystem::typeText(std::string_view utf8) {

@@ -5,24 +5,48 @@
 namespace ls {
 namespace {
 
-TEST(PageQuery, KeysBecomeOptionsAndFlagsTakeOnOrOff) {
-    const QueryArguments q =
-        queryToArguments("scene=1&autoplay=1&seed=7&headless=0&matches=2&&name=Ann+B%C3%A9&mode=timed");
-    ASSERT_EQ(q.error, "");
-    EXPECT_EQ(q.args, (std::vector<std::string>{"--scene=1", "--autoplay", "--seed=7", "--matches=2",
-                                                "--name=Ann B\xC3\xA9", "--mode=timed"}));
+// A small game's options, as a game adds them through its hook.
+struct Game {
+    bool autoplay = false;
+    std::string name, report;
+    OptionsHook hook() {
+        return [this](CommandLine& cl) {
+            cl.flag("--autoplay", autoplay, "a bot plays");
+            cl.option("--name", "NAME", "the name", [this](const std::string& v) {
+                name = v;
+                return std::string();
+            });
+            cl.option("--report", "PATH", "the report", [this](const std::string& v) {
+                report = v;
+                return std::string();
+            });
+        };
+    }
+};
 
-    const ParseResult r = parsePageQuery("autoplay&seed=7&name=%zz%4");
+TEST(PageQuery, KeysBecomeOptionsAndFlagsTakeOnOrOff) {
+    Game game;
+    const QueryArguments q =
+        queryToArguments("scene=1&autoplay=1&seed=7&headless=0&&name=Ann+B%C3%A9&seconds=2.5", game.hook());
+    ASSERT_EQ(q.error, "");
+    EXPECT_EQ(q.args, (std::vector<std::string>{"--scene=1", "--autoplay", "--seed=7", "--name=Ann B\xC3\xA9",
+                                                "--seconds=2.5"}));
+
+    const ParseResult r = parsePageQuery("autoplay&headless&seed=7&name=%zz%4", game.hook());
     ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_TRUE(r.options.autoplay);
-    EXPECT_FALSE(r.options.headless);
+    EXPECT_TRUE(game.autoplay);
+    EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.seed, 7u);
-    EXPECT_EQ(r.options.name, "%zz%4");  // a broken escape stays as it stands
-    EXPECT_EQ(r.options.report, "-");    // the report and the log go to the console
+    EXPECT_EQ(game.name, "%zz%4");  // a broken escape stays as it stands
+    EXPECT_EQ(game.report, "-");    // the report and the log go to the console
     EXPECT_EQ(r.options.log, "-");
+
+    // Without a game that reports, there is no report to send anywhere.
+    EXPECT_TRUE(parsePageQuery("scene=0").ok());
 }
 
 TEST(PageQuery, RefusesWhatAnAddressMustNotSetAndBadValues) {
+    Game game;
     const struct {
         const char* query;
         const char* error;
@@ -39,11 +63,12 @@ TEST(PageQuery, RefusesWhatAnAddressMustNotSetAndBadValues) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
-        EXPECT_EQ(parsePageQuery(c.query).error, c.error);
+        EXPECT_EQ(parsePageQuery(c.query, game.hook()).error, c.error);
     }
-    // The command line's own checks still apply.
-    EXPECT_EQ(parsePageQuery("scene=x").error.rfind("--scene needs", 0), 0u);
-    EXPECT_EQ(parsePageQuery("bogus=1").error.rfind("unknown option", 0), 0u);
+    // The command line's own checks still apply, and "none" switches the feeds off.
+    EXPECT_FALSE(parsePageQuery("scene=x", game.hook()).ok());
+    EXPECT_FALSE(parsePageQuery("bogus=1", game.hook()).ok());
+    EXPECT_EQ(parsePageQuery("feed-host=none", game.hook()).options.feedHost, "none");
 }
 
 }  // namespace

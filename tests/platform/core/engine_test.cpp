@@ -148,6 +148,27 @@ TEST(EngineObjects, DestroyingAComponentLeavesItsObject) {
     EXPECT_TRUE(obj.components().empty());
 }
 
+// Each destruction asks for one more, for ever.
+struct EndlessChain : Component {
+    void onDestroy() override {
+        auto& next = engine().createObject("Next");
+        next.addComponent<EndlessChain>();
+        engine().destroy(&next);
+    }
+};
+
+TEST(EngineObjects, DestructionThatNeverEndsIsCutAtItsCapAndLogged) {
+    Engine engine;
+    LogCapture log(Log::platform());
+    auto& first = engine.createObject("First");
+    first.addComponent<EndlessChain>();
+    engine.destroy(&first);
+    engine.advanceFrame();
+    EXPECT_EQ(log.errorLines(),
+              (std::vector<std::string>{"Destruction went on for 64 rounds in one frame; the "
+                                        "rest waits for the next frame"}));
+}
+
 // Once its destruction is asked for, an object or component gets onDisable and onDestroy only.
 TEST(EngineObjects, NoFrameHooksAfterDestructionIsAsked) {
     struct Doomed : Recorder {
@@ -349,6 +370,19 @@ TEST(EngineTimedCalls, RepeatingCallsKeepTheirPeriodAndCanBeCancelled) {
     EXPECT_EQ(ticks, 3);
 }
 
+TEST(EngineTimedCalls, ACallFarBehindCatchesUpWithinItsCapAndSaysSo) {
+    Engine engine;
+    LogCapture log(Log::platform());
+    auto* c = engine.createObject("A").addComponent<Caller>();
+    c->invokeRepeating("Tick", 0, 0, [&] { ++c->fired; });
+    engine.setTimeScale(10);  // a sixth of a second per frame, at the shortest period
+    engine.advanceFrame();
+    EXPECT_EQ(c->fired, Engine::kMaxCatchUpRepeats);
+    EXPECT_TRUE(
+        log.contains("Repeating call 'Tick' fell more than 1000 periods behind; it catches up over the "
+                     "next frames"));
+}
+
 TEST(EngineTimedCalls, TimeScaleZeroFreezesTimedCallsRoutinesAndTweens) {
     Engine engine;
     auto& obj = engine.createObject("A");
@@ -390,6 +424,40 @@ TEST(EngineRoutines, TwoRoutinesOfOneComponentInterleave) {
     for (int i = 0; i < 4; ++i) engine.advanceFrame();
     EXPECT_EQ(j, (Journal{"a0", "b0", "a1", "b1", "a2", "b2"}));
     EXPECT_EQ(engine.runningRoutines(), 0u);
+}
+
+TEST(EngineRoutines, AWaitRunsOnTheClockOfTheEngineThatRunsIt) {
+    Engine first;
+    Engine second;  // made last, so it is the process's current engine
+    second.runFor(5);
+    auto* c = first.createObject("A").addComponent<Caller>();
+    bool done = false;
+    c->startCoroutine([](bool& d) -> Routine {
+        co_await WaitForSeconds{1};
+        d = true;
+    }(done));
+    first.runFor(1.1);
+    EXPECT_TRUE(done);
+}
+
+TEST(EngineRoutines, AWaitThatThrowsEndsItsRoutineAndIsLogged) {
+    Engine engine;
+    LogCapture log;
+    auto* c = engine.createObject("A").addComponent<Caller>();
+    bool resumed = false;
+    int polls = 0;
+    c->startCoroutine([](bool& r, int& p) -> Routine {
+        co_await WaitUntil{[&p] {
+            if (++p > 1) throw std::runtime_error("lost");
+            return false;
+        }};
+        r = true;
+    }(resumed, polls));
+    for (int i = 0; i < 3; ++i) engine.advanceFrame();
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(polls, 2);
+    EXPECT_EQ(engine.runningRoutines(), 0u);
+    EXPECT_EQ(log.errorLines(), (std::vector<std::string>{"Unhandled exception in routine: lost"}));
 }
 
 TEST(EngineRoutines, StopWhenTheObjectBecomesInactive) {
@@ -628,6 +696,21 @@ TEST(EngineTweens, ZeroDurationCompletesOnTheNextPassAndTweensDieWithTheirTarget
     EXPECT_EQ(engine.tweens().count(), 0u);
 }
 
+TEST(EngineTweens, AThrowingCompletionCallbackDoesNotStallTheOtherTweens) {
+    Engine engine;
+    LogCapture log;
+    auto& a = engine.createObject("A");
+    auto& b = engine.createObject("B");
+    bool bDone = false;
+    engine.tweens().moveLocalX(a, 5, 0).setOnComplete([] { throw std::runtime_error("boom"); });
+    engine.tweens().moveLocalX(b, 5, 0).setOnComplete([&] { bDone = true; });
+    engine.advanceFrame();
+    EXPECT_TRUE(bDone);
+    EXPECT_EQ(b.transform().localPosition().x, 5);
+    EXPECT_EQ(engine.tweens().count(), 0u);
+    EXPECT_EQ(log.errorLines(), (std::vector<std::string>{"Unhandled exception in tween: boom"}));
+}
+
 TEST(EngineTweens, Easings) {
     struct Case {
         Ease ease;
@@ -659,7 +742,7 @@ TEST(EngineRandom, SameSeedSameSequenceAndUpperBoundExcluded) {
     EXPECT_TRUE(differs);
     EXPECT_EQ(a.range(3, 3), 3);
     EXPECT_EQ(a.range(3, 1), 3);
-    // Fixed values, so a change of mapping (or a compiler's library) shows up here.
+    // Two generators given one seed draw one sequence.
     Random fixed(7);
     std::vector<int> seq;
     for (int i = 0; i < 5; ++i) seq.push_back(fixed.range(0, 100));

@@ -138,7 +138,7 @@ TEST_F(RenderScene, CameraProjectsTheCentreToTheScreenCentreAndBack) {
     EXPECT_LT(up.y, 360) << "screen y grows downward";
     const Ray r = camera->screenPointToRay({640, 360});
     EXPECT_NEAR(r.direction.z, 1, 1e-4f);
-    EXPECT_EQ(Camera::main(), camera);
+    EXPECT_EQ(Camera::main(engine), camera);
 }
 
 TEST_F(RenderScene, HighestDepthCameraDraws) {
@@ -146,10 +146,10 @@ TEST_F(RenderScene, HighestDepthCameraDraws) {
     auto* second = o.addComponent<Camera>();
     second->depth = 1;
     second->clearColor = Color(1, 0, 1);
-    EXPECT_EQ(Camera::main(), second);
+    EXPECT_EQ(Camera::main(engine), second);
     EXPECT_EQ(rs().prepareFrame().clearColor, Color(1, 0, 1));
     o.setActive(false);
-    EXPECT_EQ(Camera::main(), camera);
+    EXPECT_EQ(Camera::main(engine), camera);
 }
 
 TEST(RenderHeadless, KeepsStateDrawsNothingAndCallsUiSourcesInOrder) {

@@ -1,0 +1,26 @@
+#include "match/match_rules.h"
+
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/render/particle_effect.h"
+
+namespace lodestone {
+
+float nextThreshold(float old) {
+    volatile float quarter = old / 100.0f;  // kept in single precision step by step
+    quarter = quarter * 25.0f;
+    return old + std::nearbyint(quarter);
+}
+
+void growOneLevel(ls::GameObject& magnet, ls::ParticleEffect* field, float sizeIncreasedValue,
+                  float& currentPoints, float& pointsNeedToUpgrade) {
+    ls::Transform& t = magnet.transform();
+    magnet.engine().tweens().scale(magnet, t.localScale() + ls::Vec3(sizeIncreasedValue), kGrowSeconds);
+    t.translate(ls::Vec3(0, 0.08f, 0));
+    if (field) field->startSize += 2;
+    currentPoints -= pointsNeedToUpgrade;
+    pointsNeedToUpgrade = nextThreshold(pointsNeedToUpgrade);
+}
+
+}  // namespace lodestone

@@ -1,0 +1,81 @@
+// Hook lists and the start pass: which components get fixedUpdate, update and lateUpdate, in
+// creation order, and start() before their first step or tick.
+
+#include "platform/core/engine.h"
+
+#include <algorithm>
+
+#include "platform/core/engine_internal.h"
+
+namespace ls {
+
+void Engine::registerHooks(Component& c) {
+    HookList::Item item{c.order_, &c};
+    fixedList_->pending.push_back(item);
+    updateList_->pending.push_back(item);
+    lateList_->pending.push_back(item);
+}
+
+void Engine::unregisterHooks(Component& c) {
+    for (HookList* list : {fixedList_.get(), updateList_.get(), lateList_.get()}) {
+        auto& items = list->items;
+        auto it = std::lower_bound(items.begin(), items.end(), c.order_,
+                                   [](const HookList::Item& a, std::uint64_t o) { return a.order < o; });
+        if (it != items.end() && it->order == c.order_ && it->c) {
+            it->c = nullptr;
+            ++list->holes;
+        }
+        std::erase_if(list->pending, [&](const HookList::Item& i) { return i.c == &c; });
+    }
+    std::erase_if(startQueue_, [&](const Ref<Component>& r) { return r.get() == &c; });
+}
+
+void Engine::runHook(HookList& list, std::uint8_t bit, void (Component::*hook)()) {
+    if (!list.pending.empty()) {
+        auto mid = list.items.size();
+        std::sort(list.pending.begin(), list.pending.end(),
+                  [](const HookList::Item& a, const HookList::Item& b) { return a.order < b.order; });
+        list.items.insert(list.items.end(), list.pending.begin(), list.pending.end());
+        list.pending.clear();
+        std::inplace_merge(
+            list.items.begin(), list.items.begin() + static_cast<std::ptrdiff_t>(mid), list.items.end(),
+            [](const HookList::Item& a, const HookList::Item& b) { return a.order < b.order; });
+    }
+    if (list.holes > list.items.size() / 4) {
+        std::erase_if(list.items, [](const HookList::Item& i) { return i.c == nullptr; });
+        list.holes = 0;
+    }
+    const char* name = bit == Component::kFixedUpdateBit ? "fixedUpdate"
+                       : bit == Component::kUpdateBit    ? "update"
+                                                         : "lateUpdate";
+    const std::size_t n = list.items.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list.items[i].c;
+        if (!c || !c->live_ || !c->started_ || doomed(*c)) continue;
+        guarded(c, name, [&] { (c->*hook)(); });
+        // The item may have been nulled by a destruction inside the hook; re-read it.
+        if (list.items[i].c == c && (c->unused_ & bit)) {
+            list.items[i].c = nullptr;
+            ++list.holes;
+        }
+    }
+}
+
+void Engine::startPass() {
+    while (!startQueue_.empty()) {
+        auto queue = std::move(startQueue_);
+        startQueue_.clear();
+        std::vector<Component*> ready;
+        for (auto& r : queue)
+            if (Component* c = r.get(); c && c->live_ && !c->started_ && !doomed(*c)) ready.push_back(c);
+        std::sort(ready.begin(), ready.end(),
+                  [](Component* a, Component* b) { return a->order_ < b->order_; });
+        for (Component* c : ready) {
+            if (c->started_ || !c->live_ || doomed(*c)) continue;
+            c->started_ = true;
+            guarded(c, "start", [&] { c->start(); });
+        }
+    }
+}
+
+}  // namespace ls

@@ -1,0 +1,53 @@
+#pragma once
+// The engine's internals, shared by its units (engine*.cpp) and seen by nobody else:
+//   engine.cpp            its life and the frame
+//   engine_objects.cpp    objects and finds, components joining, activation
+//   engine_hooks.cpp      the hook lists and the start pass
+//   engine_scheduler.cpp  timed and repeating calls, routines, the scheduler pass
+//   engine_scenes.cpp     the registry, scene builds and loads, closing the scenes
+//   engine_destroy.cpp    the destruction queue
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace ls {
+
+struct Engine::TimedCall {
+    Ref<Component> owner;
+    const Component* ownerPtr;
+    std::string name;
+    std::function<void()> fn;
+    double due;
+    float period;
+    bool repeating;
+    bool cancelled = false;
+    std::uint64_t seq;
+};
+struct Engine::RoutineEntry {
+    std::uint64_t id;
+    std::uint64_t suspendFrame = 0;
+    Ref<Component> owner;
+    const Component* ownerPtr;
+    Routine::Handle handle;
+    std::shared_ptr<bool> finished;
+    bool running = false;
+    bool stopped = false;
+};
+// Components that may want a hook, sorted by order. Removal nulls the entry (the order stays
+// as its sort key); additions wait in `pending` until the next pass so a pass never shifts.
+struct Engine::HookList {
+    struct Item {
+        std::uint64_t order;
+        Component* c;
+    };
+    std::vector<Item> items;
+    std::vector<Item> pending;
+    std::size_t holes = 0;
+};
+
+}  // namespace ls

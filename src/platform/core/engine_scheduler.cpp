@@ -1,0 +1,229 @@
+// The scheduler: timed and repeating calls, routines and their waits, and the pass that runs
+// them with the tweens.
+
+#include "platform/core/engine.h"
+
+#include <algorithm>
+
+#include "platform/core/engine_internal.h"
+#include "platform/core/log.h"
+
+namespace ls {
+
+namespace detail {
+double routineGameTime(const Engine& engine) {
+    return engine.time();
+}
+double routineRealTime(const Engine& engine) {
+    return engine.realtimeSinceStartup();
+}
+std::uint64_t routineFrame(const Engine& engine) {
+    return engine.frameCount();
+}
+std::function<bool()> startNestedRoutine(Engine& engine, Routine&& child) {
+    return engine.startNested(std::move(child));
+}
+}  // namespace detail
+
+void Engine::scheduleCall(Component& owner, std::string name, std::function<void()> fn, float delay,
+                          float period, bool repeating) {
+    if (owner.destroying_) return;
+    auto call = std::make_unique<TimedCall>();
+    call->owner = &owner;
+    call->ownerPtr = &owner;
+    call->name = std::move(name);
+    call->fn = std::move(fn);
+    call->due = time_ + std::max(0.0f, delay);
+    call->period = period;
+    call->repeating = repeating;
+    call->seq = callSeq_++;
+    calls_.push_back(std::move(call));
+}
+
+void Engine::cancelCalls(const Component& owner, std::string_view name, bool all) {
+    for (auto& c : calls_)
+        if (c->ownerPtr == &owner && (all || c->name == name)) c->cancelled = true;
+}
+
+bool Engine::hasCalls(const Component& owner, std::string_view name, bool all) const {
+    for (auto& c : calls_)
+        if (!c->cancelled && c->ownerPtr == &owner && (all || c->name == name)) return true;
+    return false;
+}
+
+void Engine::timedPass() {
+    if (timeScale_ == 0 || calls_.empty()) return;
+    const std::size_t n = calls_.size();
+    std::vector<TimedCall*> due;
+    for (std::size_t i = 0; i < n; ++i) {
+        TimedCall* c = calls_[i].get();
+        if (!c->cancelled && c->due <= time_) due.push_back(c);
+    }
+    if (!due.empty()) {
+        std::sort(due.begin(), due.end(), [](const TimedCall* a, const TimedCall* b) {
+            return a->due != b->due ? a->due < b->due : a->seq < b->seq;
+        });
+        for (TimedCall* c : due) {
+            // Repeats that fell behind catch up, within reason.
+            int rep = 0;
+            for (; rep < kMaxCatchUpRepeats && !c->cancelled && c->due <= time_; ++rep) {
+                Component* owner = c->owner.get();
+                if (!owner || doomed(*owner)) {
+                    c->cancelled = true;
+                    break;
+                }
+                if (c->repeating)
+                    c->due += std::max(c->period, 1e-4f);
+                else
+                    c->cancelled = true;
+                guarded(owner, c->name.empty() ? "timed call" : c->name.c_str(), [&] { c->fn(); });
+                if (!c->repeating) break;
+            }
+            if (rep == kMaxCatchUpRepeats && !c->cancelled && c->due <= time_)
+                Log::platform().error("Repeating call '" + c->name + "' fell more than " +
+                                      std::to_string(kMaxCatchUpRepeats) +
+                                      " periods behind; it catches up over the next frames");
+        }
+    }
+    std::erase_if(calls_, [](const std::unique_ptr<TimedCall>& c) { return c->cancelled; });
+}
+
+RoutineHandle Engine::startRoutine(Component& owner, Routine routine) {
+    if (!routine) return {};
+    GameObject& o = *owner.object_;
+    if (o.inert_ || !o.activeInHierarchy_ || owner.destroying_) {
+        Log::game().error("Routine couldn't be started because the object '" + o.name_ + "' is inactive",
+                          &owner);
+        return {};
+    }
+    auto e = std::make_unique<RoutineEntry>();
+    e->id = ++routineSeq_;
+    e->owner = &owner;
+    e->ownerPtr = &owner;
+    e->handle = routine.release();
+    e->handle.promise().engine = this;
+    e->finished = std::make_shared<bool>(false);
+    RoutineEntry* raw = e.get();
+    routines_.push_back(std::move(e));
+    resumeRoutine(*raw);
+    return {raw->id};
+}
+
+std::function<bool()> Engine::startNested(Routine&& child) {
+    std::shared_ptr<bool> finished = std::make_shared<bool>(true);
+    if (!child) return [finished] { return *finished; };
+    if (routineStack_.empty()) {
+        Log::game().error("A routine was awaited outside of a running routine");
+        return [finished] { return *finished; };
+    }
+    Component* owner = routineStack_.back()->owner.get();
+    if (!owner) return [finished] { return *finished; };
+    auto e = std::make_unique<RoutineEntry>();
+    e->id = ++routineSeq_;
+    e->owner = owner;
+    e->ownerPtr = owner;
+    e->handle = child.release();
+    e->handle.promise().engine = this;
+    e->finished = std::make_shared<bool>(false);
+    finished = e->finished;
+    RoutineEntry* raw = e.get();
+    routines_.push_back(std::move(e));
+    resumeRoutine(*raw);
+    return [finished] { return *finished; };
+}
+
+void Engine::resumeRoutine(RoutineEntry& r) {
+    r.running = true;
+    r.handle.promise().wait = {};
+    routineStack_.push_back(&r);
+    r.handle.resume();
+    routineStack_.pop_back();
+    r.running = false;
+    r.suspendFrame = frame_;
+    if (r.handle.done()) {
+        if (auto err = r.handle.promise().error) reportUnhandled(r.owner.get(), "routine", err);
+        finishRoutine(r);
+    } else if (r.stopped) {
+        finishRoutine(r);
+    }
+}
+
+void Engine::finishRoutine(RoutineEntry& r) {
+    r.stopped = true;
+    *r.finished = true;
+    if (r.handle && !r.running) {
+        r.handle.destroy();
+        r.handle = {};
+    }
+}
+
+void Engine::stopRoutine(RoutineHandle handle) {
+    for (auto& r : routines_)
+        if (r->id == handle.id && !r->stopped) {
+            r->stopped = true;
+            if (!r->running) finishRoutine(*r);
+        }
+}
+
+void Engine::stopRoutinesOf(const Component& owner) {
+    for (auto& r : routines_)
+        if (r->ownerPtr == &owner && !r->stopped) {
+            r->stopped = true;
+            if (!r->running) finishRoutine(*r);
+        }
+}
+
+std::size_t Engine::runningRoutines() const {
+    std::size_t n = 0;
+    for (auto& r : routines_) n += r->stopped ? 0 : 1;
+    return n;
+}
+
+bool Engine::routineReady(RoutineEntry& r) {
+    if (frame_ <= r.suspendFrame) return false;  // a wait always lasts into a later frame
+    const RoutineWait& w = r.handle.promise().wait;
+    switch (w.kind) {
+        case RoutineWait::Kind::None:
+            return true;
+        case RoutineWait::Kind::GameTime:
+            return time_ >= w.until;
+        case RoutineWait::Kind::RealTime:
+            return realTime_ >= w.until;
+        case RoutineWait::Kind::Frame:
+            return frame_ > w.frame;
+        case RoutineWait::Kind::Condition: {
+            if (!w.ready) return true;
+            bool ready = false;
+            // A wait that throws ends its routine, as an exception escaping the routine itself does.
+            if (!guarded(r.owner.get(), "routine", [&] { ready = w.ready(); })) {
+                finishRoutine(r);
+                return false;
+            }
+            return ready;
+        }
+    }
+    return true;
+}
+
+void Engine::routinePass() {
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineEntry* r = routines_[i].get();
+        if (r->stopped || !r->handle) continue;
+        if (!r->owner.get()) {
+            finishRoutine(*r);
+            continue;
+        }
+        if (routineReady(*r)) resumeRoutine(*r);
+    }
+    std::erase_if(routines_,
+                  [](const std::unique_ptr<RoutineEntry>& r) { return r->stopped && !r->running; });
+}
+
+void Engine::schedulerPass() {
+    timedPass();
+    routinePass();
+    tweens_.advance(deltaTime_, unscaledDelta_);
+}
+
+}  // namespace ls

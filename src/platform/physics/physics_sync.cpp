@@ -1,0 +1,442 @@
+// Transform sync: what the game changed goes into Bullet before a step (bodies teleported,
+// colliders placed, shaped and posed, body settings, forces and moves); after the step, dynamic
+// poses come back into the transforms.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/physics_internal.h"
+
+namespace ls {
+
+namespace physics_detail {
+
+namespace {
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+}
+
+// A hash of the transforms from `t` up to (not including) `stop`: it changes whenever any of them is
+// moved, rotated, scaled or re-parented. `found` says whether `stop` was met (always true for null).
+std::uint64_t chainHash(const Transform* t, const Transform* stop, bool& found) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (; t && t != stop; t = t->parent()) {
+        h = mix(h, t->version());
+        h = mix(h, reinterpret_cast<std::uintptr_t>(t));
+    }
+    found = (t == stop);
+    return h;
+}
+
+btTransform pose(Vec3 p, Quat q) {
+    return btTransform(toBt(q), toBt(p));
+}
+
+btTransform colliderWorldPose(const Collider& c) {
+    const Transform& t = c.transform();
+    return pose(t.transformPoint(c.center()), t.rotation());
+}
+
+// Never quite zero: Bullet divides by the old scale when it rescales a shape.
+Vec3 absScale(const Transform& t) {
+    return glm::max(glm::abs(t.lossyScale()), Vec3(1e-4f));
+}
+
+float maxOf(Vec3 v) {
+    return std::max(v.x, std::max(v.y, v.z));
+}
+
+std::unique_ptr<btCollisionShape> makeShape(const Collider& c, float radius, float height, int axis,
+                                            Vec3 dims) {
+    switch (c.shape()) {
+        case ColliderShape::Box:
+            return std::make_unique<btBoxShape>(toBt(glm::abs(dims) * 0.5f));
+        case ColliderShape::Sphere:
+            return std::make_unique<btSphereShape>(std::max(radius, 0.0f));
+        case ColliderShape::Capsule: {
+            const float r = std::max(radius, 0.0f);
+            const float cyl = std::max(height - 2 * r, 0.0f);
+            if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
+            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
+            return std::make_unique<btCapsuleShape>(r, cyl);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::uint64_t fullChain(const Transform& t) {
+    bool found;
+    return chainHash(&t, nullptr, found);
+}
+
+btTransform objectPose(const Transform& t) {
+    return pose(t.position(), t.rotation());
+}
+
+float bulletDamping(float drag, float dt) {
+    if (drag <= 0 || dt <= 0) return 0;
+    return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
+}
+
+}  // namespace physics_detail
+
+using namespace physics_detail;
+
+PhysicsWorld::Impl::Impl() {
+    boxSphere.m_swapped = true;
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+    dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    world.setForceUpdateAllAabbs(false);
+    world.setGravity(toBt(gravity));
+}
+
+PhysicsWorld::Impl::~Impl() {
+    for (auto& r : colliders) {
+        if (r->object) world.removeCollisionObject(r->object.get());
+        r->c->rec_ = nullptr;
+        r->c->world_ = nullptr;
+    }
+    for (auto& b : bodies) {
+        world.removeRigidBody(b->body.get());
+        b->rb->rec_ = nullptr;
+        b->rb->world_ = nullptr;
+    }
+}
+
+BodyRec* PhysicsWorld::Impl::findOwner(const Collider& c) const {
+    if (bodyByObject.empty()) return nullptr;
+    for (const Transform* t = &c.transform(); t; t = t->parent()) {
+        auto it = bodyByObject.find(t->gameObject());
+        if (it != bodyByObject.end()) return it->second;
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::Impl::unplace(ColliderRec& r) {
+    if (r.object) {
+        world.removeCollisionObject(r.object.get());
+        r.object.reset();
+    }
+    if (BodyRec* b = r.placedOwner) {
+        if (r.inCompound) {
+            std::erase(b->solids, &r);
+            rebuildCompound(*b);
+        } else {
+            std::erase(b->followers, &r);
+        }
+    }
+    r.inCompound = false;
+    r.placedOwner = nullptr;
+    r.placeDirty = true;
+}
+
+void PhysicsWorld::Impl::place(ColliderRec& r) {
+    unplace(r);
+    if (r.shapeDirty || !r.shape) {
+        const Collider& c = *r.c;
+        r.shape = makeShape(c, c.radius_, c.height_, c.axis_, c.dims_);
+        r.shape->setUserPointer(&r);
+        r.appliedScale = Vec3(0);
+        r.shapeDirty = false;
+    }
+    r.builtTrigger = r.c->isTrigger();
+    r.placedOwner = r.owner;
+    r.proxy.collider = &r;
+    r.proxy.body = r.owner;
+    r.placeDirty = false;
+    r.poseDirty = true;
+    if (r.owner && !r.builtTrigger) {
+        auto& s = r.owner->solids;
+        s.insert(std::upper_bound(
+                     s.begin(), s.end(), &r,
+                     [](const ColliderRec* a, const ColliderRec* b) { return a->serial < b->serial; }),
+                 &r);
+        r.inCompound = true;
+        r.owner->compoundDirty = true;
+        return;
+    }
+    applyScale(r);
+    auto obj = std::make_unique<btCollisionObject>();
+    obj->setCollisionShape(r.shape.get());
+    obj->setUserPointer(&r.proxy);
+    int flags = r.builtTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+    if (r.owner) {
+        // Moves with its body every step, so it never sleeps.
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        obj->forceActivationState(DISABLE_DEACTIVATION);
+        r.owner->followers.push_back(&r);
+    } else {
+        // Static until the game moves it; sleeping keeps Bullet from refreshing its box every step.
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+        obj->forceActivationState(ISLAND_SLEEPING);
+    }
+    obj->setCollisionFlags(flags);
+    obj->setWorldTransform(r.owner ? r.owner->body->getWorldTransform() * r.local : r.local);
+    if (r.owner)
+        world.addCollisionObject(obj.get(), kBodyGroup, kBodyMask);
+    else
+        world.addCollisionObject(obj.get(), kStaticGroup, kStaticMask);
+    r.object = std::move(obj);
+}
+
+bool PhysicsWorld::Impl::applyScale(ColliderRec& r) {
+    const Vec3 s = absScale(r.c->transform());
+    if (s == r.appliedScale) return false;
+    r.appliedScale = s;
+    const Collider& c = *r.c;
+    switch (c.shape()) {
+        case ColliderShape::Box: {
+            auto* box = static_cast<btBoxShape*>(r.shape.get());
+            box->setLocalScaling(toBt(s));
+            const Vec3 half = glm::abs(c.dims_) * 0.5f * s;
+            box->setMargin(std::min(0.04f, 0.5f * std::min(half.x, std::min(half.y, half.z))));
+            break;
+        }
+        case ColliderShape::Sphere:
+            static_cast<btSphereShape*>(r.shape.get())
+                ->setUnscaledRadius(std::max(c.radius_, 0.0f) * maxOf(s));
+            break;
+        case ColliderShape::Capsule: {
+            const int axis = c.axis_;
+            const float side = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+            Vec3 scaling(side);
+            scaling[axis] = s[axis];
+            r.shape->setLocalScaling(toBt(scaling));
+            break;
+        }
+    }
+    return true;
+}
+
+void PhysicsWorld::Impl::wakeBodiesAround(const btCollisionObject& moved) {
+    const btBroadphaseProxy* p = moved.getBroadphaseHandle();
+    if (!p) return;
+    for (auto& b : bodies) {
+        btRigidBody& body = *b->body;
+        const btBroadphaseProxy* q = body.getBroadphaseHandle();
+        if (!q || body.isActive()) continue;
+        if (TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, q->m_aabbMin, q->m_aabbMax)) body.activate(true);
+    }
+}
+
+void PhysicsWorld::Impl::rebuildCompound(BodyRec& b) {
+    btCompoundShape& cs = *b.compound;
+    while (cs.getNumChildShapes() > 0) cs.removeChildShapeByIndex(cs.getNumChildShapes() - 1);
+    for (ColliderRec* r : b.solids) cs.addChildShape(r->local, r->shape.get());
+    cs.recalculateLocalAabb();
+    b.compoundDirty = false;
+    b.settingsDirty = true;
+    if (b.body->getBroadphaseHandle()) world.updateSingleAabb(b.body.get());
+}
+
+void PhysicsWorld::Impl::applySettings(BodyRec& b, float dt) {
+    Rigidbody& rb = *b.rb;
+    btRigidBody& body = *b.body;
+    const bool kinematic = rb.kinematic_;
+    const bool readd = kinematic != b.builtKinematic || !body.getBroadphaseHandle();
+    if (readd && body.getBroadphaseHandle()) world.removeRigidBody(&body);
+    if (kinematic) {
+        body.setMassProps(0, btVector3(0, 0, 0));
+        // setMassProps(0) marks the body static; a kinematic one must stay out of that set or Bullet
+        // never works out its velocity from its moves.
+        body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                               btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.forceActivationState(DISABLE_DEACTIVATION);
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        const float mass = rb.mass_;
+        btVector3 inertia(0, 0, 0);
+        if (b.solids.size() == 1)
+            b.solids.front()->shape->calculateLocalInertia(mass, inertia);
+        else if (!b.solids.empty())
+            b.compound->calculateLocalInertia(mass, inertia);
+        for (int i = 0; i < 3; ++i)
+            if (!(inertia[i] > 1e-9f)) inertia[i] = 0.1f * mass;  // no solid shape: a small ball's
+        body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.setMassProps(mass, inertia);
+        if (body.getActivationState() == DISABLE_DEACTIVATION) body.forceActivationState(ACTIVE_TAG);
+        body.activate(true);
+    }
+    body.setDamping(bulletDamping(rb.drag_, dt), bulletDamping(rb.angularDrag_, dt));
+    const std::uint32_t k = rb.constraints_;
+    body.setLinearFactor(
+        btVector3(k & kFreezePositionX ? 0 : 1, k & kFreezePositionY ? 0 : 1, k & kFreezePositionZ ? 0 : 1));
+    body.setAngularFactor(
+        btVector3(k & kFreezeRotationX ? 0 : 1, k & kFreezeRotationY ? 0 : 1, k & kFreezeRotationZ ? 0 : 1));
+    if (rb.useGravity_)
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    else
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (readd) world.addRigidBody(&body, kBodyGroup, kBodyMask);
+    body.setGravity(rb.useGravity_ && !kinematic ? toBt(gravity) : btVector3(0, 0, 0));
+    body.updateInertiaTensor();
+    b.builtKinematic = kinematic;
+    b.settingsDirty = false;
+}
+
+void PhysicsWorld::Impl::teleport(BodyRec& b) {
+    btRigidBody& body = *b.body;
+    const btTransform t = objectPose(b.rb->transform());
+    body.setWorldTransform(t);
+    body.setInterpolationWorldTransform(t);
+    if (body.isKinematicObject()) {
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+    }
+    body.setInterpolationLinearVelocity(body.getLinearVelocity());
+    body.setInterpolationAngularVelocity(body.getAngularVelocity());
+    world.updateSingleAabb(&body);
+    body.activate(true);
+}
+
+void PhysicsWorld::Impl::prepare(float dt, bool stepping) {
+    teleportMovedBodies();
+    scanColliders();
+    placeAndPoseColliders();
+    pushBodies(dt, stepping);
+}
+
+// Bodies first: a body moved or scaled by the game is teleported and its colliders refreshed.
+void PhysicsWorld::Impl::teleportMovedBodies() {
+    for (auto& bp : bodies) {
+        BodyRec& b = *bp;
+        const std::uint64_t h = fullChain(b.rb->transform());
+        if (h == b.chain) continue;
+        b.chain = h;
+        teleport(b);
+        const Vec3 s = b.rb->transform().lossyScale();
+        if (s != b.scale) {
+            b.scale = s;
+            for (auto* list : {&b.solids, &b.followers})
+                for (ColliderRec* r : *list) {
+                    r->poseDirty = true;
+                    touch(*r);
+                }
+        }
+    }
+}
+
+// Colliders: moved, re-parented, or given another body. Skipped whole while no transform has
+// changed; otherwise the common case (this one unchanged) touches only the packed entry and its
+// transforms.
+void PhysicsWorld::Impl::scanColliders() {
+    const bool rescan = scanStale || ownersDirty || Transform::changeCount() != scannedChanges;
+    for (std::size_t i = 0, n = rescan ? scan.size() : 0; i < n; ++i) {
+        // The transforms are scattered over the heap; ask for them well before they are read.
+        if (i + 16 < n) __builtin_prefetch(scan[i + 16].t);
+        Scan& s = scan[i];
+        bool found;
+        const std::uint64_t h = chainHash(s.t, s.stop, found);
+        if (h == s.chain && found && !ownersDirty) continue;
+        ColliderRec& r = *s.rec;
+        if (h != s.chain) {
+            s.chain = h;
+            r.poseDirty = true;
+            touch(r);
+        }
+        BodyRec* o = findOwner(*r.c);
+        if (o != r.owner) {
+            r.owner = o;
+            r.placeDirty = true;
+            touch(r);
+        }
+        const Transform* stop = r.owner ? &r.owner->rb->transform() : nullptr;
+        if (stop != s.stop) {
+            s.stop = stop;
+            s.chain = chainHash(s.t, s.stop, found);
+            r.poseDirty = true;
+            touch(r);
+        }
+    }
+    ownersDirty = false;
+    scanStale = false;
+    scannedChanges = Transform::changeCount();
+}
+
+// The queued colliders: placed again where their shape, trigger flag or body changed, then posed
+// within their body or in the world.
+void PhysicsWorld::Impl::placeAndPoseColliders() {
+    for (ColliderRec* r : dirty)
+        if (r->placeDirty || r->shapeDirty) place(*r);
+    for (ColliderRec* rp : dirty) {
+        ColliderRec& r = *rp;
+        r.queued = false;
+        if (!r.poseDirty) continue;
+        r.poseDirty = false;
+        const bool rescaled = applyScale(r);
+        const btTransform worldPose = colliderWorldPose(*r.c);
+        if (r.owner) {
+            r.local = objectPose(r.owner->rb->transform()).inverse() * worldPose;
+            if (r.inCompound) r.owner->compoundDirty = true;
+        } else {
+            r.local = worldPose;
+            r.object->setWorldTransform(worldPose);
+            world.updateSingleAabb(r.object.get());
+            wakeBodiesAround(*r.object);
+        }
+        if (rescaled && r.object && r.object->getBroadphaseHandle()) world.updateSingleAabb(r.object.get());
+    }
+    dirty.clear();
+}
+
+// Compounds and settings of every body; when stepping, the moves and forces of the step to come.
+// Followers go where their body is.
+void PhysicsWorld::Impl::pushBodies(float dt, bool stepping) {
+    for (auto& bp : bodies) {
+        BodyRec& b = *bp;
+        Rigidbody& rb = *b.rb;
+        btRigidBody& body = *b.body;
+        if (b.compoundDirty) rebuildCompound(b);
+        if (b.settingsDirty) applySettings(b, dt);
+        if (stepping) {
+            if (rb.hasMovePosition_ || rb.hasMoveRotation_) {
+                btTransform t = body.getWorldTransform();
+                if (rb.hasMovePosition_) t.setOrigin(toBt(rb.movePosition_));
+                if (rb.hasMoveRotation_) t.setRotation(toBt(rb.moveRotation_));
+                rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
+                body.setWorldTransform(t);
+                // A kinematic body keeps its old interpolation pose, so Bullet gives it the velocity
+                // of the move; a dynamic one is placed.
+                if (!body.isKinematicObject()) body.setInterpolationWorldTransform(t);
+                world.updateSingleAabb(&body);
+                body.activate(true);
+                b.kinematicMoved = true;
+            }
+            if (!body.isKinematicObject() && (rb.force_ != Vec3(0) || rb.torque_ != Vec3(0))) {
+                body.applyCentralForce(toBt(rb.force_));
+                body.applyTorque(toBt(rb.torque_));
+                body.activate(true);
+            }
+            rb.force_ = rb.torque_ = Vec3(0);
+        }
+        for (ColliderRec* f : b.followers) f->object->setWorldTransform(body.getWorldTransform() * f->local);
+        b.stepVelocity = body.getLinearVelocity();
+    }
+}
+
+void PhysicsWorld::Impl::writeBack() {
+    // A scanned chain stops below the nearest body, so moving bodies cannot change what the scan
+    // would find: if nothing else moved since it ran, the next one may still be skipped.
+    const bool scanClean = Transform::changeCount() == scannedChanges;
+    for (auto& bp : bodies) {
+        BodyRec& b = *bp;
+        btRigidBody& body = *b.body;
+        const bool dynamic = !body.isKinematicObject();
+        if (!dynamic) b.stepVelocity = body.getLinearVelocity();
+        if (!(dynamic && body.isActive()) && !b.kinematicMoved) continue;
+        b.kinematicMoved = false;
+        const btTransform& t = body.getWorldTransform();
+        Transform& tr = b.rb->transform();
+        tr.setPositionAndRotation(toVec(t.getOrigin()), toQuat(t.getRotation()));
+        b.chain = fullChain(tr);
+    }
+    if (scanClean) scannedChanges = Transform::changeCount();
+}
+
+}  // namespace ls
