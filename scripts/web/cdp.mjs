@@ -36,9 +36,19 @@ export async function launchChromium({ width = 1280, height = 800, gl = ['--use-
     session,
     async close() {
       session.close();
-      proc.kill('SIGTERM');
-      await new Promise((r) => { proc.once('exit', r); setTimeout(r, 3000); });
-      rmSync(profile, { recursive: true, force: true });
+      if (proc.exitCode === null) {
+        const exited = new Promise((r) => proc.once('exit', r));
+        proc.kill('SIGTERM');
+        const late = setTimeout(() => proc.kill('SIGKILL'), 5000);
+        await exited;
+        clearTimeout(late);
+      }
+      // Its helpers may still be writing for a moment; a left-over folder in /tmp is no failure.
+      try {
+        rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      } catch (e) {
+        console.log(`note: could not remove ${profile}: ${e.code}`);
+      }
     },
   };
 }
