@@ -20,6 +20,8 @@
 #include "platform/ui/button.h"
 #include "platform/ui/joystick.h"
 #include "profile/data_manager.h"
+#include "scenes/bench_bot.h"
+#include "scenes/scenes.h"
 
 namespace lodestone {
 
@@ -70,9 +72,13 @@ std::string matchReportLine(ls::Engine& engine, int outcome, int rankPoints) {
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-void installMatchWatcher(ls::Engine& engine, const GameOptions& options) {
+void installMatchWatcher(ls::Engine& engine, const GameOptions& options, int firstScene) {
     AutoplayBot* bot = nullptr;
-    if (options.autoplay) {
+    if (options.autoplay && firstScene == kSdkDemoScene) {
+        auto& o = engine.createObject("Autoplay");
+        engine.dontDestroyOnLoad(&o);
+        o.addComponent<BenchBot>();
+    } else if (options.autoplay) {
         auto& o = engine.createObject("Autoplay");
         engine.dontDestroyOnLoad(&o);
         bot = o.addComponent<AutoplayBot>();

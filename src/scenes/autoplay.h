@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "scenes/game_options.h"
+#include "scenes/scenes.h"
 
 namespace ls {
 class Joystick;
@@ -13,8 +14,9 @@ class Joystick;
 
 namespace lodestone {
 
-// Installs the match watcher (reports, match count) and, with --autoplay, the bot.
-void installMatchWatcher(ls::Engine& engine, const GameOptions& options);
+// Installs the match watcher (reports, match count) and, with --autoplay, the bot: the test
+// bench's when the run starts on the bench (`firstScene`), else the one that plays matches.
+void installMatchWatcher(ls::Engine& engine, const GameOptions& options, int firstScene = kMenuScene);
 
 // One match's report line (JSON, no newline).
 std::string matchReportLine(ls::Engine& engine, int outcome, int rankPoints);

@@ -6,6 +6,7 @@
 
 #include "platform/ui/utf8.h"
 #include "profile/data_manager.h"
+#include "scenes/ad_setup.h"
 #include "scenes/autoplay.h"
 #include "scenes/scenes.h"
 
@@ -42,6 +43,7 @@ void addGameOptions(ls::CommandLine& cl, GameOptions& o) {
                   o.report = v;
                   return std::string();
               });
+    cl.flag("--export-ads", o.exportAds, "print the ad sequence export (JSON) of the test bench and exit");
 }
 
 std::string prepareRun(const GameOptions& options, const ls::AppOptions&, ls::RunChoices& choices) {
@@ -70,9 +72,10 @@ ls::AppSetup appSetup(GameOptions& game) {
     };
     setup.registerScenes = registerScenes;
     setup.applyProfileOptions = [&game](const ls::AppOptions&) { applyProfileOptions(game); };
-    setup.beforeFirstScene = [&game](ls::Engine& engine, const ls::AppOptions&) {
-        installMatchWatcher(engine, game);
+    setup.beforeFirstScene = [&game](ls::Engine& engine, const ls::AppOptions& app) {
+        installMatchWatcher(engine, game, app.scene);
     };
+    setup.runInstead = [&game](const ls::AppOptions&) { return exportAdsCommand(game); };
     return setup;
 }
 

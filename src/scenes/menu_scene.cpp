@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "ads/fb_interstitial_ad.h"
-#include "ads/fb_rewarded_video_ad.h"
-#include "ads/stay_awake.h"
-#include "ads/trumin_sdk.h"
 #include "frontend/character_selection.h"
 #include "frontend/loading_script.h"
 #include "frontend/main_menu_script.h"
@@ -23,6 +19,7 @@
 #include "profile/data_manager.h"
 #include "profile/timed_rewards.h"
 #include "promo/trumin_server_ads.h"
+#include "scenes/ad_setup.h"
 #include "scenes/assets.h"
 #include "scenes/promo_prefabs.h"
 #include "scenes/scenes.h"
@@ -314,47 +311,6 @@ void buildLoadingScreen(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     tips->tipsText = tip;
     tips->tipsList.assign(std::begin(kTips), std::end(kTips));
     root.setActive(false);
-}
-
-// The ad mediator with its network B adapters as children, so they survive with it. Every id is a
-// placeholder test value; the real ones belong to the store builds' settings.
-void buildAdMediator(ls::Engine& e) {
-    ls::GameObject& root = e.createObject("TruminSdk");
-    auto* sdk = root.addComponent<TruminSdk>();
-    // Network A first, network B as its fallback, and the house interstitial last: it always
-    // counts as shown, so nothing after it would ever be tried.
-    AdSequence restart;
-    restart.adSequence = {AdNetwork::ADMOBINTERSTITIAL, AdNetwork::FBInterstitial,
-                          AdNetwork::TRUMININTERSTITIAL};
-    restart.skipFirst = true;
-    sdk->adSequences = {restart};
-    sdk->RewPriority.adSequence = {AdNetwork::ADMOBREWARDEDVIDEO, AdNetwork::UnityRewardedVideo};
-    sdk->admobBanner = false;
-    sdk->admobBannerPosition = 1;
-    sdk->gpMoreFunURL = "https://example.com/lodestone/more-games";
-    sdk->gpAdmobAppID = "ca-app-pub-0000000000000000~0000000000";
-    sdk->gpAdmobBannerID = "ca-app-pub-0000000000000000/0000000001";
-    sdk->gpAdmobInterstitialID = "ca-app-pub-0000000000000000/0000000002";
-    sdk->gpAdmobRewardedID = "ca-app-pub-0000000000000000/0000000003";
-    sdk->gpUnityAdsID = "0000000";
-    sdk->gpFbInterstitialID = "000000000000000_000000000000001";
-    sdk->gpFbRewardedID = "000000000000000_000000000000002";
-    sdk->aSMoreFunURL = sdk->gpMoreFunURL;
-    sdk->aSRateUsURL = "https://example.com/lodestone/rate?id=";
-    sdk->aSAdmobAppID = sdk->gpAdmobAppID;
-    sdk->aSAdmobBannerID = sdk->gpAdmobBannerID;
-    sdk->aSAdmobInterstitialID = sdk->gpAdmobInterstitialID;
-    sdk->aSAdmobRewardedID = sdk->gpAdmobRewardedID;
-    sdk->aSUnityAdsID = sdk->gpUnityAdsID;
-    sdk->aSFbInterstitialID = sdk->gpFbInterstitialID;
-    sdk->aSFbRewardedID = sdk->gpFbRewardedID;
-    sdk->TruminCrossPromo = &truminCrossPromoPrefab();
-    sdk->fbInterstitialAd =
-        e.createObject("FBInterstitialAd", &root.transform()).addComponent<FBInterstitialAd>();
-    sdk->fbRewardedVideoAd =
-        e.createObject("FBRewardedVideoAd", &root.transform()).addComponent<FBRewardedVideoAd>();
-
-    e.createObject("StayAwake").addComponent<StayAwake>();
 }
 
 void build(ls::Engine& e) {

@@ -26,7 +26,7 @@ ls::ParseResult parseWithGame(const std::vector<std::string>& args, GameOptions&
 TEST(GameOptions, EveryOptionIsParsedAndKept) {
     GameOptions o;
     auto r = parseWithGame({"--headless", "--mode=survival", "--name", "Ana", "--autoplay", "--matches", "3",
-                            "--report", "r.jsonl"},
+                            "--report", "r.jsonl", "--export-ads"},
                            o);
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_TRUE(r.options.headless);
@@ -35,6 +35,7 @@ TEST(GameOptions, EveryOptionIsParsedAndKept) {
     EXPECT_EQ(o.name, "Ana");
     EXPECT_EQ(o.matches, 3);
     EXPECT_EQ(o.report, "r.jsonl");
+    EXPECT_TRUE(o.exportAds);
 
     GameOptions sixteen;
     EXPECT_TRUE(parseWithGame({"--name", "Ünïcödé Sïxteen!"}, sixteen).ok()) << "16 characters, more bytes";

@@ -39,13 +39,14 @@ bool isHttpUrl(const std::string& s) {
 void addPlatformOptions(CommandLine& cl, AppOptions& o) {
     cl.group(kPlatformGroup);
     cl.flag("--headless", o.headless, "no window and no GL; everything else runs");
-    cl.option("--scene", "N", "start at build index N (0 the menu, 1 the arena)", [&o](const std::string& v) {
-        long long n;
-        if (!parseWholeNumber(v, 0, 1000, n))
-            return "--scene needs a build index (0 or more), got '" + v + "'";
-        o.scene = static_cast<int>(n);
-        return std::string();
-    });
+    cl.option("--scene", "N", "start at build index N (0 the menu, 1 the arena, 2 the ad layer's test bench)",
+              [&o](const std::string& v) {
+                  long long n;
+                  if (!parseWholeNumber(v, 0, 1000, n))
+                      return "--scene needs a build index (0 or more), got '" + v + "'";
+                  o.scene = static_cast<int>(n);
+                  return std::string();
+              });
     cl.option("--seed", "N", "seed the engine's random generator", [&o](const std::string& v) {
         std::uint64_t n;
         if (!parseU64(v, n)) return "--seed needs a non-negative whole number, got '" + v + "'";
