@@ -111,6 +111,12 @@ try {
     }
   }
 
+  // The ad layer's test bench, every button pressed once: scenes change under running downloads.
+  from = s.console.length;
+  await s.navigate(page + '?headless=1&autoplay=1&scene=2');
+  const benchEnd = await s.waitForConsole(/the run ended/, { timeout: 120000, from });
+  check(/status 0/.test(benchEnd), `bench: the test bench's buttons all pressed, then a normal end (${benchEnd})`);
+
   const uncaught = s.console.filter((l) => l.startsWith('Uncaught'));
   check(uncaught.length === 0, `page: no uncaught errors (${uncaught[0] ?? 'none'})`);
 

@@ -14,6 +14,19 @@
 
 namespace ls {
 
+namespace {
+// Closing a transfer frees its record but leaves the browser's request running, and that request
+// would report into the freed record later: silence and abort it first.
+// clang-format off
+EM_JS(void, abortRequest, (unsigned id), {
+    var xhr = Fetch.xhrs[id - 1];
+    if (!xhr) return;
+    xhr.onload = xhr.onerror = xhr.ontimeout = xhr.onprogress = xhr.onreadystatechange = null;
+    try { xhr.abort(); } catch (e) {}
+});
+// clang-format on
+}  // namespace
+
 struct HttpCore {
     struct Ended {
         Download* download;
@@ -31,6 +44,7 @@ struct HttpCore {
         if (emscripten_fetch_t* f = fetchOf(d)) {
             f->userData = nullptr;
             d.easy_ = nullptr;
+            if (f->id) abortRequest(f->id);
             emscripten_fetch_close(f);
         }
     }
