@@ -20,6 +20,7 @@ lodestone_web_target(CLI11::CLI11 INCLUDES ${web_inc})
 lodestone_web_target(SQLite::SQLite3 INCLUDES ${web_inc} LIBS ${web_lib}/libsqlite3.a)
 lodestone_web_target(SDL2::SDL2 INCLUDES ${web_inc}/SDL2 LIBS ${web_lib}/libSDL2.a)
 lodestone_web_target(PkgConfig::SDL2_IMAGE INCLUDES ${web_inc}/SDL2 LIBS ${web_lib}/libSDL2_image.a)
+lodestone_web_target(PkgConfig::SDL2_MIXER INCLUDES ${web_inc}/SDL2 LIBS ${web_lib}/libSDL2_mixer.a)
 lodestone_web_target(PkgConfig::GLES)
 lodestone_web_target(Freetype::Freetype INCLUDES ${web_inc}/freetype2 LIBS ${web_lib}/libfreetype.a)
 lodestone_web_target(pugixml::pugixml INCLUDES ${web_inc} LIBS ${web_lib}/libpugixml.a)
@@ -43,6 +44,9 @@ function(lodestone_web_page target)
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
     -sMINIFY_HTML=0 -sEXIT_RUNTIME=0 -sFETCH=1 -lidbfs.js
+    # SDL's Web Audio code calls these page helpers; emscripten's own SDL port would pull them in.
+    # (named in a file: their names start with '$', which the build's shell would expand).
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/src/platform/app/web/page_helpers.json"
     "--shell-file=${CMAKE_SOURCE_DIR}/src/platform/app/web/shell.html"
     "--pre-js=${CMAKE_SOURCE_DIR}/src/platform/app/web/pre.js"
     "--preload-file=${fonts}/DejaVuSans.ttf@${fonts}/DejaVuSans.ttf"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/core/random.h"
 #include "scenes/game_options.h"
 #include "scenes/scenes.h"
 
@@ -26,6 +27,10 @@ class AutoplayBot : public ls::Component {
 public:
     int matchesWanted = 1;
     int matchesEnded = 0;
+    // A newcomer's steering instead of the hunter's: a new random direction every wanderPeriod
+    // seconds, taking whatever it drives into.
+    bool wander = false;
+    double wanderPeriod = 2;
 
     void update() override;
     std::string_view typeName() const override { return "AutoplayBot"; }
@@ -41,6 +46,7 @@ private:
     int sceneLoadsSeen_ = -1;
     double retargetIn_ = 0;
     ls::Vec2 heading_{0};
+    ls::Random wanderRandom_{20261224};
     ls::Ref<ls::Joystick> stick_;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/audio/audio.h"
 #include "platform/ui/utf8.h"
 #include "profile/data_manager.h"
 #include "scenes/ad_setup.h"
@@ -44,6 +45,7 @@ void addGameOptions(ls::CommandLine& cl, GameOptions& o) {
                   return std::string();
               });
     cl.flag("--export-ads", o.exportAds, "print the ad sequence export (JSON) of the test bench and exit");
+    cl.flag("--mute", o.mute, "no sound (headless runs never play any)");
 }
 
 std::string prepareRun(const GameOptions& options, const ls::AppOptions&, ls::RunChoices& choices) {
@@ -53,6 +55,7 @@ std::string prepareRun(const GameOptions& options, const ls::AppOptions&, ls::Ru
         if (!report) return "cannot open the report file '" + options.report + "': " + std::strerror(errno);
         std::fclose(report);
     }
+    ls::Audio::setAllowed(!options.mute);
     // The bot's results never reach the player's profile.
     choices.profileInMemory = options.autoplay;
     choices.simulatedViewer = options.autoplay;

@@ -82,6 +82,17 @@ void addPlatformOptions(CommandLine& cl, AppOptions& o) {
         o.screenshotAt = t;
         return std::string();
     });
+    cl.option("--window", "WxH", "the window's size (default 1280x720, scaled down to fit the display)",
+              [&o](const std::string& v) {
+                  const auto x = v.find('x');
+                  long long w = 0, h = 0;
+                  if (x == std::string::npos || !parseWholeNumber(v.substr(0, x), 64, 16384, w) ||
+                      !parseWholeNumber(v.substr(x + 1), 64, 16384, h))
+                      return "--window needs a size such as 1280x720, got '" + v + "'";
+                  o.windowWidth = static_cast<int>(w);
+                  o.windowHeight = static_cast<int>(h);
+                  return std::string();
+              });
     cl.option("--feed-host", "URL|none",
               "promotion feed server (scheme and host); default: the bundled feeds",
               [&o](const std::string& v) {

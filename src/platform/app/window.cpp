@@ -1,15 +1,19 @@
 #include "platform/app/window.h"
 
+#include "platform/audio/audio.h"
+
 #include "platform/app/app_info.h"
 
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/app/app.h"
 #include "platform/app/browser.h"
 #include "platform/app/demo_scene.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -155,8 +159,21 @@ bool WindowSystem::open(const WindowSettings& settings, std::string* error) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        // Fitted to the display it opens on: a window larger than the usable area is scaled down
+        // to fit, keeping its shape.
+        int width = std::max(1, settings.width), height = std::max(1, settings.height);
+        // The offscreen driver's made-up display says nothing about a real one.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool realDisplay = driver && std::string_view(driver) != "offscreen" && !settings.hidden;
+        SDL_Rect usable;
+        if (realDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            const double fit = std::min(
+                {1.0, usable.w / static_cast<double>(width), usable.h / static_cast<double>(height)});
+            width = std::max(1, static_cast<int>(width * fit));
+            height = std::max(1, static_cast<int>(height * fit));
+        }
         window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   std::max(1, settings.width), std::max(1, settings.height), flags);
+                                   width, height, flags);
         if (!window_) {
             why = std::string("cannot create the window: ") + SDL_GetError();
             continue;
@@ -403,12 +420,22 @@ bool WindowedRun::begin() {
     }
     WindowSystem& window = engine_.system<WindowSystem>();
     std::string error;
-    if (!window.open(WindowSettings{}, &error)) {
+    WindowSettings ws;
+    if (options_.windowWidth > 0) {
+        ws.width = options_.windowWidth;
+        ws.height = options_.windowHeight;
+    }
+    if (!window.open(ws, &error)) {
         std::fprintf(stderr, "lodestone: %s\n", error.c_str());
         status_ = 1;
         return false;
     }
     window_ = &window;
+    // Sound is for windowed runs only; without a device (or when the run is silent) it stays off.
+    {
+        std::string why;
+        if (!Audio::open(&why)) Log::platform().info("No sound: " + why);
+    }
     if (!engine_.findObjectOfType<Camera>(true)) {
         Log::platform().info("No camera in the first scene; showing the fallback demo scene");
         buildDemoScene(engine_);
@@ -430,10 +457,17 @@ bool WindowedRun::frame() {
     if (!window_->screenshotError().empty()) return false;
     if (options_.seconds && engine_.runningTime() >= *options_.seconds) return false;
     // In a browser the page's animation frames pace the loop; sleeping there would stall the page.
-    if (!kInBrowser && !window_->vsyncOn()) {
+    if constexpr (!kInBrowser) {
         constexpr double kPacedFrame = 1.0 / 60.0;
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-        if (spent < kPacedFrame) SDL_Delay(static_cast<Uint32>((kPacedFrame - spent) * 1000));
+        // Without focus, or with game time stopped (a pause, an end panel), nothing moves but the
+        // UI: a few frames a second keep it answering without spending a core on it.
+        constexpr double kIdleFrame = 1.0 / 15.0;
+        const bool idle = engine_.paused() || engine_.timeScale() == 0;
+        if (idle || !window_->vsyncOn()) {
+            const double budget = idle ? kIdleFrame : kPacedFrame;
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
+        }
     }
     return !engine_.quitRequested();
 }
@@ -445,8 +479,7 @@ int WindowedRun::end() {
     if (frames_ > 0 && seconds > 0) {
         char line[96];
         std::snprintf(line, sizeof line, "Drew %llu frames in %.1f s (%.1f a second)",
-                      static_cast<unsigned long long>(frames_), seconds,
-                      static_cast<double>(frames_) / seconds);
+                      static_cast<unsigned long long>(frames_), seconds, static_cast<double>(frames_) / seconds);
         Log::platform().info(line);
     }
     if (!window_->screenshotError().empty()) {
@@ -457,6 +490,7 @@ int WindowedRun::end() {
                      options_.screenshotAt.value_or(0));
         status_ = 1;
     }
+    Audio::close();
     window_->close();
     window_ = nullptr;
     return status_;
