@@ -3,9 +3,10 @@
 // list is immutable and replaced in one atomic step, so a raise under way keeps calling the list
 // it started with even if a listener subscribes or unsubscribes meanwhile.
 
-#include <atomic>
 #include <memory>
 #include <vector>
+
+#include "platform/core/atomic_shared.h"
 
 namespace lodestone {
 
@@ -78,7 +79,7 @@ private:
             if (list_.compare_exchange_weak(current, replacement)) return;
         }
     }
-    std::atomic<std::shared_ptr<const List>> list_;
+    ls::AtomicShared<const List> list_;
 };
 
 class EventManager {

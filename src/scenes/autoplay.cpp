@@ -92,14 +92,15 @@ void installMatchWatcher(ls::Engine& engine, const GameOptions& options, int fir
         std::string error;
         try {
             const std::string line = matchReportLine(engine, static_cast<int>(outcome), rankPoints) + '\n';
-            std::FILE* out = std::fopen(report.c_str(), "a");
+            const bool toStdout = report == "-";
+            std::FILE* out = toStdout ? stdout : std::fopen(report.c_str(), "a");
             if (!out) {
                 error = std::strerror(errno);
             } else {
                 const bool written = std::fwrite(line.data(), 1, line.size(), out) == line.size();
                 const bool flushed = std::fflush(out) == 0;
                 if (!written || !flushed) error = std::strerror(errno);
-                if (std::fclose(out) != 0 && error.empty()) error = std::strerror(errno);
+                if (!toStdout && std::fclose(out) != 0 && error.empty()) error = std::strerror(errno);
             }
         } catch (const std::exception& e) {
             error = e.what();

@@ -38,17 +38,18 @@ void addGameOptions(ls::CommandLine& cl, GameOptions& o) {
                   o.matches = static_cast<int>(n);
                   return std::string();
               });
-    cl.option("--report", "PATH", "append one JSON line per finished match", [&o](const std::string& v) {
-        if (v.empty()) return std::string("--report needs a file path");
-        o.report = v;
-        return std::string();
-    });
+    cl.option("--report", "PATH", "append one JSON line per finished match (- for standard output)",
+              [&o](const std::string& v) {
+                  if (v.empty()) return std::string("--report needs a file path or '-'");
+                  o.report = v;
+                  return std::string();
+              });
     cl.flag("--export-ads", o.exportAds, "print the ad sequence export (JSON) of the test bench and exit");
     cl.flag("--mute", o.mute, "no sound (headless runs never play any)");
 }
 
 std::string prepareRun(const GameOptions& options, const ls::AppOptions&, ls::RunChoices& choices) {
-    if (!options.report.empty()) {
+    if (!options.report.empty() && options.report != "-") {
         // Checked now, as the log is, rather than found out when the first match ends.
         std::FILE* report = std::fopen(options.report.c_str(), "a");
         if (!report) return "cannot open the report file '" + options.report + "': " + std::strerror(errno);

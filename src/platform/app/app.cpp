@@ -1,5 +1,6 @@
 #include "platform/app/app.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -7,15 +8,20 @@
 #include <system_error>
 
 #include "platform/app/app_info.h"
+#include "platform/app/browser.h"
+#include "platform/app/page_query.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#ifndef __EMSCRIPTEN__
 #include "platform/net/file_server.h"
+#endif
 #include "platform/services/service_hub.h"
 #include "platform/store/preference_store.h"
 
 namespace ls {
 
 namespace {
+#ifndef __EMSCRIPTEN__
 volatile std::sig_atomic_t gStop = 0;
 void onSignal(int) {
     gStop = 1;
@@ -32,16 +38,19 @@ public:
 private:
     Engine& engine_;
 };
+#endif
 
 }  // namespace
 
 void StoreCheckpoint::beforeSceneLoad() {
     PreferenceStore::current().checkpoint();
+    syncPersistentFiles();
 }
 
 namespace {
 int fail(const std::string& line, int status) {
     std::fprintf(stderr, "lodestone: %s\n", line.c_str());
+    endPage(status);
     return status;
 }
 
@@ -70,16 +79,27 @@ std::string openDefaultLogPath() {
     return log.string();
 }
 
-void runHeadless(Engine& engine, const AppOptions& options) {
+bool runHeadlessFrames(Engine& engine, const AppOptions& options, double budgetSeconds) {
     const double frame = engine.settings().fixedFrame;
-    while (!engine.quitRequested()) {
-        if (options.seconds && engine.runningTime() + frame * 0.5 > *options.seconds) break;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (engine.quitRequested()) return false;
+        if (options.seconds && engine.runningTime() + frame * 0.5 > *options.seconds) return false;
         engine.advanceFrame(frame);
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        if (spent.count() >= budgetSeconds) return true;
+    }
+}
+
+void runHeadless(Engine& engine, const AppOptions& options) {
+    while (runHeadlessFrames(engine, options, 1.0)) {
     }
 }
 
 int runApp(int argc, char** argv, const AppSetup& setup) {
-    ParseResult parsed = parseCommandLine(argc, argv, setup.addOptions);
+    // A page takes its options from its address: lodestone.html?scene=1&autoplay=1
+    ParseResult parsed = kInBrowser ? parsePageQuery(pageQuery(), setup.addOptions)
+                                    : parseCommandLine(argc, argv, setup.addOptions);
     if (!parsed.ok()) return fail(parsed.error, 2);
     const AppOptions& options = parsed.options;
     if (options.help) {
@@ -104,7 +124,10 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         if (std::string error = setup.prepareRun(options, choices); !error.empty()) return fail(error, 2);
     if (!options.bundleId.empty()) AppInfo::setBundleIdentifier(options.bundleId);
     if (setup.runInstead)
-        if (std::optional<int> status = setup.runInstead(options)) return *status;
+        if (std::optional<int> status = setup.runInstead(options)) {
+            endPage(*status);
+            return *status;
+        }
     services::ServiceSettings& ads = services::serviceSettings();
     ads.fill = options.adFill;
     ads.loadSeconds = options.adLoadSeconds;
@@ -118,10 +141,18 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     }
     AppInfo::setOpeningEnabled(!options.headless);
 
-    // The bundled promotion feeds, served on a port of our own unless another server was named.
-    std::unique_ptr<FileServer> feedServer;
+    // The bundled promotion feeds, served on a port of our own unless another server was named. A
+    // page fetches them from its own origin, where scripts/serve-web puts them.
+    std::shared_ptr<void> feedServerHold;  // lives until the last frame
+#ifdef __EMSCRIPTEN__
+    if (options.feedHost.empty())
+        AppInfo::setFeedHost(pageOrigin());
+    else
+        AppInfo::setFeedHost(options.feedHost == "none" ? std::string() : options.feedHost);
+#else
+    std::shared_ptr<FileServer> feedServer;
     if (options.feedHost.empty()) {
-        feedServer = std::make_unique<FileServer>(std::string(LODESTONE_SOURCE_DIR) + "/assets/feeds");
+        feedServer = std::make_shared<FileServer>(std::string(LODESTONE_SOURCE_DIR) + "/assets/feeds");
         if (feedServer->running()) {
             AppInfo::setFeedHost(feedServer->address());
         } else {
@@ -131,6 +162,8 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     } else {
         AppInfo::setFeedHost(options.feedHost == "none" ? std::string() : options.feedHost);
     }
+    feedServerHold = feedServer;
+#endif
 
     if (!options.profile.empty())
         PreferenceStore::open(options.profile);
@@ -145,37 +178,56 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     settings.headless = options.headless;
     settings.seeded = options.seed.has_value();
     settings.seed = options.seed.value_or(0);
-    int status = 0;
-    {
-        Engine engine(settings);
-        engine.system<SignalWatch>();
-        engine.system<StoreCheckpoint>();
-        gStop = 0;  // a signal from an earlier run in this process has been dealt with
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
-        if (setup.beforeFirstScene) setup.beforeFirstScene(engine, options);
+    // On the heap: in a browser the frames run after this function has returned to the page.
+    auto engine = std::make_shared<Engine>(settings);
+    engine->system<StoreCheckpoint>();
+#ifndef __EMSCRIPTEN__
+    engine->system<SignalWatch>();
+    gStop = 0;  // a signal from an earlier run in this process has been dealt with
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+#endif
+    if (setup.beforeFirstScene) setup.beforeFirstScene(*engine, options);
 
-        const SceneInfo* first = engine.scenes().find(options.scene);
-        if (first) {
-            engine.buildScene(*first);
-        } else if (options.scene == 0 && engine.scenes().count() == 0) {
-            engine.buildScene([](Engine&) {});  // nothing registered: an empty first scene
-        } else {
-            PreferenceStore::close();
-            PreferenceStore::setFallbackNotice(nullptr);
-            return fail("there is no scene with build index " + std::to_string(options.scene), 2);
-        }
-
-        if (options.headless)
-            runHeadless(engine, options);
-        else
-            status = runWindowed(engine, options);
-        // Every way out ends here: let the scenes save what they keep on the way out.
-        engine.closeScenes();
+    const SceneInfo* first = engine->scenes().find(options.scene);
+    if (first) {
+        engine->buildScene(*first);
+    } else if (options.scene == 0 && engine->scenes().count() == 0) {
+        engine->buildScene([](Engine&) {});  // nothing registered: an empty first scene
+    } else {
+        engine.reset();
+        PreferenceStore::close();
+        PreferenceStore::setFallbackNotice(nullptr);
+        return fail("there is no scene with build index " + std::to_string(options.scene), 2);
     }
-    PreferenceStore::close();
-    PreferenceStore::setFallbackNotice(nullptr);
-    return status != 0 ? status : exitStatus();
+
+    FrameLoop loop;
+    std::shared_ptr<WindowedRun> windowed;
+    if (options.headless) {
+        // Batches of fixed frames; a browser gets its page back between batches.
+        loop.frame = [engine, options] { return runHeadlessFrames(*engine, options, 0.012); };
+    } else {
+        windowed = std::make_shared<WindowedRun>(*engine, options);
+        loop.frame = [windowed] { return windowed->frame(); };
+    }
+    loop.finish = [engine, windowed, keep = feedServerHold]() mutable {
+        const int status = windowed ? windowed->end() : 0;
+        // Every way out ends here: let the scenes save what they keep on the way out.
+        engine->closeScenes();
+        windowed.reset();
+        engine.reset();
+        keep.reset();
+        PreferenceStore::close();
+        PreferenceStore::setFallbackNotice(nullptr);
+        syncPersistentFiles();
+        return status != 0 ? status : exitStatus();
+    };
+    if (windowed && !windowed->begin()) {
+        const int status = loop.finish();
+        endPage(status);
+        return status;
+    }
+    return runFrameLoop(std::move(loop));
 }
 
 }  // namespace ls

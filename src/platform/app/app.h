@@ -2,6 +2,7 @@
 // The application: parses the command line, sets up the log and the store, registers the game's
 // scenes and runs the frame loop, in a window or headless.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -62,7 +63,30 @@ std::string openDefaultLogPath();
 // The headless loop: fixed 1/60 s frames until --seconds of running time or a quit request.
 void runHeadless(Engine& engine, const AppOptions& options);
 
-// The windowed loop (platform/app/window.cpp). Returns the exit status.
+// Runs headless frames until about `budgetSeconds` of real time have passed; false once the run
+// is over (--seconds reached or a quit requested).
+bool runHeadlessFrames(Engine& engine, const AppOptions& options, double budgetSeconds);
+
+// The windowed run in steps (platform/app/window.cpp), so that either a loop here or the browser's
+// animation frames can drive it. begin() opens the window (false on failure); frame() runs one
+// frame and says whether to go on; end() closes the window and gives the exit status.
+class WindowSystem;
+class WindowedRun {
+public:
+    WindowedRun(Engine& engine, const AppOptions& options);
+    bool begin();
+    bool frame();
+    int end();
+
+private:
+    Engine& engine_;
+    AppOptions options_;
+    WindowSystem* window_ = nullptr;
+    std::uint64_t first_ = 0, last_ = 0, frames_ = 0;
+    int status_ = 0;
+};
+
+// The windowed loop: begin, frames until the end, end. Returns the exit status.
 int runWindowed(Engine& engine, const AppOptions& options);
 
 }  // namespace ls

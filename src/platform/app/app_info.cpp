@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/app/browser.h"
 #include "platform/core/log.h"
 
 extern char** environ;
@@ -86,6 +87,11 @@ bool AppInfo::openUrl(std::string_view url) {
     state().opened.emplace_back(url);
     Log::platform().info("Opening " + std::string(url));
     if (!state().openingEnabled) return true;
+    if constexpr (kInBrowser) {
+        if (openInNewTab(std::string(url))) return true;
+        Log::platform().error("The browser refused to open a new tab");
+        return false;
+    }
     std::string arg(url);
     char prog[] = "xdg-open";
     char* argv[] = {prog, arg.data(), nullptr};

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/app/app.h"
+#include "platform/app/browser.h"
 #include "platform/app/demo_scene.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
@@ -409,67 +410,98 @@ void WindowSystem::draw() {
     SDL_GL_SwapWindow(window_);
 }
 
-int runWindowed(Engine& engine, const AppOptions& options) {
-    if (engine.headless()) {
+WindowedRun::WindowedRun(Engine& engine, const AppOptions& options) : engine_(engine), options_(options) {}
+
+bool WindowedRun::begin() {
+    if (engine_.headless()) {
         std::fprintf(stderr, "lodestone: a windowed run needs an engine made with headless off\n");
-        return 1;
+        status_ = 1;
+        return false;
     }
-    WindowSystem& window = engine.system<WindowSystem>();
+    WindowSystem& window = engine_.system<WindowSystem>();
     std::string error;
     WindowSettings ws;
-    if (options.windowWidth > 0) {
-        ws.width = options.windowWidth;
-        ws.height = options.windowHeight;
+    if (options_.windowWidth > 0) {
+        ws.width = options_.windowWidth;
+        ws.height = options_.windowHeight;
     }
     if (!window.open(ws, &error)) {
         std::fprintf(stderr, "lodestone: %s\n", error.c_str());
-        return 1;
+        status_ = 1;
+        return false;
     }
+    window_ = &window;
     // Sound is for windowed runs only; without a device (or when the run is silent) it stays off.
     {
         std::string why;
         if (!Audio::open(&why)) Log::platform().info("No sound: " + why);
     }
-    if (!engine.findObjectOfType<Camera>(true)) {
+    if (!engine_.findObjectOfType<Camera>(true)) {
         Log::platform().info("No camera in the first scene; showing the fallback demo scene");
-        buildDemoScene(engine);
+        buildDemoScene(engine_);
     }
-    if (!options.screenshot.empty())
-        window.scheduleScreenshot(options.screenshot, options.screenshotAt.value_or(0));
+    if (!options_.screenshot.empty())
+        window_->scheduleScreenshot(options_.screenshot, options_.screenshotAt.value_or(0));
+    last_ = first_ = SDL_GetPerformanceCounter();
+    return true;
+}
 
+bool WindowedRun::frame() {
+    if (engine_.quitRequested()) return false;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    constexpr double kPacedFrame = 1.0 / 60.0;
-    // Without focus, or with game time stopped (a pause, an end panel), nothing moves but the UI:
-    // a few frames a second keep it answering without spending a core on it.
-    constexpr double kIdleFrame = 1.0 / 15.0;
-    while (!engine.quitRequested()) {
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const double dt = static_cast<double>(now - last) / frequency;
-        last = now;
-        engine.advanceFrame(dt);
-        if (!window.screenshotError().empty()) break;
-        if (options.seconds && engine.runningTime() >= *options.seconds) break;
-        const bool idle = engine.paused() || engine.timeScale() == 0;
-        if (idle || !window.vsyncOn()) {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double dt = static_cast<double>(now - last_) / frequency;
+    last_ = now;
+    engine_.advanceFrame(dt);
+    ++frames_;
+    if (!window_->screenshotError().empty()) return false;
+    if (options_.seconds && engine_.runningTime() >= *options_.seconds) return false;
+    // In a browser the page's animation frames pace the loop; sleeping there would stall the page.
+    if constexpr (!kInBrowser) {
+        constexpr double kPacedFrame = 1.0 / 60.0;
+        // Without focus, or with game time stopped (a pause, an end panel), nothing moves but the
+        // UI: a few frames a second keep it answering without spending a core on it.
+        constexpr double kIdleFrame = 1.0 / 15.0;
+        const bool idle = engine_.paused() || engine_.timeScale() == 0;
+        if (idle || !window_->vsyncOn()) {
             const double budget = idle ? kIdleFrame : kPacedFrame;
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
             if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
         }
     }
+    return !engine_.quitRequested();
+}
 
-    int status = 0;
-    if (!window.screenshotError().empty()) {
-        std::fprintf(stderr, "lodestone: %s\n", window.screenshotError().c_str());
-        status = 1;
-    } else if (!options.screenshot.empty() && !window.screenshotTaken()) {
+int WindowedRun::end() {
+    if (!window_) return status_;
+    const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - first_) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+    if (frames_ > 0 && seconds > 0) {
+        char line[96];
+        std::snprintf(line, sizeof line, "Drew %llu frames in %.1f s (%.1f a second)",
+                      static_cast<unsigned long long>(frames_), seconds, static_cast<double>(frames_) / seconds);
+        Log::platform().info(line);
+    }
+    if (!window_->screenshotError().empty()) {
+        std::fprintf(stderr, "lodestone: %s\n", window_->screenshotError().c_str());
+        status_ = 1;
+    } else if (!options_.screenshot.empty() && !window_->screenshotTaken()) {
         std::fprintf(stderr, "lodestone: no screenshot was taken: the run ended before %.2f s\n",
-                     options.screenshotAt.value_or(0));
-        status = 1;
+                     options_.screenshotAt.value_or(0));
+        status_ = 1;
     }
     Audio::close();
-    window.close();
-    return status;
+    window_->close();
+    window_ = nullptr;
+    return status_;
+}
+
+int runWindowed(Engine& engine, const AppOptions& options) {
+    WindowedRun run(engine, options);
+    if (run.begin())
+        while (run.frame()) {
+        }
+    return run.end();
 }
 
 }  // namespace ls

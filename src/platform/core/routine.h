@@ -9,11 +9,12 @@
 //   co_await otherRoutine();              runs it to its end first
 // An exception escaping a routine is logged as an error and ends that routine only.
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "platform/core/coroutine.h"
 
 namespace ls {
 
@@ -64,17 +65,17 @@ public:
         Engine* engine = nullptr;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
 
         struct Awaiter {
             bool ready;
             bool await_ready() const noexcept { return ready; }
-            void await_suspend(std::coroutine_handle<>) const noexcept {}
+            void await_suspend(coro::coroutine_handle<>) const noexcept {}
             void await_resume() const noexcept {}
         };
 
@@ -105,7 +106,7 @@ public:
         Awaiter await_transform(Routine&& child);
     };
 
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}

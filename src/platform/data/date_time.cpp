@@ -70,8 +70,8 @@ bool readNumber(std::string_view text, std::size_t pos, std::size_t count, int& 
 DateTime DateTime::now() {
     using namespace std::chrono;
     const auto sinceEpoch = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
-    const std::int64_t unix = floorDiv(sinceEpoch, 100);
-    return fromUnixTicks(unix, localOffsetMinutesAt(unix + kUnixEpochTicks));
+    const std::int64_t unixTicks = floorDiv(sinceEpoch, 100);
+    return fromUnixTicks(unixTicks, localOffsetMinutesAt(unixTicks + kUnixEpochTicks));
 }
 
 DateTime DateTime::fromUtcTicks(std::int64_t utcTicks, std::int32_t offsetMinutes) {

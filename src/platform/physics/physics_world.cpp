@@ -13,7 +13,7 @@ using namespace physics_detail;
 
 // ---------------------------------------------------------------- PhysicsWorld
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld(Engine&) : impl_(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 

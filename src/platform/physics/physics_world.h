@@ -87,7 +87,6 @@ public:
     struct Impl;
 
 private:
-    Engine& engine_;
     Vec3 gravity_{0, kDefaultGravity, 0};
     std::uint64_t steps_ = 0;
     std::unique_ptr<Impl> impl_;

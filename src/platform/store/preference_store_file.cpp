@@ -1,6 +1,7 @@
 // Opening the store: the data folder, a file checked as ours (moved aside when damaged), and the
 // fall back to memory when the file cannot be used.
 
+#include "platform/app/browser.h"
 #include "platform/store/preference_store.h"
 
 #include <pwd.h>
@@ -203,6 +204,8 @@ PreferenceStore::~PreferenceStore() {
 }
 
 std::string PreferenceStore::dataFolder() {
+    // A page has no user folder; its persistent folder survives reloads.
+    if (const std::string kept = persistentFolder(); !kept.empty()) return kept;
     fs::path base;
     // Per XDG, a relative XDG_DATA_HOME is invalid and ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/data/parse_number.h"
+
 namespace ls {
 
 namespace {
@@ -116,8 +118,7 @@ std::vector<TextRun> parseRichText(std::string_view text, const TextStyle& base,
         if (t.starts_with("size=")) {
             std::string_view v = unquote(tag.substr(5));
             float n = 0;
-            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (ec != std::errc() || p != v.data() + v.size() || !(n > 0)) return false;
+            if (!parseWholeFloat(v, n) || !(n > 0)) return false;
             sizes.push_back(std::min(n, 1000.0f));
             return true;
         }
