@@ -45,6 +45,7 @@ ColliderRec* PhysicsWorld::Impl::resolve(const btCollisionObject* obj, int index
     if (!p) return nullptr;
     if (p->collider) return p->collider;
     if (!p->body) return nullptr;
+    if (p->body->direct) return p->body->solids.front();
     const btCompoundShape& cs = *p->body->compound;
     if (index >= 0 && index < cs.getNumChildShapes())
         return static_cast<ColliderRec*>(cs.getChildShape(index)->getUserPointer());
