@@ -2,8 +2,12 @@
 // What the game's options add to a run: the match report and the autoplay bot that plays from the
 // menu to the match and back.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "match/ai_script.h"
+#include "match/attractor_object_script.h"
 #include "platform/core/engine.h"
 #include "scenes/game_options.h"
 
@@ -28,8 +32,20 @@ public:
     void update() override;
     std::string_view typeName() const override { return "AutoplayBot"; }
 
+    // What the bot weighs up: the scene's metal and opponents in the order a find lists them, kept
+    // until an object is made or destroyed (inactive ones are passed over where they are used).
+    struct Targets {
+        std::vector<ls::Ref<AttractorObjectScript>> metal;
+        std::vector<ls::Ref<AI_Script>> opponents;
+        std::size_t objectCount = 0;
+        std::uint64_t lastCreated = 0;
+        bool listed = false;
+        void refresh(ls::Engine& engine);
+    };
+
     // The direction the bot steers the player this frame (length at most 1).
     static ls::Vec2 chooseDirection(ls::Engine& engine);
+    static ls::Vec2 chooseDirection(ls::Engine& engine, Targets& targets);
 
 private:
     void playMatch();
@@ -40,6 +56,7 @@ private:
     double retargetIn_ = 0;
     ls::Vec2 heading_{0};
     ls::Ref<ls::Joystick> stick_;
+    Targets targets_;
 };
 
 }  // namespace lodestone
