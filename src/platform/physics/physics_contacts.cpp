@@ -57,8 +57,11 @@ void PhysicsWorld::Impl::gatherPoints() {
     keys.clear();
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
-        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int k = m->getNumContacts();
+        // A trigger pair needs only this step's nearest point, which its pair algorithm makes afresh
+        // each step: its points are dropped once read, so Bullet neither refreshes nor matches them.
+        const bool trigger = !m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse();
         for (int j = 0; j < k; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             ColliderRec* a = resolve(m->getBody0(), p.m_index0);
@@ -82,6 +85,7 @@ void PhysicsWorld::Impl::gatherPoints() {
             rp.distance = p.getDistance();
             keys.push_back({rp.a->serial, rp.b->serial, static_cast<std::uint32_t>(points.size() - 1)});
         }
+        if (trigger && k > 0) m->clearManifold();
     }
     std::sort(keys.begin(), keys.end(), [](const PointKey& x, const PointKey& y) {
         if (x.lo != y.lo) return x.lo < y.lo;

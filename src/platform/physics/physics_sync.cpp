@@ -104,6 +104,11 @@ PhysicsWorld::Impl::Impl() {
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // A moving box is re-fitted with room ahead of it, half its size in the direction it moves, so a
+    // magnet or sensor that has just been re-fitted goes a few steps before the tree must be walked
+    // for it again (measured on a whole headless match: a fifth fewer instructions than none; 0.25
+    // and 1 did less well).
+    broadphase.setVelocityPrediction(0.5f);
     touches.fill(LayerMask::kAll);
     seenLayerChanges = GameObject::layerChanges();
     gCompoundChildShapePairCallback = childPairAllowed;
