@@ -5,6 +5,7 @@
 
 #include "ads/fb_interstitial_ad.h"
 #include "ads/fb_rewarded_video_ad.h"
+#include "ads/reward_button.h"
 #include "platform/app/app_info.h"
 #include "platform/core/log.h"
 #include "platform/services/analytics.h"
@@ -115,6 +116,7 @@ void TruminSdk::start() {
         AppEvents::Init();
         initFB = true;
     }
+    FindRewardedButtons();
 }
 
 // ---------------------------------------------------------------- initialisation
@@ -374,9 +376,47 @@ void TruminSdk::initRewPriority() {
     }
 }
 
-// The reward buttons are not in this build yet: the reward step logs and resumes the poll.
+void TruminSdk::FindRewardedButtons() {
+    Debug::log("Finding rewarded buttons");
+    rewardButtons.clear();
+    for (RewardButton* b : engine().findObjectsOfType<RewardButton>()) rewardButtons.emplace_back(b);
+    checkAgain = false;
+}
+
+void TruminSdk::update() {
+    // A copy that is destroying itself does not poll.
+    if (_instance.get() != this || checkAgain || !isRewAvailable()) return;
+    checkAgain = true;
+    for (const auto& b : rewardButtons) RewardButton::enableMe(b);
+}
+
+bool TruminSdk::isRewAvailable() {
+    if (adMob->rewardBasedVideo && adMob->rewardBasedVideo->IsLoaded()) {
+        Debug::log("Checking isAdmobRew available");
+        return true;
+    }
+    if (networkc::Advertisement::IsReady(kRewardedPlacement)) {
+        Debug::log("Checking isUnityRew available");
+        return true;
+    }
+    return false;
+}
+
+void TruminSdk::showRewPriority(RewardButton* rewardCaller) {
+    rewardCallerReference = rewardCaller;
+    if (adMob->rewardBasedVideo && adMob->rewardBasedVideo->IsLoaded()) {
+        Debug::log("showing isAdmobRew available");
+        ShowAdmobRewardedVideo();
+    } else if (networkc::Advertisement::IsReady(kRewardedPlacement)) {
+        Debug::log("showing isUnityRew available");
+        ShowUnityRewardedAd();
+    }
+}
+
 void TruminSdk::rewardedCompletedSuccessfulyGiveReward() {
     Debug::log("any network Completed! give me reward: ");
+    if (RewardButton* caller = rewardCallerReference.get()) caller->Rewarded();
+    for (const auto& b : rewardButtons) RewardButton::disableMe(b);
     checkAgain = false;
 }
 

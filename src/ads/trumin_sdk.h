@@ -17,6 +17,7 @@
 namespace lodestone {
 
 class CrossPromo;
+class RewardButton;
 class FBInterstitialAd;
 class FBRewardedVideoAd;
 
@@ -106,11 +107,16 @@ public:
     ls::Ref<FBRewardedVideoAd> fbRewardedVideoAd;
     AdNetwork currNetwork = AdNetwork::EMPTY;
     AdSequence RewPriority;
-    bool checkAgain = false;
+    // The reward buttons found last; handles, since a scene change destroys its buttons.
+    std::vector<ls::Ref<RewardButton>> rewardButtons;
+    bool checkAgain = false;                      // the buttons are offered and the poll paused
+    ls::Ref<RewardButton> rewardCallerReference;  // the last button that asked; never cleared
 
     // --- engine hooks ---
     void onEnable() override;
     void start() override;
+    // The reward-button poll.
+    void update() override;
     std::string_view typeName() const override { return "TruminSdk"; }
 
     // --- offered to the game ---
@@ -145,6 +151,10 @@ public:
 
     // --- the rewarded path ---
     void initRewPriority();
+    void FindRewardedButtons();
+    // Network A's rewarded video loaded, or else network C's rewarded placement ready.
+    bool isRewAvailable();
+    void showRewPriority(RewardButton* rewardCaller);
     void rewardedCompletedSuccessfulyGiveReward();
     void HandleShowResult(ls::services::networkc::ShowResult result);
     bool isUnityRewardedAvailable();

@@ -118,6 +118,7 @@ void GamePlayGUI::OnGameRestartButtonClick() {
 void GamePlayGUI::NotifyMatchEnded(MatchOutcome outcome, int rankPoints) {
     if (ended_) return;
     ended_ = true;
+    rankPoints_ = rankPoints;
     if (onMatchEnded) onMatchEnded(outcome, rankPoints);
 }
 

@@ -54,12 +54,15 @@ public:
     // Tells the match watcher (reports, the autoplay bot) that this match has ended; once per match.
     void NotifyMatchEnded(MatchOutcome outcome, int rankPoints = 0);
     bool matchEnded() const { return ended_; }
+    // What the ended match added to the rank, for the end panels.
+    int rankPointsAwarded() const { return rankPoints_; }
 
     // Set by the app to hear of every match's end.
     static inline std::function<void(MatchOutcome, int rankPoints)> onMatchEnded;
 
 private:
     bool ended_ = false;
+    int rankPoints_ = 0;
 };
 
 // "1st", "2nd", "3rd", "4th", ... "11th", "12th", "13th", "21st", "22nd", "23rd", ...

@@ -74,6 +74,12 @@ int DataManager::MaxKill() {
 void DataManager::MaxKill(int v) {
     writeInt("MaxKill", v);
 }
+int DataManager::SoundOn() {
+    return readInt("SoundOn", 1);
+}
+void DataManager::SoundOn(int v) {
+    writeInt("SoundOn", v);
+}
 
 void DataManager::AwardMatch(int rankPoints, bool firstInClassicMode) {
     ls::PreferenceStore::Batch batch;

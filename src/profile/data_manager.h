@@ -41,6 +41,9 @@ public:
     static void MaxPoints(int value);
     static int MaxKill();
     static void MaxKill(int value);
+    // The main menu's sound switch: 1 (the default) plays sound, 0 is silent. Key "SoundOn".
+    static int SoundOn();
+    static void SoundOn(int value);
 
     // Values that change together are saved together, so a kill or a power cut between them can
     // never leave the ladder half climbed.

@@ -58,16 +58,9 @@ ls::Routine CrossPromo::fetchRoutine() {
         co_return;
     }
     const ls::XmlDocument doc = ls::XmlDocument::LoadXml(download->text());
-    try {
-        ProcessGamesCount(doc.SelectNodes("games/count"));
-    } catch (const std::exception& e) {
-        ls::Debug::log(e.what(), this);
-    }
-    try {
-        ProcessGames(doc.SelectNodes("games/game"));
-    } catch (const std::exception& e) {
-        ls::Debug::log(e.what(), this);
-    }
+    feed::runSteps(
+        doc, this, [this](const auto& counts) { ProcessGamesCount(counts); },
+        [this](const auto& games) { ProcessGames(games); });
     network = true;
 }
 

@@ -61,6 +61,8 @@ public:
 
     // For tests and the mediator's log: whether a feed has been parsed, and what is picked.
     bool hasNetwork() const { return network; }
+    // Whether showTruminAds would show the panel now.
+    bool hasAdReady() const { return network && www && www->isDone(); }
     const std::string& currentLink() const { return link; }
     const std::string& currentTitle() const { return promoText; }
 

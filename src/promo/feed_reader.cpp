@@ -115,4 +115,19 @@ void RotatingPick::run(const std::vector<ls::XmlNode>& games) {
     }
 }
 
+void runSteps(const ls::XmlDocument& doc, const ls::Object* context,
+              const std::function<void(const std::vector<ls::XmlNode>&)>& countStep,
+              const std::function<void(const std::vector<ls::XmlNode>&)>& pickStep) {
+    try {
+        countStep(doc.SelectNodes("games/count"));
+    } catch (const std::exception& e) {
+        ls::Debug::log(e.what(), context);
+    }
+    try {
+        pickStep(doc.SelectNodes("games/game"));
+    } catch (const std::exception& e) {
+        ls::Debug::log(e.what(), context);
+    }
+}
+
 }  // namespace lodestone::feed

@@ -66,4 +66,10 @@ struct RotatingPick {
     void run(const std::vector<ls::XmlNode>& games);
 };
 
+// The two steps after a feed is loaded: the count step on "games/count", then the rotating pick on
+// "games/game". An error in either is logged with `context` and the other still runs.
+void runSteps(const ls::XmlDocument& doc, const ls::Object* context,
+              const std::function<void(const std::vector<ls::XmlNode>&)>& countStep,
+              const std::function<void(const std::vector<ls::XmlNode>&)>& pickStep);
+
 }  // namespace lodestone::feed

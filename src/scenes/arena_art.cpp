@@ -118,7 +118,7 @@ const Materials& materials() {
         facade.litWindow = Color(1.0f, 0.92f, 0.7f);
         x.building = ls::Material::create("Building", Color(1, 1, 1), ls::textures::buildingWindows(facade));
         x.buildingSeeThrough =
-            ls::Material::create("BuildingSeeThrough", Color(1, 1, 1, 0.28f), x.building->mainTexture);
+            ls::Material::create("BuildingSeeThrough", Color(0.85f, 0.92f, 1, 0.2f), x.building->mainTexture);
         x.buildingSeeThrough->transparent = true;
         x.road = ls::Material::create("Road", Color(1, 1, 1), ls::textures::roadMarkings());
         x.pavement = ls::Material::create(
@@ -131,6 +131,8 @@ const Materials& materials() {
         x.wall = ls::Material::create("Wall", Color(0.55f, 0.5f, 0.46f));
         x.opponent = ls::Material::create("Opponent", Color(1, 1, 1));
         x.plain = ls::Material::create("Plain", Color(1, 1, 1));
+        x.pickupRing = ls::Material::create("PickupRing", Color(0.35f, 1.0f, 0.45f));
+        x.pickupRing->unlit = true;
         x.awnings = {ls::textures::stripes(32, 32, 4, Color(0.9f, 0.2f, 0.2f), Color(1, 1, 1)),
                      ls::textures::stripes(32, 32, 4, Color(0.2f, 0.5f, 0.9f), Color(1, 1, 1)),
                      ls::textures::stripes(32, 32, 3, Color(0.2f, 0.7f, 0.3f), Color(1, 0.95f, 0.8f)),

@@ -16,7 +16,8 @@ struct Materials {
     ls::MaterialPtr building, buildingSeeThrough;
     ls::MaterialPtr road, pavement, grass, water, wall;
     ls::MaterialPtr opponent, field;
-    ls::MaterialPtr plain;  // untextured, vertex colours only
+    ls::MaterialPtr plain;       // untextured, vertex colours only
+    ls::MaterialPtr pickupRing;  // under metal the player can take now
     std::vector<ls::TexturePtr> awnings;
 };
 const Materials& materials();

@@ -6,6 +6,8 @@
 #include "frontend/loading_script.h"
 #include "match/game_manager.h"
 #include "match/game_play_gui.h"
+#include "profile/data_manager.h"
+#include "scenes/arena_feedback.h"
 #include "scenes/arena_layout.h"
 #include "scenes/screen_kit.h"
 
@@ -22,15 +24,18 @@ LabelStyle style(float size, ls::Color color = kText, ls::TextAnchor align = ls:
 }
 
 ls::GameObject& endPanel(ls::Engine& e, const std::string& name, ls::Transform& canvas,
-                         const std::string& title, ls::Color titleColor, float height, ls::Transform** box) {
+                         const std::string& title, ls::Color titleColor, float height, ls::Transform** box,
+                         ls::Text** summary) {
     auto& root = stretched(e, name, canvas);
     root.addComponent<ls::Image>()->setColor(ls::Color(0, 0, 0, 0.55f));
     ls::Image* b = panel(e, name + "Box", root.transform(), {kCenter, {0, 0}, {560, height}}, kPanel, 24);
     *box = &b->transform();
     label(e, name + "Title", **box, {kTop, {0, -20}, {520, 70}}, title,
           style(52, titleColor, ls::TextAnchor::MiddleCenter, true));
+    *summary = label(e, name + "Summary", **box, {kBottom, {0, 104}, {520, 70}}, "", style(26, kMuted));
+    // The restart leads back to the main menu, and says so.
     ls::Button* restart =
-        button(e, "RestartButton", **box, {kBottom, {0, 24}, {300, 72}}, "PLAY AGAIN", kAccent, 32);
+        button(e, "RestartButton", **box, {kBottom, {0, 24}, {300, 72}}, "MAIN MENU", kAccent, 32);
     restart->addListener([] {
         if (auto* gm = GameManager::instance.get()) gm->OnRestartButtonClick();
     });
@@ -50,7 +55,31 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
 
     ls::Canvas* hudCanvas = canvas(e, "HUDCanvas", 0);
     ls::Transform& c = hudCanvas->transform();
+    // On a portrait screen the top row is too narrow for three panels: the timer goes under the score.
+    auto* shape = hudCanvas->gameObject()->addComponent<ScreenShapeLayout>();
+    shape->canvas = hudCanvas;
     auto* gui = hudCanvas->gameObject()->addComponent<GamePlayGUI>();
+    auto* notices = hudCanvas->gameObject()->addComponent<MatchNotices>();
+
+    // The size-up label rises from below the middle and passes under the timer, never over it.
+    auto& sizeUpArea = element(e, "SizeUpArea", c, {kCenter, {0, -250}, {600, 90}});
+    ls::Text* sizeUp = label(e, "SizeUpText", sizeUpArea.transform(), {kCenter, {0, 0}, {600, 90}},
+                             "SIZE UP!", style(64, kAccent, ls::TextAnchor::MiddleCenter, true));
+    sizeUp->gameObject()->setActive(false);
+    gui->sizeUpText = sizeUp->gameObject();
+
+    // Name tags under everything else of the HUD's.
+    auto* tags = hudCanvas->gameObject()->addComponent<NameTags>();
+    for (int i = 0; i < 24; ++i) {
+        ls::Image* box = panel(e, "NameTag" + std::to_string(i), c, {kBottomLeft, {0, 0}, {120, 30}},
+                               ls::Color(0.05f, 0.07f, 0.12f, 0.6f), 10);
+        box->getComponent<ls::RectTransform>()->setPivot(kCenter);
+        ls::Text* t = label(e, "NameTagText", box->transform(), {kCenter, {0, 0}, {400, 30}}, "",
+                            style(tags->fontSize, kText, ls::TextAnchor::MiddleCenter, true));
+        t->setWrap(false);
+        box->gameObject()->setActive(false);
+        tags->tags.push_back({box->gameObject(), t});
+    }
 
     auto& hud = stretched(e, "HUD", c);
     gui->HUD = &hud;
@@ -60,18 +89,35 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
     board->gameObject()->addComponent<HUDScript>()->panelTransform = board->getComponent<ls::RectTransform>();
     label(e, "BoardTitle", board->transform(), {kTopLeft, {16, -8}, {280, 30}}, "LEADERBOARD",
           style(20, kAccent, ls::TextAnchor::MiddleLeft, true));
-    for (int i = 0; i < 5; ++i)
-        gui->pointList.emplace_back(label(e, "Row" + std::to_string(i), board->transform(),
-                                          {kTopLeft, {16, -44 - 40.0f * static_cast<float>(i)}, {280, 36}},
-                                          "", style(24, kText, ls::TextAnchor::MiddleLeft)));
+    // Survival's board panel is shorter, so its rows sit closer.
+    const bool survival = DataManager::GameMode() != 0;
+    const float pitch = survival ? 26.0f : 40.0f, rowFont = survival ? 20.0f : 24.0f;
+    for (int i = 0; i < 5; ++i) {
+        ls::Text* row = label(e, "Row" + std::to_string(i), board->transform(),
+                              {kTopLeft, {16, -40 - pitch * static_cast<float>(i)}, {280, pitch - 2}}, "",
+                              style(rowFont, kText, ls::TextAnchor::MiddleLeft));
+        row->setWrap(false);  // a long name runs on, never into the next row
+        gui->pointList.emplace_back(row);
+    }
+    // The player's own place, under the board while it is outside the top five.
+    ls::Image* ownPlace = panel(e, "OwnPlace", hud.transform(),
+                                {kTopLeft, {16, -16 - (survival ? 175.0f : 250.0f) - 8}, {310, 40}},
+                                ls::Color(0.3f, 0.6f, 1.0f, 0.55f), 12);
+    notices->ownPlaceText = label(e, "OwnPlaceText", ownPlace->transform(), {kLeft, {16, 0}, {280, 36}}, "",
+                                  style(rowFont, kText, ls::TextAnchor::MiddleLeft));
+    notices->ownPlaceText->setWrap(false);
+    notices->ownPlacePanel = ownPlace->gameObject();
+    ownPlace->gameObject()->setActive(false);
 
     // Timer, top centre; its container is hidden in survival.
     ls::Image* timer = panel(e, "Timer", hud.transform(), {kTop, {0, -16}, {180, 64}}, kPanel);
+    shape->add(*timer->gameObject(), {kTopRight, {-96, -124}, {180, 64}});
     gui->timerText = label(e, "TimerText", timer->transform(), {kCenter, {0, 0}, {170, 60}}, "120",
                            style(40, kText, ls::TextAnchor::MiddleCenter, true));
 
     // Points and kills, top right.
-    ls::Image* score = panel(e, "Score", hud.transform(), {kTopRight, {-16, -16}, {330, 100}}, kPanel);
+    ls::Image* score = panel(e, "Score", hud.transform(), {kTopRight, {-100, -16}, {330, 100}}, kPanel);
+    shape->add(*score->gameObject(), {kTopRight, {-96, -16}, {280, 100}});
     gui->pointsText = label(e, "PointsText", score->transform(), {kTopRight, {-16, -8}, {300, 44}}, "0 pts",
                             style(30, kText, ls::TextAnchor::MiddleRight));
     label(e, "KillsCaption", score->transform(), {kBottomLeft, {16, 8}, {150, 40}}, "CAPTURES",
@@ -82,31 +128,77 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
     // Hints along the bottom.
     ls::Image* hints =
         panel(e, "IndicatorPanel", c, {kBottom, {0, 16}, {760, 48}}, ls::Color(0, 0, 0, 0.35f));
-    label(e, "Hint", hints->transform(), {kCenter, {0, 0}, {740, 44}},
-          "Drag to steer.  <color=#7fe08a>Green</color> fields are smaller than you, "
-          "<color=#ff6b5e>red</color> ones bigger.",
-          style(22));
+    shape->add(*hints->gameObject(), {kBottom, {0, 16}, {680, 76}});
+    ls::Text* hint =
+        label(e, "Hint", hints->transform(), {kCenter, {0, 0}, {740, 44}},
+              "Drag to steer.  <color=#7fe08a>Green</color>: smaller.  <color=#ff6b5e>Red</color>: bigger.  "
+              "<color=#ffd84a>Yellow</color>: your size.",
+              style(22));
+    shape->add(*hint->gameObject(), {kCenter, {0, 0}, {660, 72}});
     gui->IndicatorPanel = hints->gameObject();
+    notices->hint = hints->gameObject();
 
-    // The size-up label rises off the top of the screen.
-    ls::Text* sizeUp = label(e, "SizeUpText", c, {kCenter, {0, 0}, {600, 90}}, "SIZE UP!",
-                             style(64, kAccent, ls::TextAnchor::MiddleCenter, true));
-    sizeUp->gameObject()->setActive(false);
-    gui->sizeUpText = sizeUp->gameObject();
+    // "+N" where a pickup lands, and the notice of being caught.
+    auto* feedback = hudCanvas->gameObject()->addComponent<PickupFeedback>();
+    for (int i = 0; i < 6; ++i) {
+        ls::Text* t = label(e, "PickupPoints" + std::to_string(i), c, {kBottomLeft, {0, 0}, {160, 50}}, "",
+                            style(38, ls::Color(0.55f, 1, 0.6f, 1), ls::TextAnchor::MiddleCenter, true));
+        t->getComponent<ls::RectTransform>()->setPivot(kCenter);
+        t->gameObject()->setActive(false);
+        feedback->popups.emplace_back(t);
+    }
+    ls::Image* caught = panel(e, "CaughtPanel", c, {kCenter, {0, 150}, {520, 110}}, kPanel);
+    notices->caughtText = label(e, "CaughtText", caught->transform(), {kCenter, {0, 0}, {500, 100}}, "",
+                                style(32, kText, ls::TextAnchor::MiddleCenter, true));
+    notices->caughtPanel = caught->gameObject();
+    caught->gameObject()->setActive(false);
+
+    // Pause: a button in the top right corner opens a panel above the match.
+    auto* pause = hudCanvas->gameObject()->addComponent<PauseMenu>();
+    ls::Button* pauseButton =
+        button(e, "PauseButton", c, {kTopRight, {-16, -16}, {72, 72}}, "II", kPanelLight, 34);
+    pauseButton->addListener([ref = ls::Ref<PauseMenu>(pause)] {
+        if (auto* p = ref.get()) p->Open();
+    });
+    pause->pauseButton = pauseButton->gameObject();
+    {
+        ls::Canvas* pauseCanvas = canvas(e, "PauseCanvas", 9);
+        auto& root = stretched(e, "PausePanel", pauseCanvas->transform());
+        root.addComponent<ls::Image>()->setColor(ls::Color(0, 0, 0, 0.55f));
+        ls::Image* b = panel(e, "PauseBox", root.transform(), {kCenter, {0, 0}, {460, 330}}, kPanel, 24);
+        label(e, "PauseTitle", b->transform(), {kTop, {0, -20}, {420, 70}}, "PAUSED",
+              style(52, kText, ls::TextAnchor::MiddleCenter, true));
+        ls::Button* resume =
+            button(e, "ResumeButton", b->transform(), {kCenter, {0, -10}, {300, 72}}, "RESUME", kGood, 32);
+        resume->addListener([ref = ls::Ref<PauseMenu>(pause)] {
+            if (auto* p = ref.get()) p->Resume();
+        });
+        ls::Button* leave = button(e, "PauseMenuButton", b->transform(), {kBottom, {0, 28}, {300, 72}},
+                                   "MAIN MENU", kAccent, 32);
+        leave->addListener([ref = ls::Ref<PauseMenu>(pause)] {
+            if (auto* p = ref.get()) p->LeaveToMenu();
+        });
+        pause->panel = &root;
+        root.setActive(false);
+    }
 
     // End panels above everything.
     ls::Canvas* endCanvas = canvas(e, "EndCanvas", 10);
     ls::Transform& ec = endCanvas->transform();
     ls::Transform* box = nullptr;
 
-    gui->GameOverPanel = &endPanel(e, "GameOverPanel", ec, "GAME OVER", kBad, 330, &box);
-    gui->EatenByText = label(e, "EatenByText", *box, {kCenter, {0, 10}, {520, 50}}, "", style(30));
+    ls::Text* summary = nullptr;
+    gui->GameOverPanel = &endPanel(e, "GameOverPanel", ec, "GAME OVER", kBad, 360, &box, &summary);
+    notices->gameOverSummary = summary;
+    gui->EatenByText = label(e, "EatenByText", *box, {kCenter, {0, 30}, {520, 50}}, "", style(30));
 
-    gui->LevelClear = &endPanel(e, "LevelClear", ec, "LEVEL CLEAR!", kGood, 360, &box);
-    label(e, "WinnerCaption", *box, {kCenter, {0, 40}, {520, 40}}, "Winner", style(24, kMuted));
-    gui->playerWinText = label(e, "PlayerWinText", *box, {kCenter, {0, -4}, {520, 50}}, "", style(34));
+    gui->LevelClear = &endPanel(e, "LevelClear", ec, "LEVEL CLEAR!", kGood, 420, &box, &summary);
+    notices->levelClearSummary = summary;
+    label(e, "WinnerCaption", *box, {kCenter, {0, 70}, {520, 40}}, "Winner", style(24, kMuted));
+    gui->playerWinText = label(e, "PlayerWinText", *box, {kCenter, {0, 26}, {520, 50}}, "", style(34));
 
-    gui->TimeUpPanel = &endPanel(e, "TimeUpPanel", ec, "TIME UP!", kAccent, 560, &box);
+    gui->TimeUpPanel = &endPanel(e, "TimeUpPanel", ec, "TIME UP!", kAccent, 620, &box, &summary);
+    notices->timeUpSummary = summary;
     for (int i = 0; i < 5; ++i) {
         const float y = -100 - 54.0f * static_cast<float>(i);
         ls::Image* line = panel(e, "Standing" + std::to_string(i), *box, {kTop, {0, y}, {500, 46}},

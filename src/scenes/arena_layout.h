@@ -30,6 +30,8 @@ void applyCollisionMatrix(ls::PhysicsWorld& world);
 inline constexpr float kRoadsX[] = {-150, -90, -30, 30, 90, 150};
 inline constexpr float kRoadsZ[] = {-180, -120, -60, 0, 60, 120, 180};
 inline constexpr float kRoadWidth = 12;
+// The radius of a magnet's pull at scale 1 (its trigger sphere).
+inline constexpr float kPullRadius = 3.2f;
 // The city inside its walls.
 inline const ls::Vec2 kCityMin{-172, -202}, kCityMax{162, 192};
 inline const ls::Vec2 kPark{-60, 30}, kParkSize{46, 46};

@@ -28,7 +28,9 @@
 #include "platform/steering/steering.h"
 #include "profile/data_manager.h"
 #include "scenes/arena_art.h"
+#include "scenes/arena_feedback.h"
 #include "scenes/arena_layout.h"
+#include "scenes/arena_sounds.h"
 #include "scenes/assets.h"
 #include "scenes/scenes.h"
 
@@ -47,13 +49,14 @@ struct MetalKind {
     float colliderY;
 };
 
-// Points and levels chosen so that a good player climbs about 17 levels in a 120 s match.
+// Points and levels chosen so that a good player climbs about 17 levels in a 120 s match; the
+// small things a new magnet can take are the commonest, so some lie near every spawn point.
 const MetalKind kMetalKinds[] = {
-    {Kind::Can, 3, 0, 70, {0.6f, 0.6f, 0.6f}, 0.3f},
-    {Kind::Hydrant, 5, 0, 40, {0.6f, 0.9f, 0.6f}, 0.45f},
-    {Kind::Bench, 7, 1, 40, {2.0f, 1.0f, 0.6f}, 0.5f},
-    {Kind::Bike, 10, 3, 35, {0.7f, 1.1f, 1.4f}, 0.55f},
-    {Kind::Car, 18, 5, 45, {1.9f, 1.5f, 3.9f}, 0.75f},
+    {Kind::Can, 3, 0, 380, {0.6f, 0.6f, 0.6f}, 0.3f},
+    {Kind::Hydrant, 5, 0, 150, {0.6f, 0.9f, 0.6f}, 0.45f},
+    {Kind::Bench, 7, 1, 80, {2.0f, 1.0f, 0.6f}, 0.5f},
+    {Kind::Bike, 10, 3, 60, {0.7f, 1.1f, 1.4f}, 0.55f},
+    {Kind::Car, 18, 5, 60, {1.9f, 1.5f, 3.9f}, 0.75f},
     {Kind::Van, 30, 8, 25, {2.1f, 2.3f, 4.8f}, 1.15f},
     {Kind::Bus, 50, 11, 20, {2.6f, 3.2f, 9.6f}, 1.6f},
     {Kind::Container, 80, 13, 20, {2.6f, 2.7f, 6.2f}, 1.35f},
@@ -92,7 +95,8 @@ ls::GameObject& magnetBody(ls::Engine& e, ls::GameObject& root, ls::MaterialPtr 
     root.addComponent<ls::Rigidbody>(
         ls::RigidbodyDef{.mass = 1, .drag = 0.5f, .constraints = ls::kFreezeRotation});
     root.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.center = Vec3(0, 0, 0), .radius = 0.8f});
-    root.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 2.6f, .isTrigger = true});
+    root.addComponent<ls::SphereCollider>(
+        ls::SphereColliderDef{.radius = arena_layout::kPullRadius, .isTrigger = true});
     auto& model = e.createObject("Model", &root.transform());
     model.transform().setLocalScale(Vec3(1.7f));
     model.transform().setLocalPosition(Vec3(0, -0.35f, 0));
@@ -119,21 +123,23 @@ ls::Prefab opponentTemplate() {
             ls::GameObject& attach =
                 magnetBody(e, root, arena_art::materials().opponent, AI_Script::kEqual, &fx);
             auto* steer = root.addComponent<ls::SteeringBasics>();
-            steer->maxVelocity = 8.5f;
-            steer->maxAcceleration = 16;
+            // Opponent tuning: quick, far-sighted and travelling straight enough to cover the
+            // city, so the best of them stays in a race with a strong player.
+            steer->maxVelocity = 10.5f;
+            steer->maxAcceleration = 20;
             steer->turnSpeed = 8;
             steer->slowRadius = 3;
             steer->targetRadius = 0.3f;
             auto* wander = root.addComponent<ls::Wander>();
-            wander->wanderOffset = 3;
+            wander->wanderOffset = 5;
             wander->wanderRadius = 2;
-            wander->wanderRate = 0.6f;
+            wander->wanderRate = 0.3f;
             auto* ai = root.addComponent<AI_Script>();
             ai->MagnetEffect = fx;
             ai->ObjectParentTransform = &attach;
             auto& sensor = e.createObject("Sensor", &root.transform());
             sensor.setLayer(arena_layout::kSensorLayer);
-            sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 13, .isTrigger = true});
+            sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 24, .isTrigger = true});
             sensor.addComponent<ObjectFinderScript>();
             // A different skin per opponent keeps the crowd readable.
             auto* model = root.transform().find("Model");
@@ -146,6 +152,19 @@ ls::Prefab opponentTemplate() {
         }};
 }
 
+// The ring that marks metal the player can take now; hidden until PickupGlow shows it.
+void addPickupRing(ls::Engine& e, ls::GameObject& o, AttractorObjectScript* metal, float footprint) {
+    static const ls::MeshPtr mesh = ls::Mesh::torus(0.5f, 0.06f, 32, 6);
+    auto& ring = e.createObject("PickupRing", &o.transform());
+    ring.transform().setLocalPosition(Vec3(0, 0.08f, 0));
+    auto* r = addRenderer(ring, mesh, arena_art::materials().pickupRing);
+    r->visible = false;
+    auto* glow = o.addComponent<PickupGlow>();
+    glow->metal = metal;
+    glow->ring = r;
+    ring.transform().setLocalScale(Vec3(footprint + 1.0f));
+}
+
 ls::GameObject& metalObject(ls::Engine& e, const MetalKind& k, int variant, Vec3 pos, float yaw,
                             ls::Transform* parent) {
     auto& o = e.createObject(std::string("Metal"), parent);
@@ -156,6 +175,7 @@ ls::GameObject& metalObject(ls::Engine& e, const MetalKind& k, int variant, Vec3
     addRenderer(o, arena_art::metalMesh(k.kind, variant), arena_art::materials().metal, true);
     auto* a = o.addComponent<AttractorObjectScript>(k.points, k.requiredLevel);
     a->respawnTime = 10;
+    addPickupRing(e, o, a, std::max(k.colliderSize.x, k.colliderSize.z));
     return o;
 }
 
@@ -167,7 +187,8 @@ ls::Prefab scatterTemplate(Kind kind, int points, bool goneForGood) {
                           addRenderer(root,
                                       arena_art::metalMesh(kind, static_cast<int>(root.creationOrder() % 4)),
                                       arena_art::materials().metal, true);
-                          root.addComponent<AttractorObjectScript>(points, 0);
+                          auto* a = root.addComponent<AttractorObjectScript>(points, 0);
+                          addPickupRing(root.engine(), root, a, 0.8f);
                           if (goneForGood) root.addComponent<OnObjectDisable>();
                       }};
 }
@@ -223,7 +244,8 @@ void buildCity(ls::Engine& e, EnableBuildings& list, ls::Transform* city) {
         auto* check = o.addComponent<BuidlingCheck>();
         check->orignalMaterial = mats.building;
         check->transparentMaterial = mats.buildingSeeThrough;
-        auto* attract = o.addComponent<AttractorObjectScript>(150 + static_cast<int>(b.size.y) * 2,
+        // Worth a good haul but not a runaway: whoever reaches the buildings first stays catchable.
+        auto* attract = o.addComponent<AttractorObjectScript>(30 + static_cast<int>(b.size.y) / 2,
                                                               kBuildingsLevel + 1 + (index % 4));
         attract->setEnabled(false);
         list.buildings.emplace_back(attract);
@@ -302,6 +324,7 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
 
     auto& managerObject = e.createObject("GameManager");
     auto* manager = managerObject.addComponent<GameManager>();
+    managerObject.addComponent<MatchSounds>();
     auto& loose = e.createObject("OtherObjects");
     manager->otherObjectsTransform = &loose;
 
@@ -357,13 +380,20 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     follow->simpleObject = &offset;
     follow->target = &player;
     auto* seeThrough = cam.addComponent<CameraTransparentScript>();
-    seeThrough->rayCastDistance = 20;
+    // Long enough to reach the player from the farthest the camera backs off.
+    seeThrough->rayCastDistance = 90;
     seeThrough->hitLayer =
         ls::LayerMask::bit(arena_layout::kBuildingLayer) | ls::LayerMask::bit(arena_layout::kMetalLayer);
     seeThrough->transparentMaterial = arena_art::materials().buildingSeeThrough;
     seeThrough->origanlMaterial = arena_art::materials().building;
     seeThrough->SimplePorttransparentMaterial = arena_art::materials().metalSeeThrough;
     seeThrough->SimplePortoriganlMaterial = arena_art::materials().metal;
+    auto* sight = cam.addComponent<SightLine>();
+    sight->target = &player;
+    sight->buildingSeeThrough = arena_art::materials().buildingSeeThrough;
+    sight->buildingOriginal = arena_art::materials().building;
+    sight->metalSeeThrough = arena_art::materials().metalSeeThrough;
+    sight->metalOriginal = arena_art::materials().metal;
     auto& point = e.createObject("CameraPoint", &cam.transform());
     point.setTag("CameraPoint");
     point.transform().setLocalPosition(Vec3(0, 0, 12));

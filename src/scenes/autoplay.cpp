@@ -20,12 +20,14 @@
 #include "platform/ui/button.h"
 #include "platform/ui/joystick.h"
 #include "profile/data_manager.h"
+#include "scenes/arena_layout.h"
+#include "scenes/bench_bot.h"
+#include "scenes/scenes.h"
 
 namespace lodestone {
 
 namespace {
 constexpr double kSurvivalPatience = 240;  // game seconds
-constexpr float kPullRadius = 2.6f;        // the arena magnets' pull trigger at scale 1
 }  // namespace
 
 namespace {
@@ -70,9 +72,13 @@ std::string matchReportLine(ls::Engine& engine, int outcome, int rankPoints) {
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-void installMatchWatcher(ls::Engine& engine, const GameOptions& options) {
+void installMatchWatcher(ls::Engine& engine, const GameOptions& options, int firstScene) {
     AutoplayBot* bot = nullptr;
-    if (options.autoplay) {
+    if (options.autoplay && firstScene == kSdkDemoScene) {
+        auto& o = engine.createObject("Autoplay");
+        engine.dontDestroyOnLoad(&o);
+        o.addComponent<BenchBot>();
+    } else if (options.autoplay) {
         auto& o = engine.createObject("Autoplay");
         engine.dontDestroyOnLoad(&o);
         bot = o.addComponent<AutoplayBot>();
@@ -136,6 +142,8 @@ void AutoplayBot::update() {
             if (waited_ > 1.0 && pressButton("RestartButton")) waited_ = -1000;
             return;
         }
+        // A lost focus opens the pause panel; the bot plays on as a player would.
+        if (!engine().paused() && pressButton("ResumeButton")) return;
         playMatch();
         return;
     }
@@ -149,7 +157,11 @@ void AutoplayBot::playMatch() {
     ls::Joystick* stick = stick_.get();
     if (!player || !stick) return;
     retargetIn_ -= engine().deltaTime();
-    if (retargetIn_ <= 0) {
+    if (retargetIn_ <= 0 && wander) {
+        const float a = wanderRandom_.range(0.0f, 6.2831853f);
+        heading_ = ls::Vec2(std::cos(a), std::sin(a));
+        retargetIn_ = wanderPeriod;
+    } else if (retargetIn_ <= 0) {
         heading_ = chooseDirection(engine(), targets_);
         retargetIn_ = 0.2;
     }
@@ -198,7 +210,8 @@ ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine, Targets& targets) {
         const ls::Vec2 d = flat(metal->transform().position() - me);
         // Metal already inside the pull radius but not pulled entered it while the player was too
         // small: a pair begins only once, so it has to be left and entered again.
-        if (!metal->IsMagnetTrigger && glm::length(d) < kPullRadius * player->transform().localScale().x)
+        if (!metal->IsMagnetTrigger &&
+            glm::length(d) < arena_layout::kPullRadius * player->transform().localScale().x)
             continue;
         const float dist = std::max(1.0f, glm::length(d));
         const float score = static_cast<float>(metal->points + 1) / (dist * std::sqrt(dist));

@@ -9,7 +9,9 @@
 #include "match/ai_script.h"
 #include "match/attractor_object_script.h"
 #include "platform/core/engine.h"
+#include "platform/core/random.h"
 #include "scenes/game_options.h"
+#include "scenes/scenes.h"
 
 namespace ls {
 class Joystick;
@@ -17,8 +19,9 @@ class Joystick;
 
 namespace lodestone {
 
-// Installs the match watcher (reports, match count) and, with --autoplay, the bot.
-void installMatchWatcher(ls::Engine& engine, const GameOptions& options);
+// Installs the match watcher (reports, match count) and, with --autoplay, the bot: the test
+// bench's when the run starts on the bench (`firstScene`), else the one that plays matches.
+void installMatchWatcher(ls::Engine& engine, const GameOptions& options, int firstScene = kMenuScene);
 
 // One match's report line (JSON, no newline).
 std::string matchReportLine(ls::Engine& engine, int outcome, int rankPoints);
@@ -28,6 +31,10 @@ class AutoplayBot : public ls::Component {
 public:
     int matchesWanted = 1;
     int matchesEnded = 0;
+    // A newcomer's steering instead of the hunter's: a new random direction every wanderPeriod
+    // seconds, taking whatever it drives into.
+    bool wander = false;
+    double wanderPeriod = 2;
 
     void update() override;
     std::string_view typeName() const override { return "AutoplayBot"; }
@@ -55,6 +62,7 @@ private:
     int sceneLoadsSeen_ = -1;
     double retargetIn_ = 0;
     ls::Vec2 heading_{0};
+    ls::Random wanderRandom_{20261224};
     ls::Ref<ls::Joystick> stick_;
     Targets targets_;
 };

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/audio/audio.h"
 #include "platform/ui/utf8.h"
 #include "profile/data_manager.h"
+#include "scenes/ad_setup.h"
 #include "scenes/autoplay.h"
 #include "scenes/scenes.h"
 
@@ -41,6 +43,8 @@ void addGameOptions(ls::CommandLine& cl, GameOptions& o) {
         o.report = v;
         return std::string();
     });
+    cl.flag("--export-ads", o.exportAds, "print the ad sequence export (JSON) of the test bench and exit");
+    cl.flag("--mute", o.mute, "no sound (headless runs never play any)");
 }
 
 std::string prepareRun(const GameOptions& options, const ls::AppOptions&, ls::RunChoices& choices) {
@@ -50,6 +54,7 @@ std::string prepareRun(const GameOptions& options, const ls::AppOptions&, ls::Ru
         if (!report) return "cannot open the report file '" + options.report + "': " + std::strerror(errno);
         std::fclose(report);
     }
+    ls::Audio::setAllowed(!options.mute);
     // The bot's results never reach the player's profile.
     choices.profileInMemory = options.autoplay;
     choices.simulatedViewer = options.autoplay;
@@ -69,9 +74,10 @@ ls::AppSetup appSetup(GameOptions& game) {
     };
     setup.registerScenes = registerScenes;
     setup.applyProfileOptions = [&game](const ls::AppOptions&) { applyProfileOptions(game); };
-    setup.beforeFirstScene = [&game](ls::Engine& engine, const ls::AppOptions&) {
-        installMatchWatcher(engine, game);
+    setup.beforeFirstScene = [&game](ls::Engine& engine, const ls::AppOptions& app) {
+        installMatchWatcher(engine, game, app.scene);
     };
+    setup.runInstead = [&game](const ls::AppOptions&) { return exportAdsCommand(game); };
     return setup;
 }
 

@@ -15,9 +15,12 @@ struct GameOptions {
     bool autoplay = false;
     int matches = 1;
     std::string report;
+    bool exportAds = false;
+    bool mute = false;  // no sound: the audio device is never opened
 };
 
-// Declares --mode, --name, --autoplay, --matches and --report, read into `options`.
+// Declares --mode, --name, --autoplay, --matches, --report, --export-ads and --mute, read into
+// `options`.
 void addGameOptions(ls::CommandLine& commandLine, GameOptions& options);
 
 // Before the run starts: a --report file that cannot be opened stops it ("" when all is well); the

@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "ads/fb_interstitial_ad.h"
-#include "ads/fb_rewarded_video_ad.h"
-#include "ads/stay_awake.h"
-#include "ads/trumin_sdk.h"
 #include "frontend/character_selection.h"
 #include "frontend/loading_script.h"
 #include "frontend/main_menu_script.h"
@@ -23,6 +19,7 @@
 #include "profile/data_manager.h"
 #include "profile/timed_rewards.h"
 #include "promo/trumin_server_ads.h"
+#include "scenes/ad_setup.h"
 #include "scenes/assets.h"
 #include "scenes/promo_prefabs.h"
 #include "scenes/scenes.h"
@@ -74,10 +71,10 @@ const char* const kTips[] = {
     "Roll over loose metal to pull it in: every piece you catch makes your magnet bigger.",
     "The bigger you grow, the stronger your pull and the heavier the things you can lift.",
     "A red field means that magnet is larger than you. Keep away, or it captures you!",
-    "A green field means that magnet is smaller than you. Catch it for a big points bonus.",
+    "A green field means that magnet is smaller than you: touch it to capture it. Yellow is your size.",
     "Classic matches last 120 seconds: be top of the leaderboard when the timer runs out.",
     "Survival has no clock: stay free and outgrow every rival to clear the level.",
-    "Every match earns rank points. Fill the bar to climb from Beginner to Master.",
+    "Classic matches and survival wins earn rank points. Fill the bar to climb the ladder.",
     "New magnets unlock as you play. Open Skins to see what each one asks of you.",
 };
 
@@ -148,6 +145,7 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     s.nameField->fontSize = 30;
     s.nameField->setPlaceholder("Type your name");
     s.nameField->setCharacterLimit(16);
+    s.nameField->selectAllOnFocus = true;
 
     // Rank ladder, right.
     ls::Image* rankCard = screen::panel(e, "RankCard", t, {kRight, {-36, 70}, {340, 150}}, kCard);
@@ -171,7 +169,13 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     // Bottom row: skins, play, mode.
     s.skins = screen::button(e, "SkinsButton", t, {kBottom, {-340, 46}, {250, 92}}, "SKINS", kPurple, 34);
     s.play = screen::button(e, "PlayButton", t, {kBottom, {0, 36}, {360, 120}}, "PLAY", kPlay, 56);
-    s.mode = screen::button(e, "ModeButton", t, {kBottom, {340, 46}, {250, 92}}, "MODE", kBlue, 34);
+    s.mode = screen::button(e, "ModeButton", t, {kBottom, {340, 46}, {250, 92}}, "MODE", kBlue, 28);
+    s.mode->transform().find("Label")->gameObject()->addComponent<screen::ModeCaption>();
+    // The sound switch, top left (the promo icon has the top right).
+    ls::Button* sound =
+        screen::button(e, "SoundButton", t, {screen::kTopLeft, {24, -24}, {210, 60}}, "SOUND: ON", kGrey, 24);
+    sound->transform().find("Label")->gameObject()->addComponent<screen::SoundCaption>();
+    sound->addListener(&screen::SoundCaption::Toggle);
 
     // Another of the maker's games, top right, once its icon has arrived.
     buildPromoIcon(e, t);
@@ -208,6 +212,26 @@ void buildRankUpNotice(ls::Engine& e, ls::Transform& canvas, Screens& s) {
                   {44, kInk, TextAnchor::MiddleCenter, true});
     screen::label(e, "PopUpText", p->transform(), {kBottom, {0, 10}, {480, 38}}, "You climbed the ladder",
                   {26, kInk, TextAnchor::MiddleCenter});
+}
+
+// Escape on the main menu asks first.
+ls::GameObject& buildQuitConfirm(ls::Engine& e, ls::Transform& canvas, QuitOnEscape* escape) {
+    ls::GameObject& root = screen::stretched(e, "QuitConfirm", canvas);
+    root.addComponent<ls::Image>()->setColor(Color(0, 0, 0, 0.55f));
+    ls::Image* box = screen::panel(e, "QuitBox", root.transform(), {kCentre, {0, 0}, {520, 260}}, kCard, 24);
+    screen::label(e, "QuitTitle", box->transform(), {kTop, {0, -24}, {480, 60}}, "Quit the game?",
+                  {44, Color::white(), TextAnchor::MiddleCenter, true});
+    ls::Ref<QuitOnEscape> ref = escape;
+    screen::button(e, "StayButton", box->transform(), {kBottom, {-125, 30}, {220, 84}}, "STAY", kPlay, 34)
+        ->addListener([ref] {
+            if (auto* q = ref.get()) q->Stay();
+        });
+    screen::button(e, "QuitButton", box->transform(), {kBottom, {125, 30}, {220, 84}}, "QUIT", kGrey, 34)
+        ->addListener([ref] {
+            if (auto* q = ref.get()) q->Quit();
+        });
+    root.setActive(false);
+    return root;
 }
 
 void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, ls::GameObject& camera,
@@ -260,6 +284,19 @@ void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, l
                                          assets::characterTexture(i));
         model.addComponent<ls::MeshRenderer>(assets::magnetMesh(), skin)->castsBlobShadow = true;
         applyRule(*model.addComponent<CharacterBuyScript>(), d);
+        auto& padlock = e.createObject("Padlock", &model.transform());
+        padlock.transform().setLocalPosition(Vec3(0, 0.45f, 0.1f));
+        padlock.transform().setLocalScale(Vec3(0.4f));
+        static const auto padlockLook = [] {
+            auto m = ls::Material::create("Padlock");
+            m->unlit = true;
+            return m;
+        }();
+        padlock.addComponent<ls::MeshRenderer>(screen::padlockMesh(), padlockLook);
+        auto* look = model.addComponent<screen::LockedLook>();
+        look->character = model.getComponent<CharacterBuyScript>();
+        look->padlock = &padlock;
+        look->skin = skin;
         cs->players.emplace_back(model.getComponent<CharacterBuyScript>());
     }
 
@@ -316,47 +353,6 @@ void buildLoadingScreen(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     root.setActive(false);
 }
 
-// The ad mediator with its network B adapters as children, so they survive with it. Every id is a
-// placeholder test value; the real ones belong to the store builds' settings.
-void buildAdMediator(ls::Engine& e) {
-    ls::GameObject& root = e.createObject("TruminSdk");
-    auto* sdk = root.addComponent<TruminSdk>();
-    // Network A first, network B as its fallback, and the house interstitial last: it always
-    // counts as shown, so nothing after it would ever be tried.
-    AdSequence restart;
-    restart.adSequence = {AdNetwork::ADMOBINTERSTITIAL, AdNetwork::FBInterstitial,
-                          AdNetwork::TRUMININTERSTITIAL};
-    restart.skipFirst = true;
-    sdk->adSequences = {restart};
-    sdk->RewPriority.adSequence = {AdNetwork::ADMOBREWARDEDVIDEO, AdNetwork::UnityRewardedVideo};
-    sdk->admobBanner = false;
-    sdk->admobBannerPosition = 1;
-    sdk->gpMoreFunURL = "https://example.com/lodestone/more-games";
-    sdk->gpAdmobAppID = "ca-app-pub-0000000000000000~0000000000";
-    sdk->gpAdmobBannerID = "ca-app-pub-0000000000000000/0000000001";
-    sdk->gpAdmobInterstitialID = "ca-app-pub-0000000000000000/0000000002";
-    sdk->gpAdmobRewardedID = "ca-app-pub-0000000000000000/0000000003";
-    sdk->gpUnityAdsID = "0000000";
-    sdk->gpFbInterstitialID = "000000000000000_000000000000001";
-    sdk->gpFbRewardedID = "000000000000000_000000000000002";
-    sdk->aSMoreFunURL = sdk->gpMoreFunURL;
-    sdk->aSRateUsURL = "https://example.com/lodestone/rate?id=";
-    sdk->aSAdmobAppID = sdk->gpAdmobAppID;
-    sdk->aSAdmobBannerID = sdk->gpAdmobBannerID;
-    sdk->aSAdmobInterstitialID = sdk->gpAdmobInterstitialID;
-    sdk->aSAdmobRewardedID = sdk->gpAdmobRewardedID;
-    sdk->aSUnityAdsID = sdk->gpUnityAdsID;
-    sdk->aSFbInterstitialID = sdk->gpFbInterstitialID;
-    sdk->aSFbRewardedID = sdk->gpFbRewardedID;
-    sdk->TruminCrossPromo = &truminCrossPromoPrefab();
-    sdk->fbInterstitialAd =
-        e.createObject("FBInterstitialAd", &root.transform()).addComponent<FBInterstitialAd>();
-    sdk->fbRewardedVideoAd =
-        e.createObject("FBRewardedVideoAd", &root.transform()).addComponent<FBRewardedVideoAd>();
-
-    e.createObject("StayAwake").addComponent<StayAwake>();
-}
-
 void build(ls::Engine& e) {
     // The profile first, so its instance exists before anyone reads it.
     e.createObject("DataManager").addComponent<DataManager>();
@@ -399,11 +395,28 @@ void build(ls::Engine& e) {
     ls::GameObject& canvasObj = e.createObject("MainCanvas");
     auto* canvas = canvasObj.addComponent<ls::Canvas>();
     canvas->setReferenceResolution(Vec2(1280, 720));
-    canvas->setMatchWidthOrHeight(0.5f);
+    canvas->setMatchShorterSide(true);
     ls::Transform& root = canvasObj.transform();
 
     Screens s;
     buildMainMenu(e, root, s);
+    {
+        // Portrait: the cards stack under the title and the side buttons sit above Play.
+        auto* shape = canvasObj.addComponent<screen::ScreenShapeLayout>();
+        shape->canvas = canvas;
+        ls::Transform& menu = s.mainMenu->transform();
+        const std::pair<const char*, screen::Place> portrait[] = {
+            {"Title", {kTop, {0, -190}, {700, 110}}},
+            {"Title Shadow", {kTop, {4, -194}, {700, 110}}},
+            {"Subtitle", {kTop, {0, -296}, {700, 40}}},
+            {"NameCard", {kTop, {0, -350}, {340, 150}}},
+            {"RankCard", {kBottom, {0, 300}, {340, 150}}},
+            {"SkinsButton", {kBottom, {-135, 180}, {250, 92}}},
+            {"ModeButton", {kBottom, {135, 180}, {250, 92}}},
+        };
+        for (const auto& [name, at] : portrait)
+            if (ls::Transform* t = menu.find(name)) shape->add(*t->gameObject(), at);
+    }
     buildModePanel(e, root, s);
     buildCharacterSelection(e, root, s, cam, player);
     buildLoadingScreen(e, root, s);
@@ -412,7 +425,9 @@ void build(ls::Engine& e) {
     // The menu runs its creation sequence when woken, after every screen above.
     ls::GameObject& controller = e.createObject("MainMenuScript");
     auto* m = controller.addComponent<MainMenuScript>();
-    controller.addComponent<QuitOnEscape>();
+    auto* escape = controller.addComponent<QuitOnEscape>();
+    escape->menu = m;
+    escape->confirmPanel = &buildQuitConfirm(e, root, escape);
     m->MainMenu = s.mainMenu;
     m->GameMode = s.gameMode;
     m->CharacterSelection = s.selection;

@@ -8,6 +8,7 @@ void registerScenes() {
     auto& r = ls::SceneRegistry::global();
     r.add({kMenuScene, "Menu", [](ls::Engine& e) { buildMenuScene(e); }});
     r.add({kArenaScene, "Arena", [](ls::Engine& e) { buildArenaScene(e); }});
+    r.add({kSdkDemoScene, "SdkDemo", [](ls::Engine& e) { buildSdkDemoScene(e); }});
 }
 
 }  // namespace lodestone

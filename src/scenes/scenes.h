@@ -9,6 +9,7 @@ namespace lodestone {
 
 inline constexpr int kMenuScene = 0;
 inline constexpr int kArenaScene = 1;
+inline constexpr int kSdkDemoScene = 2;
 
 // Adds every scene of the build to the engine's global registry.
 void registerScenes();
@@ -16,6 +17,7 @@ void registerScenes();
 // Scene builders (one file each).
 void buildMenuScene(ls::Engine& engine);
 void buildArenaScene(ls::Engine& engine);
+void buildSdkDemoScene(ls::Engine& engine);
 
 // The arena's crowd and clutter; the build uses the defaults, benchmarks scale them up.
 struct ArenaOptions {

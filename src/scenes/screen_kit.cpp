@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "frontend/character_selection.h"
+#include "profile/data_manager.h"
+#include "scenes/arena_sounds.h"
 #include "scenes/assets.h"
 
 namespace lodestone::screen {
@@ -15,6 +17,7 @@ ls::Canvas* canvas(ls::Engine& e, std::string name, int sortingOrder) {
     auto& o = e.createObject(std::move(name));
     auto* c = o.addComponent<ls::Canvas>();
     c->setSortingOrder(sortingOrder);
+    c->setMatchShorterSide(true);
     o.addComponent<ls::RectTransform>();
     return c;
 }
@@ -105,6 +108,70 @@ void CharacterCaption::update() {
     auto* t = getComponent<ls::Text>();
     auto* s = selection.get();
     if (t && s) t->setText(assets::characterName(s->currentPlayer));
+}
+
+void ModeCaption::update() {
+    // Stored 0 (the default) is the timed mode, anything else survival.
+    if (auto* t = getComponent<ls::Text>())
+        t->setText(DataManager::GameMode() == 0 ? "MODE\nCLASSIC" : "MODE\nSURVIVAL");
+}
+
+void SoundCaption::update() {
+    if (auto* t = getComponent<ls::Text>())
+        t->setText(DataManager::SoundOn() != 0 ? "SOUND: ON" : "SOUND: OFF");
+}
+
+void SoundCaption::Toggle() {
+    DataManager::SoundOn(DataManager::SoundOn() != 0 ? 0 : 1);
+    sounds::applySoundSetting();
+}
+
+void place(ls::GameObject& element, const Place& at) {
+    if (auto* rt = element.getComponent<ls::RectTransform>()) rt->place(at.anchor, at.position, at.size);
+}
+
+void ScreenShapeLayout::add(ls::GameObject& element, const Place& portraitPlace) {
+    Place now;
+    if (auto* rt = element.getComponent<ls::RectTransform>())
+        now = {rt->anchorMin(), rt->anchoredPosition(), rt->sizeDelta()};
+    entries.push_back({&element, now, portraitPlace});
+}
+
+void ScreenShapeLayout::update() {
+    const ls::Canvas* c = canvas.get();
+    if (!c) return;
+    const ls::Vec2 size = c->size();
+    const bool tall = size.y > size.x;
+    if (applied_ && tall == portrait_) return;
+    applied_ = true;
+    portrait_ = tall;
+    for (Entry& e : entries)
+        if (ls::GameObject* o = e.element.get()) place(*o, tall ? e.portrait : e.landscape);
+}
+
+void LockedLook::update() {
+    const CharacterBuyScript* c = character.get();
+    const bool locked = c && !c->isAvailable;
+    if (skin) skin->color = locked ? ls::Color(0.32f, 0.32f, 0.38f) : ls::Color::white();
+    ls::setActive(padlock, locked);
+}
+
+ls::MeshPtr padlockMesh() {
+    static const ls::MeshPtr mesh = [] {
+        auto m = std::make_shared<ls::Mesh>("Padlock");
+        const ls::Color gold(1.0f, 0.8f, 0.25f), dark(0.25f, 0.2f, 0.1f);
+        m->append(*ls::Mesh::box(ls::Vec3(0.8f, 0.6f, 0.3f)),
+                  glm::translate(ls::Mat4(1), ls::Vec3(0, 0.3f, 0)), gold);
+        m->append(*ls::Mesh::box(ls::Vec3(0.12f, 0.22f, 0.32f)),
+                  glm::translate(ls::Mat4(1), ls::Vec3(0, 0.32f, 0)), dark);
+        // The shackle: a torus stood upright above the body.
+        ls::Mat4 shackle = glm::translate(ls::Mat4(1), ls::Vec3(0, 0.62f, 0));
+        shackle = glm::rotate(shackle, glm::radians(90.0f), ls::Vec3(1, 0, 0));
+        m->append(*ls::Mesh::torus(0.26f, 0.07f, 20, 8), shackle, ls::Color(0.85f, 0.85f, 0.9f));
+        m->markChanged();
+        return m;
+    }();
+    return mesh;
 }
 
 }  // namespace lodestone::screen

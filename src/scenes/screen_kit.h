@@ -6,12 +6,15 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
 #include "platform/render/texture.h"
 #include "platform/ui/ui.h"
 
 namespace lodestone {
 class CharacterSelection;
-}
+class CharacterBuyScript;
+}  // namespace lodestone
 
 namespace lodestone::screen {
 
@@ -84,6 +87,58 @@ public:
     ls::Ref<CharacterSelection> selection;
     void update() override;
     std::string_view typeName() const override { return "CharacterCaption"; }
+};
+
+// The mode button's caption: the mode stored in the profile, so the button says what Play starts.
+class ModeCaption : public ls::Component {
+public:
+    void update() override;
+    std::string_view typeName() const override { return "ModeCaption"; }
+};
+
+// Moves elements between a landscape and a portrait place as the canvas changes shape.
+class ScreenShapeLayout : public ls::Component {
+public:
+    struct Entry {
+        ls::Ref<ls::GameObject> element;
+        Place landscape, portrait;
+    };
+    std::vector<Entry> entries;
+    ls::Ref<ls::Canvas> canvas;
+
+    // Gives `element` (placed for landscape already) a portrait place too.
+    void add(ls::GameObject& element, const Place& portrait);
+    void update() override;
+    std::string_view typeName() const override { return "ScreenShapeLayout"; }
+    bool portrait() const { return portrait_; }
+
+private:
+    bool portrait_ = false;
+    bool applied_ = false;
+};
+
+// Sets a rect to a place (anchor, pivot, position, size).
+void place(ls::GameObject& element, const Place& at);
+
+// A carousel model of a locked character: dimmed, with a padlock over it, until it unlocks.
+class LockedLook : public ls::Component {
+public:
+    ls::Ref<CharacterBuyScript> character;
+    ls::Ref<ls::GameObject> padlock;
+    std::shared_ptr<ls::Material> skin;
+
+    void update() override;
+    std::string_view typeName() const override { return "LockedLook"; }
+};
+// A small padlock model (body and shackle) for LockedLook.
+ls::MeshPtr padlockMesh();
+
+// The sound switch's caption, from the profile; Toggle() flips the switch and applies it.
+class SoundCaption : public ls::Component {
+public:
+    void update() override;
+    std::string_view typeName() const override { return "SoundCaption"; }
+    static void Toggle();
 };
 
 }  // namespace lodestone::screen

@@ -65,9 +65,10 @@ TEST_F(AdMobTest, RewardedEventsAreHandledOnceAndOnlyARewardedEventPays) {
         sequences = {sequence({A::ADMOBREWARDEDVIDEO})};
         rewPriority = sequence({A::ADMOBREWARDEDVIDEO});
         start();
-        EXPECT_THAT(log->lines(), ElementsAre("admob rewarded call back initialized once only",
-                                              "Requesting new reward based video",
-                                              "initializing RwPriority: ADMOBREWARDEDVIDEO"));
+        EXPECT_THAT(
+            log->lines(),
+            ElementsAre("admob rewarded call back initialized once only", "Requesting new reward based video",
+                        "initializing RwPriority: ADMOBREWARDEDVIDEO", "Finding rewarded buttons"));
         settle();
         sdk().ShowSequence(0);
         EXPECT_THAT(lines(), ElementsAre("Looking for Admob Rewarded", "Network Successful : Break"));
@@ -77,6 +78,8 @@ TEST_F(AdMobTest, RewardedEventsAreHandledOnceAndOnlyARewardedEventPays) {
         std::vector<std::string> expected = c.lines;
         expected.insert(expected.end(), {"HandleRewardBasedVideoLoaded Callback event received",
                                          "Admob Rewarded interstitial is completly loaded."});
+        // Only a reward resumes the reward-button poll, which then finds the new video.
+        if (c.viewer == ls::services::AdViewer::Watch) expected.emplace_back("Checking isAdmobRew available");
         EXPECT_EQ(lines(), expected);
         EXPECT_TRUE(sdk().ShowAdmobRewardedVideo());
     }

@@ -263,8 +263,10 @@ TEST_F(TruminSdkTest, NetworkCVideoShowsByPlacement) {
                                      "Unity ID: game-c", "Network Successful : Break"));
     log->clear();
     wait(7);
-    EXPECT_THAT(lines(), ElementsAre("Unity rewarded ad was successfully shown.",
-                                     "any network Completed! give me reward: "));
+    // The reward step resumes the reward-button poll, which finds the next video ready.
+    EXPECT_THAT(lines(),
+                ElementsAre("Unity rewarded ad was successfully shown.",
+                            "any network Completed! give me reward: ", "Checking isUnityRew available"));
 }
 
 // ---------------------------------------------------------------- analytics

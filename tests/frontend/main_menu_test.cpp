@@ -2,6 +2,8 @@
 
 #include "menu_fixture.h"
 #include "platform/core/log.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 #include "scenes/screen_kit.h"
 
 namespace lodestone::test {
@@ -70,6 +72,24 @@ TEST_F(MainMenuTest, SurplusPromotesOncePerVisitAndTheRestWaitsForTheNextVisit) 
     EXPECT_FALSE(log.contains("Working"));
 }
 
+TEST_F(MainMenuTest, ExactlyTheNeededPointsPromoteAndOneShortDoesNot) {
+    struct Case {
+        int points;
+        int rank, left, needed;
+    };
+    const Case cases[] = {{49, 0, 49, 50}, {50, 1, 0, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        DataManager::Rank(0);
+        DataManager::MaxRankpoints(50);
+        DataManager::RankPoints(c.points);
+        reloadMenu();
+        EXPECT_EQ(DataManager::Rank(), c.rank);
+        EXPECT_EQ(DataManager::RankPoints(), c.left);
+        EXPECT_EQ(DataManager::MaxRankpoints(), c.needed);
+    }
+}
+
 TEST_F(MainMenuTest, StoredRankShowsItsLadderNameAndAboveTheLadderTheSceneText) {
     const struct {
         int rank;
@@ -134,10 +154,12 @@ TEST_F(MainMenuTest, NameIsShownFromTheProfileAndStoredOnEveryEditEmptyIncluded)
     EXPECT_EQ(DataManager::PlayerName(), "Ann");
     auto& ui = engine.system<ls::UiSystem>();
     ui.setFocus(field);
-    ui.typeText("a");
-    EXPECT_EQ(DataManager::PlayerName(), "Anna");
+    ui.typeText("B");
+    EXPECT_EQ(DataManager::PlayerName(), "B") << "focus selects the name, so typing replaces it";
+    ui.typeText("o");
+    EXPECT_EQ(DataManager::PlayerName(), "Bo");
     ui.pressBackspace();
-    EXPECT_EQ(DataManager::PlayerName(), "Ann");
+    EXPECT_EQ(DataManager::PlayerName(), "B");
     field->setText("");
     EXPECT_EQ(DataManager::PlayerName(), "");
     EXPECT_EQ(store().getString("PlayerName", "unset"), "");
@@ -148,6 +170,38 @@ TEST_F(MainMenuTest, MenuRestoresTheTimeScaleAMatchLeftStopped) {
     engine.setTimeScale(0);
     reloadMenu();
     EXPECT_EQ(engine.timeScale(), 1);
+}
+
+// Display details of the menu: a locked character is dimmed with a padlock, a portrait screen
+// stacks the cards, and the mode button names the mode.
+TEST_F(MainMenuTest, LockedSkinsAreDimmedAndPortraitStacksTheCards) {
+    openMenu();
+    int locked = 0, open = 0;
+    for (auto* look : engine.findObjectsOfType<screen::LockedLook>(true)) {
+        look->update();
+        const bool isLocked = !look->character->isAvailable;
+        EXPECT_EQ(look->padlock->activeSelf(), isLocked);
+        EXPECT_EQ(look->skin->color == ls::Color::white(), !isLocked);
+        (isLocked ? locked : open) += 1;
+    }
+    EXPECT_GT(locked, 0);
+    EXPECT_GT(open, 0);
+
+    auto* name = engine.find("NameCard")->getComponent<ls::RectTransform>();
+    auto* rank = engine.find("RankCard")->getComponent<ls::RectTransform>();
+    auto& ui = engine.system<ls::UiSystem>();
+    ui.setScreenSizeOverride(ls::Vec2(720, 1280));
+    engine.advanceFrame();
+    const ls::Rect a = name->canvasRect(), b = rank->canvasRect();
+    EXPECT_TRUE(a.max.y <= b.min.y || b.max.y <= a.min.y) << "portrait stacks them";
+    EXPECT_NEAR(name->canvasRect().center().x, 360, 1) << "centred";
+    ui.setScreenSizeOverride(ls::Vec2(1280, 720));
+    engine.advanceFrame();
+    EXPECT_LT(name->canvasRect().center().x, 400) << "landscape puts the name on the left";
+
+    EXPECT_EQ(
+        engine.find("ModeButton")->transform().find("Label")->gameObject()->getComponent<ls::Text>()->text(),
+        "MODE\nCLASSIC");
 }
 
 }  // namespace

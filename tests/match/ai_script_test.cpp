@@ -33,6 +33,66 @@ TEST_F(OpponentTest, SensorListsAllowedMetalUpToTwentyAndIgnoresTheRest) {
     EXPECT_EQ(ai->totalPoints, 0);
 }
 
+TEST_F(OpponentTest, MetalAtExactlyItsLevelIsSeenAndTaken) {
+    buildMatch(kStoredTimed);
+    auto* ai = addOpponent("Ana", 3);
+    auto* sensor = addSensor(ai);
+    auto* can = addMetal(5, 3);
+    frames(1);
+    enterTrigger(*sensor->gameObject(), *can->gameObject());
+    EXPECT_EQ(ai->targetList.size(), 1u);
+    EXPECT_EQ(ai->currentState, State::Persue);
+    touch(*ai->gameObject(), *can->gameObject());
+    EXPECT_EQ(ai->totalPoints, 5);
+}
+
+TEST_F(OpponentTest, AThirdAttachedObjectShrinksTheLastAndTheOldestGoesNextStep) {
+    buildMatch(kStoredTimed);
+    auto* ai = addOpponent("Ana", 5);
+    std::vector<AttractorObjectScript*> cans;
+    for (int i = 0; i < 3; ++i) cans.push_back(addMetal(1, 0));
+    frames(1);
+    touch(*ai->gameObject(), *cans[0]->gameObject());
+    touch(*ai->gameObject(), *cans[1]->gameObject());
+    engine.advanceFrame(0.02);
+    EXPECT_EQ(ai->attractedObjectList.size(), 2u) << "two stay";
+    touch(*ai->gameObject(), *cans[2]->gameObject());
+    EXPECT_EQ(ai->attractedObjectList.size(), 3u);
+    engine.advanceFrame(0.02);
+    ASSERT_EQ(ai->attractedObjectList.size(), 2u);
+    EXPECT_FALSE(cans[0]->gameObject()->activeSelf());
+    EXPECT_EQ(ai->attractedObjectList[0].get(), cans[1]->gameObject());
+    frames(20);
+    EXPECT_EQ(cans[1]->transform().localScale(), ls::Vec3(0));
+    EXPECT_EQ(cans[2]->transform().localScale(), ls::Vec3(1));
+}
+
+TEST_F(OpponentTest, EqualOpponentsNeitherPullNorCatchEachOther) {
+    buildMatch(kStoredTimed);
+    auto* a = addOpponent("Ana", 2);
+    auto* b = addOpponent("Ben", 2);
+    frames(1);
+    collide(*a->gameObject(), *b->gameObject());
+    enterTrigger(*a->gameObject(), *b->gameObject());
+    enterTrigger(*b->gameObject(), *a->gameObject());
+    EXPECT_TRUE(a->gameObject()->activeSelf());
+    EXPECT_TRUE(b->gameObject()->activeSelf());
+    EXPECT_EQ(engine.tweens().count(), 0u);
+}
+
+TEST_F(OpponentTest, GrowingToLevelSeventeenOpensTheBuildings) {
+    buildMatch(kStoredTimed);
+    auto* a = addOpponent("Ana", 15);
+    auto* b = addOpponent("Ben", 16);
+    frames(1);
+    a->UpdatePoints(12);
+    EXPECT_EQ(a->level, 16);
+    EXPECT_FALSE(manager->isBuildingsEnable);
+    b->UpdatePoints(12);
+    EXPECT_EQ(b->level, 17);
+    EXPECT_TRUE(manager->isBuildingsEnable);
+}
+
 TEST_F(OpponentTest, ChaseTargetStaysUntilTheTimerRunsBelowZero) {
     buildMatch(kStoredTimed);
     auto* hunter = addOpponent("Hunter", 3);
@@ -97,6 +157,26 @@ TEST_F(OpponentTest, CapturesSmallerMagnetsAndPullsASmallerPlayer) {
     EXPECT_FALSE(p->gameObject()->activeSelf());
     EXPECT_EQ(gui->EatenByText->text(), "");  // timed mode leaves it
     EXPECT_EQ(ls::AppInfo::vibrationCount(), 1);
+}
+
+TEST_F(OpponentTest, APullTakesAQuarterSecondToWhereThePullerWas) {
+    buildMatch(kStoredTimed);
+    auto* p = addPlayer(1);
+    auto* big = addOpponent("Big", 2);
+    auto* small = addOpponent("Small", 1);
+    frames(1);
+    const ls::Vec3 to = big->transform().position();
+    const ls::Vec3 fromPlayer = p->transform().position(), fromSmall = small->transform().position();
+    enterTrigger(*big->gameObject(), *p->gameObject());
+    enterTrigger(*big->gameObject(), *small->gameObject());
+    engine.advanceFrame(0.0625);
+    engine.advanceFrame(0.0625);
+    EXPECT_NEAR(glm::distance(p->transform().position(), (fromPlayer + to) * 0.5f), 0, 0.05f);
+    EXPECT_NEAR(glm::distance(small->transform().position(), (fromSmall + to) * 0.5f), 0, 0.05f);
+    engine.advanceFrame(0.0625);
+    engine.advanceFrame(0.0625);
+    EXPECT_NEAR(glm::distance(p->transform().position(), to), 0, 0.05f);
+    EXPECT_NEAR(glm::distance(small->transform().position(), to), 0, 0.05f);
 }
 
 TEST_F(OpponentTest, TimedModeRespawnsAfterFiveSecondsWithItsSensorListEmptied) {

@@ -72,6 +72,41 @@ TEST_F(HudTest, PlayerInTheFirstFiveHidesItsOwnLine) {
     EXPECT_FALSE(gui->playerPositionImage->activeSelf());
 }
 
+TEST_F(HudTest, SixthPlaceGetsItsOwnLineAndRowsPastTheBoardAreBlank) {
+    struct Case {
+        int ahead;  // entries before the player
+        std::vector<std::string> rows;
+        const char* place;
+    };
+    const Case cases[] = {
+        {5, {"9 pts A", "8 pts B", "7 pts C", "6 pts D", "5 pts E"}, "6th"},
+        {1, {"9 pts A", "1 pts You", "", "", ""}, nullptr},
+    };
+    buildMatch(kStoredTimed);
+    frames(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ahead);
+        manager->playerDic.clear();
+        gui->isInFirstFive = false;
+        gui->playerPositionImage->setActive(true);
+        for (auto& row : gui->TimeUpPointList) row->setText("left over");
+        gui->playerRankText->setText("scene text");
+        const char* names[] = {"A", "B", "C", "D", "E"};
+        for (int i = 0; i < c.ahead; ++i) manager->playerDic.append(names[i], 9 - i);
+        manager->playerDic.append("You", 1);
+        gui->UpdateOnTimeOver();
+        EXPECT_EQ(rowTexts(gui->TimeUpPointList), c.rows);
+        if (c.place) {
+            EXPECT_EQ(gui->playerRankText->text(), c.place);
+            EXPECT_EQ(gui->playerPositionText->text(), "1 pts You");
+            EXPECT_TRUE(gui->playerPositionImage->activeSelf());
+        } else {
+            EXPECT_EQ(gui->playerRankText->text(), "scene text");
+            EXPECT_FALSE(gui->playerPositionImage->activeSelf());
+        }
+    }
+}
+
 TEST_F(HudTest, SurvivalShowsNoTimer) {
     buildMatch(kStoredSurvival);
     frames(60 * 3);

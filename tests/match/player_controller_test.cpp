@@ -2,6 +2,7 @@
 
 #include "match/match_fixture.h"
 #include "match/match_rules.h"
+#include "platform/ui/joystick.h"
 
 namespace lodestone {
 namespace {
@@ -180,6 +181,96 @@ TEST_F(PlayerTest, LevelAboveSixteenSwitchesTheBuildingsOnOnce) {
     building->setEnabled(false);
     EventManager::OnPlayerSizedIncrease();  // level 18: the switch does nothing now
     EXPECT_FALSE(building->enabled());
+}
+
+TEST_F(PlayerTest, PointsThatLandExactlyOnTheThresholdGrowALevel) {
+    struct Case {
+        int points;
+        int level;
+        float carried, next;
+    };
+    const Case cases[] = {{11, 0, 11, 12}, {12, 1, 0, 15}, {27, 2, 0, 19}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        ls::Engine local(ls::EngineSettings{.seed = 7, .seeded = true});
+        EventManager::clearAll();
+        auto& o = local.createObject("Player");
+        auto* p = o.addComponent<PlayerController>();
+        p->MagnetEffect = local.createObject("Field", &o.transform()).addComponent<ls::ParticleEffect>();
+        local.advanceFrame();
+        // One capture at a time, as points arrive in a match: 12, then 15 more.
+        p->UpdatePoints(std::min(c.points, 12));
+        if (c.points > 12) p->UpdatePoints(c.points - 12);
+        EXPECT_EQ(p->level, c.level);
+        EXPECT_EQ(p->currentPoints, c.carried);
+        EXPECT_EQ(p->pointsNeedToUpgrade, c.next);
+    }
+}
+
+TEST_F(PlayerTest, TheJoystickSteersAlongTheFloorAndTheMagnetFacesItsWay) {
+    struct Case {
+        ls::Vec2 input;
+        ls::Vec3 step;  // one physics step at 8 units a second
+    };
+    const Case cases[] = {{{0, 1}, {0, 0, 0.16f}},
+                          {{1, 0}, {0.16f, 0, 0}},
+                          {{0, -1}, {0, 0, -0.16f}},
+                          {{-0.6f, 0.8f}, {-0.096f, 0, 0.128f}}};
+    buildMatch(kStoredTimed);
+    auto* stick = engine.createObject("Stick").addComponent<ls::Joystick>();
+    auto* p = addPlayer();
+    ASSERT_EQ(p->joystick.get(), stick);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.input.x << "," << c.input.y);
+        stick->setBotInput(c.input);
+        const ls::Vec3 before = p->transform().position();
+        engine.advanceFrame(0.02);
+        const ls::Vec3 moved = p->transform().position() - before;
+        EXPECT_NEAR(moved.x, c.step.x, 1e-4f);
+        EXPECT_NEAR(moved.z, c.step.z, 1e-4f);
+        const ls::Vec3 facing = p->transform().forward();
+        EXPECT_NEAR(glm::dot(facing, glm::normalize(c.step)), 1.0f, 1e-4f);
+    }
+    // At rest the magnet keeps its place and its heading.
+    stick->setBotInput(ls::Vec2(0));
+    const ls::Vec3 at = p->transform().position();
+    const ls::Vec3 facing = p->transform().forward();
+    engine.advanceFrame(0.02);
+    EXPECT_NEAR(glm::distance(p->transform().position(), at), 0, 1e-5f);
+    EXPECT_NEAR(glm::distance(p->transform().forward(), facing), 0, 1e-5f);
+}
+
+TEST_F(PlayerTest, AKillCountsAgainOnlyHalfASecondAfterTheLast) {
+    buildMatch(kStoredTimed);
+    auto* p = addPlayer(2);
+    std::vector<AI_Script*> prey;
+    for (int i = 0; i < 3; ++i) prey.push_back(addOpponent("Prey" + std::to_string(i), 1));
+    frames(1);
+    touch(*p->gameObject(), *prey[0]->gameObject());
+    frames(27);  // 0.45 s
+    touch(*p->gameObject(), *prey[1]->gameObject());
+    EXPECT_EQ(p->kills, 1);
+    frames(4);  // 0.52 s after the first
+    touch(*p->gameObject(), *prey[2]->gameObject());
+    EXPECT_EQ(p->kills, 2);
+    EXPECT_EQ(ls::AppInfo::vibrationCount(), 3);
+}
+
+TEST_F(PlayerTest, ASmallerOpponentIsPulledInAQuarterSecondToWhereThePlayerWas) {
+    buildMatch(kStoredTimed);
+    auto* p = addPlayer(2);
+    auto* prey = addOpponent("Prey", 1);
+    frames(1);
+    const ls::Vec3 from = prey->transform().position();
+    const ls::Vec3 to = p->transform().position();
+    enterTrigger(*p->gameObject(), *prey->gameObject());
+    p->transform().translate(ls::Vec3(5, 0, 0));  // the end point was fixed at the start
+    engine.advanceFrame(0.0625);
+    engine.advanceFrame(0.0625);
+    EXPECT_NEAR(glm::distance(prey->transform().position(), (from + to) * 0.5f), 0, 0.05f);
+    engine.advanceFrame(0.0625);
+    engine.advanceFrame(0.0625);
+    EXPECT_NEAR(glm::distance(prey->transform().position(), to), 0, 0.05f);
 }
 
 }  // namespace

@@ -61,6 +61,28 @@ TEST_F(ProfileTest, PlayTimeCounterCountsADayWhenThePeriodRunsOut) {
     EXPECT_FALSE(t->canClaim);  // the reset starts the next period
 }
 
+TEST_F(ProfileTest, AClaimStartsAPeriodNowAndHoldsTheCounterUntilReset) {
+    TimedRewards::Days = 0;
+    auto* t = engine.createObject("Timer").addComponent<TimedRewards>(10.0f);
+    for (int i = 0; i < 60 * 4; ++i) engine.advanceFrame();
+    ASSERT_NEAR(t->timer, 6.0, 0.05);
+    t->Claim();
+    const auto stored = ls::parseRoundTrip(store().getString("TimedRewardsTime"));
+    ASSERT_TRUE(stored);
+    EXPECT_NEAR(ls::DateTime::now().totalSecondsSince(*stored), 0, 5);
+    EXPECT_EQ(t->timer, 10.0);
+    EXPECT_TRUE(t->canClaim);
+    // Claimable: the counter stands still, however long the game runs, and counts no day.
+    for (int i = 0; i < 60 * 15; ++i) engine.advanceFrame();
+    EXPECT_EQ(t->timer, 10.0);
+    EXPECT_EQ(TimedRewards::Days, 1);
+    t->Reset();
+    EXPECT_FALSE(t->canClaim);
+    EXPECT_FALSE(store().hasKey("TimedRewardsTime"));
+    engine.advanceFrame();
+    EXPECT_LT(t->timer, 10.0);
+}
+
 TEST_F(ProfileTest, PeriodStartSurvivesBeingInactive) {
     auto& obj = engine.createObject("Timer");
     auto* t = obj.addComponent<TimedRewards>(100.0f);

@@ -4,8 +4,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <string>
 
 #include "match/event_manager.h"
 #include "match/player_controller.h"
@@ -108,6 +110,63 @@ TEST(ArenaWindow, DragRightMovesTheMagnetRightOnScreen) {
         EXPECT_GT(moved, 20.0f) << "the magnet moved " << moved << " pixels across the screen";
     }
     ls::PreferenceStore::close();
+}
+
+// Every screen shape, from a small desktop window to tall phones: the HUD keeps to its corners
+// (the canvas scales by the shorter side, so panels keep their size), and the magnet is drawn in
+// the middle.
+TEST(ArenaWindow, EveryScreenShapeKeepsTheHudInItsCornersAndTheMagnetInTheMiddle) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const struct {
+        int w, h;
+    } sizes[] = {{640, 360}, {1280, 720}, {1560, 720}, {960, 720}, {720, 1280}, {720, 1560}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        ls::PreferenceStore::current().openMemory();
+        EventManager::OnSizedIncrease.clear();
+        ls::Input::reset();
+        {
+            ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 4, .seeded = true});
+            auto& window = engine.system<ls::WindowSystem>();
+            ls::WindowSettings ws;
+            ws.hidden = true;
+            ws.width = size.w;
+            ws.height = size.h;
+            std::string error;
+            if (!window.open(ws, &error)) GTEST_SKIP() << "no GL window here: " << error;
+            registerScenes();
+            engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+            for (int i = 0; i < 15; ++i) engine.advanceFrame(0.1);
+            window.requestCapture();
+            engine.advanceFrame(0.1);
+            auto frame = window.takeCapture();
+            ASSERT_TRUE(frame.has_value());
+            ASSERT_EQ(frame->width, size.w);
+            ASSERT_EQ(frame->height, size.h);
+            const float k = static_cast<float>(std::min(size.w, size.h)) / 720.0f;  // pixels per canvas unit
+            const float cw = static_cast<float>(size.w) / k;                        // canvas width
+            const bool portrait = size.h > size.w;
+            auto dark = [&](float x, float y) {
+                const int px = static_cast<int>(x * k), py = static_cast<int>(y * k);
+                return frame->channel(px, py, 0) < 90 && frame->channel(px, py, 1) < 90 &&
+                       frame->channel(px, py, 2) < 110;
+            };
+            EXPECT_TRUE(dark(300, 250)) << "leaderboard, top left";
+            EXPECT_TRUE(dark(cw - 120, 100)) << "score panel, top right";
+            EXPECT_TRUE(dark(cw - 52, 22)) << "pause button, in the corner";
+            if (portrait)
+                EXPECT_TRUE(dark(cw - 96 - 170, 130)) << "timer, under the score";
+            else
+                EXPECT_TRUE(dark(cw / 2 - 80, 24)) << "timer, top centre";
+            // The magnet's blue field glows around the middle of the screen.
+            int field = 0;
+            for (int x = size.w / 2 - 40; x < size.w / 2 + 40; x += 2)
+                for (int y = size.h / 2 - 40; y < size.h / 2 + 40; y += 2)
+                    field += frame->channel(x, y, 2) > frame->channel(x, y, 0) + 25;
+            EXPECT_GT(field, 40) << "the player's magnet in the middle";
+        }
+        ls::PreferenceStore::close();
+    }
 }
 
 }  // namespace

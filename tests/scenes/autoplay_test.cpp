@@ -1,6 +1,7 @@
 #include "scenes/autoplay.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -38,7 +39,7 @@ TEST_F(CommandLineProfileTest, ReportPlacesAPlayerOffTheBoardAtZero) {
 
 TEST_F(CommandLineProfileTest, AReportIsWrittenWhateverTheNameAndAFailedOneEndsTheRun) {
     DataManager::PlayerName("Ana\xff\xc0");  // not UTF-8: stored as typed
-    const std::string good = testing::TempDir() + "/autoplay_report.jsonl";
+    const std::string good = testing::TempDir() + "/autoplay_report_" + std::to_string(getpid()) + ".jsonl";
     std::remove(good.c_str());
     struct Case {
         std::string report;

@@ -26,7 +26,7 @@ ls::ParseResult parseWithGame(const std::vector<std::string>& args, GameOptions&
 TEST(GameOptions, EveryOptionIsParsedAndKept) {
     GameOptions o;
     auto r = parseWithGame({"--headless", "--mode=survival", "--name", "Ana", "--autoplay", "--matches", "3",
-                            "--report", "r.jsonl"},
+                            "--report", "r.jsonl", "--export-ads"},
                            o);
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_TRUE(r.options.headless);
@@ -35,6 +35,7 @@ TEST(GameOptions, EveryOptionIsParsedAndKept) {
     EXPECT_EQ(o.name, "Ana");
     EXPECT_EQ(o.matches, 3);
     EXPECT_EQ(o.report, "r.jsonl");
+    EXPECT_TRUE(o.exportAds);
 
     GameOptions sixteen;
     EXPECT_TRUE(parseWithGame({"--name", "Ünïcödé Sïxteen!"}, sixteen).ok()) << "16 characters, more bytes";
@@ -106,19 +107,6 @@ TEST_F(CommandLineProfileTest, ModeAndNameAreStoredAsTheMenuStoresThem) {
     EXPECT_EQ(DataManager::PlayerName(), "Ana");
 }
 
-// The real binary: a short headless run ends normally, a bad option exits 2 with one line.
-TEST(CommandLine, BinaryExitStatus) {
-    const std::string bin = std::string(LODESTONE_BINARY_DIR) + "/lodestone";
-    const std::string profile = testing::TempDir() + "/cl_profile.db";
-    int ok = std::system(("XDG_DATA_HOME=" + testing::TempDir() + " " + bin +
-                          " --headless --seconds 2 --profile " + profile + " >/dev/null 2>&1")
-                             .c_str());
-    EXPECT_EQ(WEXITSTATUS(ok), 0);
-    int bad = std::system((bin + " --no-such-option 2>/dev/null").c_str());
-    EXPECT_EQ(WEXITSTATUS(bad), 2);
-    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((profile + suffix).c_str());
-}
-
 // Runs the binary in a data folder of its own; gives the exit status, and standard error in `err`.
 struct BinaryRun {
     std::string data = testing::TempDir() + "/cl_data_" + std::to_string(::getpid());
@@ -136,6 +124,19 @@ struct BinaryRun {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 };
+
+// The real binary: a short headless run ends normally, a bad option exits 2 with one line.
+TEST(CommandLine, BinaryExitStatus) {
+    const std::string bin = std::string(LODESTONE_BINARY_DIR) + "/lodestone";
+    const BinaryRun own;
+    const std::string profile = own.data + "/profile.db";
+    int ok = std::system(("XDG_DATA_HOME=" + own.data + " " + bin + " --headless --seconds 2 --profile " +
+                          profile + " >/dev/null 2>&1")
+                             .c_str());
+    EXPECT_EQ(WEXITSTATUS(ok), 0);
+    int bad = std::system((bin + " --no-such-option 2>/dev/null").c_str());
+    EXPECT_EQ(WEXITSTATUS(bad), 2);
+}
 
 TEST(CommandLine, BadNamesAndUnwritableReportsStopAtTheStart) {
     BinaryRun b;

@@ -103,6 +103,8 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     if (setup.prepareRun)
         if (std::string error = setup.prepareRun(options, choices); !error.empty()) return fail(error, 2);
     if (!options.bundleId.empty()) AppInfo::setBundleIdentifier(options.bundleId);
+    if (setup.runInstead)
+        if (std::optional<int> status = setup.runInstead(options)) return *status;
     services::ServiceSettings& ads = services::serviceSettings();
     ads.fill = options.adFill;
     ads.loadSeconds = options.adLoadSeconds;

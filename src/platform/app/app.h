@@ -3,6 +3,7 @@
 // scenes and runs the frame loop, in a window or headless.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/app/command_line.h"
@@ -40,6 +41,9 @@ struct AppSetup {
     std::function<void(const AppOptions&)> applyProfileOptions;
     // After the engine exists, before the first scene: whatever the game's options start.
     std::function<void(Engine&, const AppOptions&)> beforeFirstScene;
+    // A one-off command run instead of the game, once the log and the app's identity are set up:
+    // a status ends the run with it; none runs the game.
+    std::function<std::optional<int>(const AppOptions&)> runInstead;
 };
 
 // Runs the game; returns the process exit status (0 normal end, 2 bad arguments, 1 a failure

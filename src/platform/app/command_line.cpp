@@ -39,13 +39,14 @@ bool isHttpUrl(const std::string& s) {
 void addPlatformOptions(CommandLine& cl, AppOptions& o) {
     cl.group(kPlatformGroup);
     cl.flag("--headless", o.headless, "no window and no GL; everything else runs");
-    cl.option("--scene", "N", "start at build index N (0 the menu, 1 the arena)", [&o](const std::string& v) {
-        long long n;
-        if (!parseWholeNumber(v, 0, 1000, n))
-            return "--scene needs a build index (0 or more), got '" + v + "'";
-        o.scene = static_cast<int>(n);
-        return std::string();
-    });
+    cl.option("--scene", "N", "start at build index N (0 the menu, 1 the arena, 2 the ad layer's test bench)",
+              [&o](const std::string& v) {
+                  long long n;
+                  if (!parseWholeNumber(v, 0, 1000, n))
+                      return "--scene needs a build index (0 or more), got '" + v + "'";
+                  o.scene = static_cast<int>(n);
+                  return std::string();
+              });
     cl.option("--seed", "N", "seed the engine's random generator", [&o](const std::string& v) {
         std::uint64_t n;
         if (!parseU64(v, n)) return "--seed needs a non-negative whole number, got '" + v + "'";
@@ -81,6 +82,17 @@ void addPlatformOptions(CommandLine& cl, AppOptions& o) {
         o.screenshotAt = t;
         return std::string();
     });
+    cl.option("--window", "WxH", "the window's size (default 1280x720, scaled down to fit the display)",
+              [&o](const std::string& v) {
+                  const auto x = v.find('x');
+                  long long w = 0, h = 0;
+                  if (x == std::string::npos || !parseWholeNumber(v.substr(0, x), 64, 16384, w) ||
+                      !parseWholeNumber(v.substr(x + 1), 64, 16384, h))
+                      return "--window needs a size such as 1280x720, got '" + v + "'";
+                  o.windowWidth = static_cast<int>(w);
+                  o.windowHeight = static_cast<int>(h);
+                  return std::string();
+              });
     cl.option("--feed-host", "URL|none",
               "promotion feed server (scheme and host); default: the bundled feeds",
               [&o](const std::string& v) {

@@ -25,6 +25,7 @@ struct AppOptions {
     std::string log;      // empty: a file in the user's data folder; "-": standard error
     std::string screenshot;
     std::optional<double> screenshotAt;
+    int windowWidth = 0, windowHeight = 0;  // --window WxH; 0: the default, fitted to the display
     std::string feedHost;  // empty: serve the bundled feeds; "none": feeds off
     std::string bundleId;
     // The ad and event service stand-ins.

@@ -1,14 +1,18 @@
 #include "platform/app/window.h"
 
+#include "platform/audio/audio.h"
+
 #include "platform/app/app_info.h"
 
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/app/app.h"
 #include "platform/app/demo_scene.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -154,8 +158,21 @@ bool WindowSystem::open(const WindowSettings& settings, std::string* error) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        // Fitted to the display it opens on: a window larger than the usable area is scaled down
+        // to fit, keeping its shape.
+        int width = std::max(1, settings.width), height = std::max(1, settings.height);
+        // The offscreen driver's made-up display says nothing about a real one.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool realDisplay = driver && std::string_view(driver) != "offscreen" && !settings.hidden;
+        SDL_Rect usable;
+        if (realDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+            const double fit = std::min(
+                {1.0, usable.w / static_cast<double>(width), usable.h / static_cast<double>(height)});
+            width = std::max(1, static_cast<int>(width * fit));
+            height = std::max(1, static_cast<int>(height * fit));
+        }
         window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   std::max(1, settings.width), std::max(1, settings.height), flags);
+                                   width, height, flags);
         if (!window_) {
             why = std::string("cannot create the window: ") + SDL_GetError();
             continue;
@@ -402,9 +419,19 @@ int runWindowed(Engine& engine, const AppOptions& options) {
     }
     WindowSystem& window = engine.system<WindowSystem>();
     std::string error;
-    if (!window.open(WindowSettings{}, &error)) {
+    WindowSettings ws;
+    if (options.windowWidth > 0) {
+        ws.width = options.windowWidth;
+        ws.height = options.windowHeight;
+    }
+    if (!window.open(ws, &error)) {
         std::fprintf(stderr, "lodestone: %s\n", error.c_str());
         return 1;
+    }
+    // Sound is for windowed runs only; without a device (or when the run is silent) it stays off.
+    {
+        std::string why;
+        if (!Audio::open(&why)) Log::platform().info("No sound: " + why);
     }
     if (!engine.findObjectOfType<Camera>(true)) {
         Log::platform().info("No camera in the first scene; showing the fallback demo scene");
@@ -416,6 +443,9 @@ int runWindowed(Engine& engine, const AppOptions& options) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     constexpr double kPacedFrame = 1.0 / 60.0;
+    // Without focus, or with game time stopped (a pause, an end panel), nothing moves but the UI:
+    // a few frames a second keep it answering without spending a core on it.
+    constexpr double kIdleFrame = 1.0 / 15.0;
     while (!engine.quitRequested()) {
         const Uint64 now = SDL_GetPerformanceCounter();
         const double dt = static_cast<double>(now - last) / frequency;
@@ -423,9 +453,11 @@ int runWindowed(Engine& engine, const AppOptions& options) {
         engine.advanceFrame(dt);
         if (!window.screenshotError().empty()) break;
         if (options.seconds && engine.runningTime() >= *options.seconds) break;
-        if (!window.vsyncOn()) {
+        const bool idle = engine.paused() || engine.timeScale() == 0;
+        if (idle || !window.vsyncOn()) {
+            const double budget = idle ? kIdleFrame : kPacedFrame;
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-            if (spent < kPacedFrame) SDL_Delay(static_cast<Uint32>((kPacedFrame - spent) * 1000));
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
         }
     }
 
@@ -438,6 +470,7 @@ int runWindowed(Engine& engine, const AppOptions& options) {
                      options.screenshotAt.value_or(0));
         status = 1;
     }
+    Audio::close();
     window.close();
     return status;
 }

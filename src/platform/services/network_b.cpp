@@ -1,6 +1,11 @@
 #include "platform/services/network_b.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "platform/services/service_hub.h"
+#include "platform/ui/ui.h"
 
 namespace ls::services::networkb {
 
@@ -146,16 +151,80 @@ bool RewardedVideoAd::Show() {
 
 // ---------------------------------------------------------------- native
 
+namespace {
+// The stand-in's pictures, made here: a banded gradient for the media and a ringed disc for the
+// icon.
+TexturePtr nativeMediaTexture() {
+    static TexturePtr t = [] {
+        const int w = 256, h = 128;
+        std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h * 4));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float u = static_cast<float>(x) / (w - 1), v = static_cast<float>(y) / (h - 1);
+                const float k = ((x + y) / 16) % 2 == 0 ? 1.0f : 0.86f;
+                std::uint8_t* p = &px[static_cast<std::size_t>((y * w + x) * 4)];
+                p[0] = static_cast<std::uint8_t>((40 + 150 * u) * k);
+                p[1] = static_cast<std::uint8_t>((150 - 70 * v) * k);
+                p[2] = static_cast<std::uint8_t>((200 - 60 * u) * k);
+                p[3] = 255;
+            }
+        return Texture::fromPixels(w, h, std::move(px), "network-b-native-media");
+    }();
+    return t;
+}
+
+TexturePtr nativeIconTexture() {
+    static TexturePtr t = [] {
+        const int n = 64;
+        std::vector<std::uint8_t> px(static_cast<std::size_t>(n * n * 4));
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const float dx = (x + 0.5f) / n - 0.5f, dy = (y + 0.5f) / n - 0.5f;
+                const float r = std::sqrt(dx * dx + dy * dy);
+                const bool ring = r > 0.30f && r < 0.42f;
+                std::uint8_t* p = &px[static_cast<std::size_t>((y * n + x) * 4)];
+                p[0] = ring ? 255 : 230;
+                p[1] = ring ? 200 : 110;
+                p[2] = ring ? 60 : 40;
+                p[3] = static_cast<std::uint8_t>(std::clamp((0.5f - r) * 64.0f, 0.0f, 1.0f) * 255);
+            }
+        return Texture::fromPixels(n, n, std::move(px), "network-b-native-icon");
+    }();
+    return t;
+}
+
+// A picture, with a caption over it, stretched over `area` if it has a rect: what the SDK draws
+// in a registered view.
+void fillArea(GameObject& area, TexturePtr texture, const std::string& caption) {
+    if (!area.getComponent<RectTransform>()) return;
+    Engine& e = area.engine();
+    GameObject& pic = e.createObject("NetworkBPicture", &area.transform());
+    pic.addComponent<RectTransform>()->stretch(Vec2(0), Vec2(0));
+    auto* img = pic.addComponent<RawImage>();
+    img->setTexture(std::move(texture));
+    img->setRaycastTarget(false);
+    if (caption.empty()) return;
+    GameObject& cap = e.createObject("NetworkBCaption", &pic.transform());
+    cap.addComponent<RectTransform>()->stretch(Vec2(4), Vec2(-4));
+    auto* t = cap.addComponent<Text>();
+    t->setText(caption);
+    t->setFontSize(22);
+    t->setBold(true);
+    t->setAlignment(TextAnchor::MiddleCenter);
+}
+}  // namespace
+
 std::shared_ptr<NativeAd> NativeAd::create(std::string placementId) {
     return std::shared_ptr<NativeAd>(new NativeAd(std::move(placementId)));
 }
 
 void NativeAd::loaded() {
-    AdvertiserName = "Test ad";
-    SocialContext = "Network B";
-    Body = "A stand-in native ad: no advertiser behind it.";
-    AdTranslation = "Sponsored";
-    CallToAction = "Learn more";
+    if (!hub().settings().nativeAdsValid) state_ = State::Failed;  // loaded, but judged invalid
+    AdvertiserName = "Test Advertiser";
+    SocialContext = "Network B test ad";
+    Body = "This is a test native ad. Nothing is advertised.";
+    AdTranslation = "Sponsored (test)";
+    CallToAction = "Test ad";
     call(NativeAdDidLoad);
     deliver(0, "didDownloadMedia", "", [this] { call(NativeAdDidDownloadMedia); });
 }
@@ -164,17 +233,46 @@ void NativeAd::failed(const std::string& message) {
     if (NativeAdDidFailWithError) NativeAdDidFailWithError(message);
 }
 
-void NativeAd::RegisterGameObjectsForInteraction(GameObject* mediaView, GameObject* iconView,
-                                                 GameObject* callToAction) {
+void NativeAd::RegisterGameObjectsForInteraction(GameObject* mediaView, GameObject* callToAction,
+                                                 GameObject* iconView) {
     auto name = [](GameObject* o) { return o ? o->name() : std::string("none"); };
     hub().record(kService, "native.registerForInteraction",
-                 name(mediaView) + " " + name(iconView) + " " + name(callToAction));
+                 name(mediaView) + " " + name(callToAction) + " " + name(iconView));
+    if (disposed_) return;
+    if (mediaView) fillArea(*mediaView, nativeMediaTexture(), "TEST AD MEDIA");
+    if (iconView) fillArea(*iconView, nativeIconTexture(), "");
+    std::weak_ptr<NativeAd> weak = std::static_pointer_cast<NativeAd>(shared_from_this());
+    for (GameObject* area : {mediaView, callToAction, iconView}) {
+        if (!area || !area->getComponent<RectTransform>()) continue;
+        Button* b = area->getComponent<Button>();
+        if (!b) b = area->addComponent<Button>();
+        b->addListener([weak] {
+            if (auto ad = weak.lock()) ad->click();
+        });
+    }
     if (IsValid()) deliver(0, "willLogImpression", "", [this] { call(NativeAdWillLogImpression); });
+}
+
+void NativeAd::click() {
+    hub().record(kService, "native.click", placement_);
+    deliver(0, "didClick", "", [this] { call(NativeAdDidClick); });
 }
 
 void AdChoices::SetAd(const std::shared_ptr<NativeAd>& ad) {
     ad_ = ad;
     hub().record(kService, "native.adChoices", ad ? ad->placementId() : "none");
+    if (drawn_ || !ad || !getComponent<RectTransform>()) return;
+    drawn_ = true;
+    GameObject& badge = engine().createObject("AdChoicesMark", &transform());
+    badge.addComponent<RectTransform>()->stretch(Vec2(0), Vec2(0));
+    badge.addComponent<Image>()->setColor(Color(1, 1, 1, 0.85f));
+    GameObject& cap = engine().createObject("AdChoicesText", &badge.transform());
+    cap.addComponent<RectTransform>()->stretch(Vec2(2), Vec2(-2));
+    auto* t = cap.addComponent<Text>();
+    t->setText("i  Ad info");
+    t->setFontSize(14);
+    t->setColor(Color(0.2f, 0.3f, 0.5f));
+    t->setAlignment(TextAnchor::MiddleCenter);
 }
 
 }  // namespace ls::services::networkb

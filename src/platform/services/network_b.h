@@ -93,7 +93,9 @@ private:
     std::optional<RewardData> rewardData_;
 };
 
-// A native ad: its texts for the game to lay out itself, and the game's areas it is shown in.
+// A native ad: its texts for the game to lay out itself, and the game's areas it is shown in. The
+// SDK draws its own test pictures into the media and icon areas and counts presses on any
+// registered area as clicks.
 class NativeAd : public AdObject {
 public:
     static std::shared_ptr<NativeAd> create(std::string placementId);
@@ -106,9 +108,12 @@ public:
 
     // Filled once loaded.
     std::string AdvertiserName, SocialContext, Body, AdTranslation, CallToAction;
-    // The game's media, icon and call-to-action areas; the ad counts as seen from then on.
-    void RegisterGameObjectsForInteraction(GameObject* mediaView, GameObject* iconView,
-                                           GameObject* callToAction);
+    // The game's media, call-to-action and icon areas (any may be null); the ad counts as seen
+    // from then on.
+    void RegisterGameObjectsForInteraction(GameObject* mediaView, GameObject* callToAction,
+                                           GameObject* iconView);
+    // The player pressed a registered area.
+    void click();
 
 private:
     explicit NativeAd(std::string placement) : AdObject("native", std::move(placement)) {}
@@ -116,14 +121,17 @@ private:
     void failed(const std::string& message) override;
 };
 
-// Network B's ad-choices mark, shown next to a native ad.
-class AdChoices {
+// Network B's ad-choices mark, a small badge next to a native ad, drawn once an ad is handed to
+// it. Sits on an object with a rect in the game's panel.
+class AdChoices : public Component {
 public:
     void SetAd(const std::shared_ptr<NativeAd>& ad);
     const std::weak_ptr<NativeAd>& ad() const { return ad_; }
+    std::string_view typeName() const override { return "AdChoices"; }
 
 private:
     std::weak_ptr<NativeAd> ad_;
+    bool drawn_ = false;
 };
 
 }  // namespace ls::services::networkb

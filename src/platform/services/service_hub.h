@@ -34,6 +34,8 @@ struct ServiceSettings {
     // player closes them in the window.
     bool simulatedViewer = true;
     std::string eventsPath;  // empty: no events file
+    // Whether network B judges a loaded native ad valid (false only in tests of the invalid case).
+    bool nativeAdsValid = true;
 };
 
 // The process's settings, read by every hub when it is created (runApp sets them from the command

@@ -1,5 +1,7 @@
 #include "platform/ui/canvas.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "platform/core/game_object.h"
@@ -16,6 +18,9 @@ float Canvas::scaleFactor() const {
     if (!scaleWithScreen_) return 1;
     const Vec2 screen = engine().system<UiSystem>().screenSize();
     if (screen.x <= 0 || screen.y <= 0) return 1;
+    if (shorterSide_)
+        return std::min(screen.x, screen.y) /
+               std::max(1.0f, std::min(referenceResolution_.x, referenceResolution_.y));
     // Blend in log space so that halving one side and doubling the other cancels out.
     const float w = std::log2(screen.x / referenceResolution_.x);
     const float h = std::log2(screen.y / referenceResolution_.y);

@@ -23,6 +23,11 @@ public:
     void setReferenceResolution(Vec2 r);
     float matchWidthOrHeight() const { return match_; }
     void setMatchWidthOrHeight(float m) { match_ = clamp01(m); }
+    // Scale by the screen's shorter side against the reference's shorter side, whatever the
+    // orientation: a portrait phone gets the same size of text as a landscape one. Overrides the
+    // width-or-height blend.
+    bool matchShorterSide() const { return shorterSide_; }
+    void setMatchShorterSide(bool on) { shorterSide_ = on; }
     // With false, one canvas unit is one screen pixel.
     bool scaleWithScreenSize() const { return scaleWithScreen_; }
     void setScaleWithScreenSize(bool on) { scaleWithScreen_ = on; }
@@ -39,6 +44,7 @@ private:
     int sortingOrder_ = 0;
     Vec2 referenceResolution_{1280, 720};
     float match_ = 0.5f;
+    bool shorterSide_ = false;
     bool scaleWithScreen_ = true;
 };
 

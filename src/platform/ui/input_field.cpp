@@ -55,22 +55,39 @@ void InputField::onDisable() {
 
 void InputField::focusChanged(bool focused) {
     blinkStart_ = engine().realtimeSinceStartup();
+    allSelected_ = focused && selectAllOnFocus && !text_.empty();
     if (!focused) onEndEdit.invoke(text_);
 }
 
 void InputField::insertText(std::string_view utf8Text) {
+    bool pending = false;  // the selection was dropped and no edit has said so yet
     for (std::size_t i = 0; i < utf8Text.size();) {
         const char32_t cp = utf8::next(utf8Text, i);
         if (cp < 0x20 || cp == 0x7F) continue;  // control keys arrive as keys, not text
+        if (allSelected_) {
+            // Typing over the selection replaces it: the first character is the one edit.
+            allSelected_ = false;
+            text_.clear();
+            pending = true;
+        }
         if (limit_ > 0 && static_cast<int>(utf8::length(text_)) >= limit_) break;
         utf8::append(text_, cp);
+        pending = false;
         blinkStart_ = engine().realtimeSinceStartup();
         onValueChanged.invoke(text_);
     }
+    if (pending) onValueChanged.invoke(text_);
 }
 
 void InputField::backspace() {
     if (text_.empty()) return;
+    if (allSelected_) {
+        allSelected_ = false;
+        text_.clear();
+        blinkStart_ = engine().realtimeSinceStartup();
+        onValueChanged.invoke(text_);
+        return;
+    }
     utf8::popBack(text_);
     blinkStart_ = engine().realtimeSinceStartup();
     onValueChanged.invoke(text_);
@@ -110,6 +127,13 @@ void InputField::populate(UiDrawList& out, const UiNode& node) {
     // Keep the end of a long text (and the caret) in view.
     const float scroll = empty ? 0.0f : std::max(0.0f, l.caretTop.x + 2 - inner.width());
     const Vec2 origin(std::round(inner.min.x - scroll), std::round(inner.min.y));
+    if (allSelected_ && isFocused() && !empty) {
+        UiQuad q;
+        q.min = Vec2(origin.x, origin.y + l.caretTop.y);
+        q.max = Vec2(std::min(origin.x + l.caretTop.x, inner.max.x), q.min.y + l.caretHeight);
+        q.color = tinted(selectionColor);
+        out.quads.push_back(q);
+    }
     for (const LaidGlyph& g : l.glyphs) {
         UiQuad q;
         q.min = origin + g.min, q.max = origin + g.max;

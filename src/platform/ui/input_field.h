@@ -39,12 +39,17 @@ public:
     void focus();
     void unfocus();
 
+    // Focusing selects the whole text, so the first key typed replaces it and Backspace clears it.
+    bool selectAllOnFocus = false;
+    bool allSelected() const { return allSelected_; }
+
     float fontSize = 24;
     float padding = 10;  // canvas units each side
     Color textColor{0.1f, 0.1f, 0.1f, 1};
     Color placeholderColor{0.4f, 0.4f, 0.4f, 0.75f};
     Color backgroundColor = Color::white();
     Color caretColor{0.1f, 0.1f, 0.1f, 1};
+    Color selectionColor{0.55f, 0.75f, 1.0f, 0.8f};
 
     // Whether the caret is drawn this frame (focused and in the visible half of its blink).
     bool caretVisible() const;
@@ -70,6 +75,7 @@ private:
     int limit_ = 0;
     bool interactable_ = true;
     double blinkStart_ = 0;
+    bool allSelected_ = false;
 };
 
 }  // namespace ls

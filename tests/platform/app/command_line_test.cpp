@@ -9,9 +9,11 @@ namespace ls {
 namespace {
 
 TEST(CommandLine, EveryOptionIsParsedAndKept) {
-    auto r = parseCommandLine({"--scene", "1", "--seed", "99", "--seconds", "2.5", "--profile", "/tmp/p.db",
-                               "--log", "-", "--screenshot", "s.png", "--at", "4", "--feed-host",
-                               "http://127.0.0.1:8080", "--bundle-id", "io.example"});
+    auto r = parseCommandLine({"--scene",     "1",          "--seed",       "99",
+                               "--seconds",   "2.5",        "--profile",    "/tmp/p.db",
+                               "--log",       "-",          "--screenshot", "s.png",
+                               "--at",        "4",          "--feed-host",  "http://127.0.0.1:8080",
+                               "--bundle-id", "io.example", "--window",     "720x1280"});
     ASSERT_TRUE(r.ok()) << r.error;
     const AppOptions& o = r.options;
     EXPECT_FALSE(o.headless);
@@ -25,6 +27,8 @@ TEST(CommandLine, EveryOptionIsParsedAndKept) {
     EXPECT_EQ(o.screenshotAt, 4.0);
     EXPECT_EQ(o.feedHost, "http://127.0.0.1:8080");
     EXPECT_EQ(o.bundleId, "io.example");
+    EXPECT_EQ(o.windowWidth, 720);
+    EXPECT_EQ(o.windowHeight, 1280);
     EXPECT_EQ(ls::parseCommandLine(std::vector<std::string>{"--feed-host", "none"}).options.feedHost, "none");
 }
 
@@ -45,6 +49,8 @@ TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
         {{"--feed-host", "file:///etc"},
          "--feed-host needs an http:// or https:// address or 'none', got 'file:///etc'"},
         {{"--at", "3"}, "--at needs --screenshot PATH"},
+        {{"--window", "big"}, "--window needs a size such as 1280x720, got 'big'"},
+        {{"--window", "10x10"}, "--window needs a size such as 1280x720, got '10x10'"},
         {{"--headless", "--screenshot", "s.png"}, "--screenshot needs a window; drop --headless"},
     };
     for (const auto& c : cases) {

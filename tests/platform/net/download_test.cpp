@@ -1,6 +1,7 @@
 #include "platform/net/download.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/net/file_server.h"
 #include "platform/net/http_fixture.h"
@@ -152,14 +153,16 @@ TEST(BodyText, DecodedAsUtf8) {
 }
 
 TEST(FileServer, ServesItsFolderAndNothingElse) {
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "lodestone_served";
+    // The served folder sits inside a folder of this process's own, next to a file it must not serve.
+    const std::filesystem::path root =
+        std::filesystem::path(testing::TempDir()) / ("lodestone_served_" + std::to_string(getpid()));
+    const std::filesystem::path dir = root / "served";
     std::filesystem::create_directories(dir / "feeds");
     std::ofstream(dir / "feeds" / "a.xml") << "<games/>";
     std::ofstream(dir / ".secret") << "x";
-    std::ofstream(std::filesystem::path(testing::TempDir()) / "outside.txt") << "x";
+    std::ofstream(root / "outside.txt") << "x";
     std::error_code ec;
-    std::filesystem::create_symlink(std::filesystem::path(testing::TempDir()) / "outside.txt",
-                                    dir / "link.txt", ec);
+    std::filesystem::create_symlink(root / "outside.txt", dir / "link.txt", ec);
     for (const char* ok : {"/feeds/a.xml"}) EXPECT_FALSE(FileServer::resolve(dir, ok).empty()) << ok;
     for (const char* bad :
          {"/../outside.txt", "/feeds/../../outside.txt", "/.secret", "/feeds", "/", "", "feeds/a.xml",
@@ -176,6 +179,7 @@ TEST(FileServer, ServesItsFolderAndNothingElse) {
     auto bad = client.Get("/feeds/../../outside.txt");
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->status, 404);
+    std::filesystem::remove_all(root, ec);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -103,11 +105,16 @@ inline std::vector<std::uint8_t> pngBytes(int w, int h, ls::Color c = ls::Color(
     ls::Texture t(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) t.setPixel(x, y, c);
-    const std::string path =
-        testing::TempDir() + "/lodestone_test_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+    const std::string path = testing::TempDir() + "/lodestone_test_" + std::to_string(getpid()) + "_" +
+                             std::to_string(w) + "x" + std::to_string(h) + ".png";
     EXPECT_TRUE(ls::savePng(t, path));
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> bytes;
+    {
+        std::ifstream f(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    std::remove(path.c_str());
+    return bytes;
 }
 
 // The feed paths and a small feed builder.

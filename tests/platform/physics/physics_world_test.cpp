@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,7 +22,10 @@ public:
         note("enter", other);
         if (onEnter) onEnter(other);
     }
-    void onTriggerExit(Collider& other) override { note("exit", other); }
+    void onTriggerExit(Collider& other) override {
+        note("exit", other);
+        if (onExit) onExit(other);
+    }
     void onCollisionEnter(const Collision& c) override {
         note("hit", *c.collider);
         last = c;
@@ -30,6 +34,7 @@ public:
     std::string_view typeName() const override { return "HookRecorder"; }
 
     std::function<void(Collider&)> onEnter;
+    std::function<void(Collider&)> onExit;
     std::function<void(const Collision&)> onHit;
     Collision last;
 
@@ -683,6 +688,127 @@ TEST(PhysicsDeterminism, SameSeededRunGivesTheSameEventsTwice) {
     const std::uint64_t first = seededRunHash(7);
     EXPECT_EQ(first, seededRunHash(7));
     EXPECT_NE(first, seededRunHash(8)) << "the hash sees the events at all";
+}
+
+// ---------------------------------------------------------------- the pair rules at their edges
+
+// A ball at the rounded top edge of a post: there Bullet keeps a point while the two are a little
+// apart, so a gap the size of a wobble is seen as a gap, not as no contact at all.
+Vec3 atTheEdge(float gap, float radius = 0.5f, float half = 0.5f) {
+    const float rounding = 0.04f;  // the box margin
+    const float d = (radius + rounding + gap) / std::sqrt(2.0f);
+    return Vec3(half - rounding + d, half - rounding + d, 0);
+}
+
+TEST_F(PhysicsTest, AContactThatLiftsALittleGoesOnAndOnlyATriggerPairExits) {
+    for (bool trigger : {false, true}) {
+        SCOPED_TRACE(trigger ? "trigger" : "solid");
+        Engine local;
+        Journal j;
+        GameObject& post = local.createObject("Post");
+        post.addComponent<HookRecorder>(j);
+        post.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(1), .isTrigger = trigger});
+        GameObject& ball = local.createObject("Ball");
+        ball.addComponent<HookRecorder>(j);
+        ball.addComponent<SphereCollider>(SphereColliderDef{.radius = 0.5f});
+        ball.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+        for (float gap : {0.0f, 0.004f, 0.0f, 0.008f, 0.0f, 0.012f, 0.0f, 0.008f}) {
+            ball.transform().setPosition(atTheEdge(gap));
+            local.advanceFrame(Engine::kFixedStep);
+        }
+        const Journal began = trigger ? Journal{"Post.enter:Ball", "Ball.enter:Post"}
+                                      : Journal{"Post.hit:Ball", "Ball.hit:Post"};
+        EXPECT_EQ(j, began) << "one pickup, however the contact wobbles";
+        j.clear();
+        ball.transform().setPosition(Vec3(0, 3, 0));
+        local.advanceFrame(Engine::kFixedStep);
+        EXPECT_EQ(j, trigger ? (Journal{"Post.exit:Ball", "Ball.exit:Post"}) : Journal{});
+    }
+}
+
+TEST_F(PhysicsTest, ATriggerPairDriftingPastItsStayDistanceExitsBeforeItCanBeginAgain) {
+    // Big shapes keep Bullet's points further out than the stay distance.
+    GameObject& zone = box("Zone", Vec3(0), Vec3(20), true);
+    GameObject& ball = this->ball("Ball", atTheEdge(0, 5, 10), 5);
+    kinematic(ball);
+    (void)zone;
+    for (float gap : {0.0f, 0.03f, 0.06f, 0.0f}) {
+        ball.transform().setPosition(atTheEdge(gap, 5, 10));
+        step();
+    }
+    EXPECT_EQ(journal, (Journal{"Zone.enter:Ball", "Ball.enter:Zone", "Zone.exit:Ball", "Ball.exit:Zone",
+                                "Zone.enter:Ball", "Ball.enter:Zone"}));
+}
+
+TEST_F(PhysicsTest, APairBeginsOnItsNearestPoint) {
+    // A capsule along a ledge's top edge: its far end hovers, then its near end comes down to touch,
+    // so the pair holds the far end's old point and the near end's new one.
+    box("Ledge", Vec3(0), Vec3(1, 1, 6));
+    GameObject& bar = make("Bar", Vec3(0));
+    bar.addComponent<CapsuleCollider>(
+        CapsuleColliderDef{.radius = 0.5f, .height = 4, .direction = CapsuleAxis::Z});
+    kinematic(bar);
+    const Vec3 out = glm::normalize(Vec3(1, 1, 0));
+    auto pose = [&](float nearGap, float farGap) {
+        const Vec3 farEnd = Vec3(0.46f, 0.46f, -1.5f) + out * (0.54f + farGap);
+        const Vec3 nearEnd = Vec3(0.46f, 0.46f, 1.5f) + out * (0.54f + nearGap);
+        bar.transform().setPosition((farEnd + nearEnd) * 0.5f);
+        bar.transform().setRotation(lookRotation(glm::normalize(nearEnd - farEnd)));
+    };
+    pose(0.03f, 0.012f);
+    step();
+    EXPECT_TRUE(journal.empty());
+    pose(-0.001f, 0.012f);
+    step();
+    EXPECT_EQ(journal, (Journal{"Ledge.hit:Bar", "Bar.hit:Ledge"}));
+}
+
+TEST_F(PhysicsTest, ExitsOfAStepAreDeliveredBeforeItsEnters) {
+    box("In", Vec3(10, 0, 0), Vec3(2), true);  // made last, so only the kinds decide the order
+    GameObject& ball = this->ball("Ball", Vec3(0), 0.5f);
+    kinematic(ball);
+    box("Out", Vec3(0), Vec3(2), true);
+    step();
+    journal.clear();
+    ball.transform().setPosition(Vec3(10, 0, 0));
+    step();
+    EXPECT_EQ(journal, (Journal{"Ball.exit:Out", "Out.exit:Ball", "In.enter:Ball", "Ball.enter:In"}));
+}
+
+TEST_F(PhysicsTest, ADisabledComponentHearsNoPhysicsHooksWhileItsSiblingsDo) {
+    Journal muted;
+    GameObject& zone = box("Zone", Vec3(0), Vec3(2), true);
+    zone.addComponent<HookRecorder>(muted)->setEnabled(false);
+    GameObject& ball = this->ball("Ball", Vec3(5, 0, 0), 0.5f);
+    kinematic(ball);
+    ball.addComponent<HookRecorder>(muted)->setEnabled(false);
+    box("Wall", Vec3(0, 5, 0), Vec3(1)).addComponent<HookRecorder>(muted)->setEnabled(false);
+    step();
+    ball.transform().setPosition(Vec3(0));  // into the zone
+    step();
+    ball.transform().setPosition(Vec3(0, 4, 0));  // out of it, against the wall
+    step();
+    EXPECT_EQ(journal, (Journal{"Zone.enter:Ball", "Ball.enter:Zone", "Zone.exit:Ball", "Ball.exit:Zone",
+                                "Ball.hit:Wall", "Wall.hit:Ball"}));
+    EXPECT_TRUE(muted.empty());
+}
+
+TEST_F(PhysicsTest, AnExitMadeStaleByAnEarlierHookOfTheStepIsDropped) {
+    GameObject& first = box("First", Vec3(0), Vec3(2), true);
+    GameObject& second = box("Second", Vec3(0), Vec3(2), true);
+    GameObject& ball = this->ball("Ball", Vec3(0), 0.5f);
+    kinematic(ball);
+    step();
+    journal.clear();
+    // The first exit's hook ends the second zone's pairs silently: its pending exit is stale.
+    rec(first).onExit = [&](Collider&) {
+        Collider& c = *second.getComponent<Collider>();
+        c.setTrigger(false);
+        c.setTrigger(true);
+    };
+    ball.transform().setPosition(Vec3(10, 0, 0));
+    step(2);
+    EXPECT_EQ(journal, (Journal{"First.exit:Ball", "Ball.exit:First"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -218,7 +219,8 @@ TEST_F(ServiceHubTest, AFullScreenAdTakesAllInputUntilItCloses) {
 }
 
 TEST_F(ServiceHubTest, EventsFileHasOneJsonLinePerCallAndEvent) {
-    const std::string path = testing::TempDir() + "service_hub_events.jsonl";
+    const std::string path =
+        testing::TempDir() + "/service_hub_events_" + std::to_string(getpid()) + ".jsonl";
     std::remove(path.c_str());
     serviceSettings().eventsPath = path;
     serviceSettings().loadSeconds = 0;

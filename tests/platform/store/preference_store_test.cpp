@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -68,6 +69,15 @@ struct RawDb {
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
             sqlite3_step(stmt) == SQLITE_ROW)
             v = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return v;
+    }
+    std::string text(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        std::string v;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+            v = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         sqlite3_finalize(stmt);
         return v;
     }
@@ -267,6 +277,75 @@ TEST_F(PreferenceStoreTest, ACorruptFileIsMovedAsideAndAFreshOneStarted) {
 
         for (const std::string& name : corruptCopies()) fs::remove(dir_ + "/" + name);
     }
+}
+
+TEST_F(PreferenceStoreTest, AMoveAsideNeverOverwritesAnEarlierCopy) {
+    // Copies from earlier damage, under every name this second (or the next) could give.
+    const long long now = static_cast<long long>(std::time(nullptr));
+    std::vector<std::string> earlier;
+    for (long long t : {now, now + 1})
+        for (const char* suffix : {"", ".2"}) {
+            const std::string name = dir_ + "/profile.db.corrupt-" + std::to_string(t) + suffix;
+            std::ofstream(name, std::ios::binary) << "earlier " << name;
+            earlier.push_back(name);
+        }
+    std::ofstream(path_, std::ios::binary) << std::string(4096, 'x');
+    LogCapture log(Log::platform());
+    PreferenceStore store;
+    ASSERT_TRUE(store.openFile(path_));
+    for (const std::string& name : earlier) EXPECT_EQ(bytesOf(name), "earlier " + name);
+
+    std::vector<std::string> moved;
+    for (const std::string& name : corruptCopies())
+        if (bytesOf(dir_ + "/" + name) == std::string(4096, 'x')) moved.push_back(dir_ + "/" + name);
+    ASSERT_EQ(moved.size(), 1u);
+    ASSERT_EQ(log.errorLines().size(), 1u);
+    EXPECT_NE(log.errorLines()[0].find(moved[0]), std::string::npos) << log.errorLines()[0];
+}
+
+TEST_F(PreferenceStoreTest, AProfileLockedByAnotherProgramAtTheStartIsLeftInPlace) {
+    {
+        PreferenceStore store;
+        ASSERT_TRUE(store.openFile(path_));
+        store.setInt("coins", 7);
+    }
+    RawDb other(path_);
+    // An old-style journal lets a writer shut readers out.
+    ASSERT_EQ(other.exec("PRAGMA journal_mode=DELETE"), SQLITE_OK);
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE; INSERT OR REPLACE INTO prefs VALUES('gems', 1, 2)"), SQLITE_OK);
+    {
+        LogCapture log(Log::platform());
+        PreferenceStore store;
+        EXPECT_FALSE(store.openFile(path_));
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_EQ(log.errorLines().size(), 1u);
+        EXPECT_TRUE(corruptCopies().empty()) << "a busy file is not a damaged one";
+    }
+    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+    PreferenceStore store;
+    ASSERT_TRUE(store.openFile(path_));
+    EXPECT_EQ(store.getInt("coins"), 7);
+    EXPECT_EQ(store.getInt("gems"), 2);
+}
+
+TEST_F(PreferenceStoreTest, TheFileIsKeptInWalModeAndLocksAreWaitedOutBriefly) {
+    int busyTimeout = -1;
+    PreferenceStore::setConnectionHookForTests([&](sqlite3* db) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA busy_timeout", -1, &stmt, nullptr);
+        if (sqlite3_step(stmt) == SQLITE_ROW) busyTimeout = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+    });
+    PreferenceStore store;
+    const bool opened = store.openFile(path_);
+    PreferenceStore::setConnectionHookForTests(nullptr);
+    ASSERT_TRUE(opened);
+    // Long enough for another program's checkpoint, short enough never to stall a frame.
+    EXPECT_GT(busyTimeout, 0);
+    EXPECT_LE(busyTimeout, 50);
+    store.setInt("coins", 1);
+    RawDb raw(path_);
+    EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
 }
 
 TEST_F(PreferenceStoreTest, AFileThatCannotBeWrittenIsReadAndLeftInPlace) {
@@ -545,6 +624,18 @@ TEST_F(PreferenceStoreDefaultPathTest, UsesXdgDataHomeElseHomeAndCreatesTheFolde
     setenv("HOME", dir_.c_str(), 1);
     EXPECT_EQ(PreferenceStore::defaultPath(), dir_ + "/.local/share/lodestone/profile.db");
     EXPECT_TRUE(fs::is_directory(dir_ + "/.local/share/lodestone"));
+}
+
+TEST_F(PreferenceStoreDefaultPathTest, ARelativeHomeIsIgnored) {
+    // Taken literally, a relative HOME would put the profile wherever the game was started from.
+    const fs::path startedIn = fs::current_path();
+    fs::current_path(dir_);
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", "relative-home", 1);
+    const std::string path = PreferenceStore::defaultPath();
+    fs::current_path(startedIn);
+    EXPECT_TRUE(path.empty() || path.starts_with("/")) << path;
+    EXPECT_FALSE(fs::exists(dir_ + "/relative-home"));
 }
 
 TEST_F(PreferenceStoreDefaultPathTest, AFolderThatCannotBeMadeGivesNoPath) {

@@ -79,6 +79,25 @@ TEST_F(InputFieldTest, TypedTextAndBackspaceArriveThroughInput) {
     EXPECT_EQ(changes, (std::vector<std::string>{"J", "Jo", "J"}));
 }
 
+TEST_F(InputFieldTest, SelectAllOnFocusLetsTheFirstKeyReplaceAndBackspaceClear) {
+    field->selectAllOnFocus = true;
+    field->setText("Player");
+    changes.clear();
+    field->focus();
+    EXPECT_TRUE(field->allSelected());
+    ui.typeText("Al");
+    EXPECT_EQ(changes, (std::vector<std::string>{"A", "Al"}))
+        << "one edit per character, the first replacing";
+    field->unfocus();
+    field->focus();
+    ui.pressBackspace();
+    EXPECT_EQ(field->text(), "");
+    EXPECT_FALSE(field->allSelected());
+    field->unfocus();
+    field->focus();
+    EXPECT_FALSE(field->allSelected()) << "an empty field has nothing to select";
+}
+
 TEST_F(InputFieldTest, HidingTheFieldEndsFocus) {
     field->focus();
     field->gameObject()->setActive(false);

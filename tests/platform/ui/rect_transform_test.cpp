@@ -125,6 +125,19 @@ TEST_F(RectTransformTest, CanvasScalesFromItsReferenceResolutionBlendingWidthAnd
     }
 }
 
+TEST_F(RectTransformTest, CanvasMatchingTheShorterSideScalesPortraitAndLandscapeAlike) {
+    canvas->setMatchShorterSide(true);
+    const struct {
+        Vec2 screen;
+        float scale;
+    } cases[] = {{{1280, 720}, 1}, {{720, 1280}, 1}, {{1560, 720}, 1}, {{640, 360}, .5f}, {{1440, 3120}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.screen.x << "x" << c.screen.y);
+        ui.setScreenSizeOverride(c.screen);
+        EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4f);
+    }
+}
+
 TEST_F(RectTransformTest, ElementKeepsItsPlaceOnAScaledScreen) {
     ui.setScreenSizeOverride(Vec2(2560, 1440));
     auto& o = element("Box", {10, 20}, {100, 50});

@@ -1,0 +1,314 @@
+#include "scenes/arena_feedback.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "camera/camera_transparent_script.h"
+#include "match/ai_script.h"
+#include "match/attractor_object_script.h"
+#include "match/game_manager.h"
+#include "match/game_play_gui.h"
+#include "match/match_rules.h"
+#include "match/player_controller.h"
+#include "platform/input/input.h"
+#include "platform/physics/collider.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "profile/data_manager.h"
+
+namespace lodestone {
+
+void PickupGlow::update() {
+    ls::MeshRenderer* r = ring.get();
+    if (!r) return;
+    const auto* player = PlayerController::instance.get();
+    const auto* m = metal.get();
+    const ls::Collider* c = m ? m->coll.get() : nullptr;
+    r->visible = player && m && m->enabled() && m->isAvailable && c && c->enabled() &&
+                 player->level >= m->requiredLevel;
+}
+
+void PickupFeedback::update() {
+    auto* player = PlayerController::instance.get();
+    if (player) {
+        const int points = static_cast<int>(player->totalPoints);
+        if (lastPoints_ >= 0 && points > lastPoints_) show(points - lastPoints_);
+        lastPoints_ = points;
+    }
+    live_.resize(popups.size());
+    const float dt = engine().unscaledDeltaTime();
+    for (std::size_t i = 0; i < popups.size(); ++i) {
+        ls::Text* t = popups[i].get();
+        Live& l = live_[i];
+        if (!t || l.age < 0) continue;
+        l.age += dt;
+        if (l.age >= seconds) {
+            l.age = -1;
+            t->gameObject()->setActive(false);
+            continue;
+        }
+        const float k = l.age / seconds;
+        if (auto* rt = t->getComponent<ls::RectTransform>())
+            rt->setAnchoredPosition(l.at + ls::Vec2(0, rise * k));
+        ls::Color c = t->color();
+        c.a = k < 0.6f ? 1 : 1 - (k - 0.6f) / 0.4f;
+        t->setColor(c);
+    }
+}
+
+void PickupFeedback::show(int points) {
+    if (popups.empty()) return;
+    auto* player = PlayerController::instance.get();
+    const ls::Camera* cam = ls::Camera::main(engine());
+    const ls::Canvas* canvas = getComponent<ls::Canvas>();
+    if (!player || !cam || !canvas) return;
+    live_.resize(popups.size());
+    const std::size_t i = next_++ % popups.size();
+    ls::Text* t = popups[i].get();
+    if (!t) return;
+    // Where the pickup lands: just above the player's magnet.
+    const ls::Vec3 s = cam->worldToScreenPoint(player->transform().position() + ls::Vec3(0, 2.5f, 0));
+    const float scale = std::max(canvas->scaleFactor(), 1e-3f);
+    const ls::Vec2 size = canvas->size();
+    // A little sideways spread so quick pickups do not print over each other.
+    const float side = static_cast<float>(static_cast<int>(i % 3) - 1) * 36;
+    live_[i] = {ls::Vec2(s.x / scale + side, size.y - s.y / scale), 0};
+    t->setText("+" + std::to_string(points));
+    ls::Color c = t->color();
+    c.a = 1;
+    t->setColor(c);
+    t->gameObject()->setActive(true);
+    if (auto* rt = t->getComponent<ls::RectTransform>()) rt->setAnchoredPosition(live_[i].at);
+    // The magnet answers with a quick swell of its model.
+    if (ls::Transform* model = player->transform().find("Model")) {
+        ls::GameObject& o = *model->gameObject();
+        const ls::Vec3 rest(1.7f);
+        engine().tweens().cancel(o);
+        o.transform().setLocalScale(rest * 1.18f);
+        engine().tweens().scale(o, rest, 0.18f).setEase(ls::Ease::InOutSine);
+    }
+}
+
+void NameTags::lateUpdate() {
+    const ls::Camera* cam = ls::Camera::main(engine());
+    const ls::Canvas* canvas = getComponent<ls::Canvas>();
+    const auto* player = PlayerController::instance.get();
+    std::size_t used = 0;
+    if (cam && canvas && player) {
+        const float scale = std::max(canvas->scaleFactor(), 1e-3f);
+        const ls::Vec2 size = canvas->size();
+        if (!collected_) {
+            // Captured opponents come back, so the inactive ones are listed too.
+            collected_ = true;
+            for (auto* ai : engine().findObjectsOfType<AI_Script>(true)) opponents_.emplace_back(ai);
+        }
+        for (auto& ref : opponents_) {
+            AI_Script* ai = ref.get();
+            if (!ai || !ai->gameObject()->activeInHierarchy()) continue;
+            if (used >= tags.size()) break;
+            const float height = 2.2f * ai->transform().localScale().y + 0.6f;
+            const ls::Vec3 s = cam->worldToScreenPoint(ai->transform().position() + ls::Vec3(0, height, 0));
+            const ls::Vec2 at(s.x / scale, size.y - s.y / scale);
+            if (s.z <= 0 || at.x < -60 || at.x > size.x + 60 || at.y < -20 || at.y > size.y + 20) continue;
+            Tag& tag = tags[used++];
+            ls::GameObject* box = tag.box.get();
+            ls::Text* text = tag.text.get();
+            if (!box || !text) continue;
+            box->setActive(true);
+            const std::string& name = ai->name();
+            text->setText(name);
+            text->setColor(ai->level > player->level   ? ls::Color(1, 0.55f, 0.5f, 1)
+                           : ai->level < player->level ? ls::Color(0.6f, 1, 0.65f, 1)
+                                                       : ls::Color(1, 0.88f, 0.4f, 1));
+            if (auto* rt = box->getComponent<ls::RectTransform>()) {
+                rt->setAnchoredPosition(at);
+                rt->setSizeDelta(ls::Vec2(text->preferredSize().x + 20, fontSize + 10));
+            }
+        }
+    }
+    for (std::size_t i = used; i < tags.size(); ++i) ls::setActive(tags[i].box, false);
+}
+
+bool SightLine::segmentHitsBox(ls::Vec3 a, ls::Vec3 b, ls::Vec3 lo, ls::Vec3 hi) {
+    float t0 = 0, t1 = 1;
+    const ls::Vec3 d = b - a;
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(d[k]) < 1e-6f) {
+            if (a[k] < lo[k] || a[k] > hi[k]) return false;
+            continue;
+        }
+        float u = (lo[k] - a[k]) / d[k], v = (hi[k] - a[k]) / d[k];
+        if (u > v) std::swap(u, v);
+        t0 = std::max(t0, u);
+        t1 = std::min(t1, v);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+void SightLine::lateUpdate() {
+    ls::GameObject* player = target.get();
+    if (!player) return;
+    if (!collected_) {
+        // Metal takes its tag before its first frame, so the list is made on the first late tick.
+        collected_ = true;
+        for (const char* tag : {"Building", "Metal"})
+            for (ls::GameObject* o : engine().findGameObjectsWithTag(tag))
+                if (auto* c = o->getComponent<ls::Collider>())
+                    blockers_.push_back({o, c, std::string_view(tag) == "Building", false});
+    }
+    auto* ray = getComponent<CameraTransparentScript>();
+    const ls::GameObject* rayHit = ray && ray->hit ? ray->hit->gameObject() : nullptr;
+    const ls::Vec3 eye = transform().position();
+    const ls::Vec3 p = player->transform().position();
+    const bool visible = player->activeInHierarchy();
+    // Only things near the sight line's own box can block it; most metal is far away.
+    const ls::Vec3 lo = glm::min(eye, p) - ls::Vec3(margin + 12),
+                   hi = glm::max(eye, p) + ls::Vec3(margin + 12);
+    for (Blocker& b : blockers_) {
+        ls::GameObject* o = b.object.get();
+        ls::Collider* c = b.collider.get();
+        if (!o || !c) continue;
+        bool blocks = false;
+        // Metal on a magnet (collider off) or out of play never blocks.
+        bool near = visible;
+        if (near && !b.building) {
+            const ls::Vec3 at = o->transform().position();
+            near = at.x > lo.x && at.x < hi.x && at.z > lo.z && at.z < hi.z;
+        }
+        if (near && o->activeInHierarchy() && (b.building || c->enabled())) {
+            const ls::Bounds box = c->bounds();
+            const ls::Vec3 grow(margin);
+            // Both the magnet's top and its base must stay in view.
+            blocks = segmentHitsBox(eye, p + ls::Vec3(0, 1.2f, 0), box.min() - grow, box.max() + grow) ||
+                     segmentHitsBox(eye, p - ls::Vec3(0, 0.6f, 0), box.min() - grow, box.max() + grow);
+        }
+        if (blocks) {
+            setRendererMaterial(o, b.building ? buildingSeeThrough : metalSeeThrough);
+            b.changed = true;
+        } else if (b.changed) {
+            b.changed = false;
+            // What the camera's ray or the building's own check made see-through stays so.
+            if (o == rayHit) continue;
+            if (auto* check = o->getComponent<BuidlingCheck>(); check && check->change) continue;
+            if (!o->activeInHierarchy() && !b.building) continue;
+            setRendererMaterial(o, b.building ? buildingOriginal : metalOriginal);
+        }
+    }
+}
+
+void PauseMenu::update() {
+    auto* gui = GamePlayGUI::instance.get();
+    const bool ended = gui && gui->matchEnded();
+    ls::setActive(pauseButton, !ended && !open_);
+    if (ended) {
+        if (open_) {
+            open_ = false;
+            ls::setActive(panel, false);
+        }
+        return;
+    }
+    if (!open_ && (ls::Input::getKeyDown(ls::Key::Escape) || engine().paused()))
+        Open();
+    else if (open_ && ls::Input::getKeyDown(ls::Key::Escape))
+        Resume();
+}
+
+void PauseMenu::Open() {
+    auto* gui = GamePlayGUI::instance.get();
+    if (open_ || (gui && gui->matchEnded())) return;
+    open_ = true;
+    ls::setActive(panel, true);
+    ls::setActive(pauseButton, false);
+    engine().setTimeScale(0);
+}
+
+void PauseMenu::Resume() {
+    if (!open_) return;
+    open_ = false;
+    ls::setActive(panel, false);
+    engine().setTimeScale(1);
+}
+
+void PauseMenu::LeaveToMenu() {
+    // Nothing is awarded: the match simply stops and the menu is built again.
+    open_ = false;
+    engine().loadScene(0);
+}
+
+void MatchNotices::update() {
+    auto* player = PlayerController::instance.get();
+    auto* gui = GamePlayGUI::instance.get();
+    auto* gm = GameManager::instance.get();
+    if (!player || !gui) return;
+    if (gui->matchEnded()) {
+        ls::setActive(caughtPanel, false);
+        if (summarised_) return;
+        summarised_ = true;
+        const std::string name = DataManager::PlayerName();
+        int place = 0;
+        const int count = gm ? static_cast<int>(gm->playerDic.size()) : 0;
+        if (gm)
+            for (int i = 0; i < count; ++i)
+                if (gm->playerDic.at(static_cast<std::size_t>(i)).first == name) {
+                    place = i + 1;
+                    break;
+                }
+        const int points = static_cast<int>(player->totalPoints);
+        std::string line = std::to_string(points) + " pts";
+        if (place > 0) line += ",  " + placeText(place) + " of " + std::to_string(count);
+        const int rank = gui->rankPointsAwarded();
+        const std::string award = rank > 0 ? "+" + std::to_string(rank) + " rank points" : "No rank points";
+        if (auto* t = gameOverSummary.get()) t->setText(line + "\n" + award);
+        if (auto* t = levelClearSummary.get()) t->setText("You: " + line + "\n" + award);
+        if (auto* t = timeUpSummary.get()) t->setText(award);
+        return;
+    }
+    // Outside the top five the board does not show the player: a line of its own does.
+    int place = 0;
+    if (!nameRead_) {
+        nameRead_ = true;
+        playerName_ = DataManager::PlayerName();  // fixed for the match; read once, not every frame
+    }
+    if (gm)
+        for (std::size_t i = 0; i < gm->playerDic.size(); ++i)
+            if (gm->playerDic.at(i).first == playerName_) {
+                place = static_cast<int>(i) + 1;
+                if (auto* t = ownPlaceText.get())
+                    t->setText(std::to_string(place) + ".  " + entryText(gm->playerDic.at(i)));
+                break;
+            }
+    ls::setActive(ownPlacePanel, place > 5);
+    if (steeredAt_ < 0 && glm::length(player->moveVector) > 0.2f)
+        steeredAt_ = engine().realtimeSinceStartup();
+    if (steeredAt_ >= 0 && engine().realtimeSinceStartup() - steeredAt_ > hintLingers)
+        ls::setActive(hint, false);
+    ls::Text* label = caughtText.get();
+    if (!label || !isTimeBased()) return;
+    const bool out = !player->gameObject()->activeSelf();
+    if (out && !caught_) {
+        caught_ = true;
+        caughtAt_ = engine().time();
+        // The catcher is the nearest bigger magnet: it is touching the player right now.
+        catcher_.clear();
+        float best = std::numeric_limits<float>::max();
+        for (auto* ai : engine().findObjectsOfType<AI_Script>()) {
+            if (ai->level <= player->level) continue;
+            const float d = glm::length(ai->transform().position() - player->transform().position());
+            if (d < best) best = d, catcher_ = ai->name();
+        }
+    } else if (!out && caught_) {
+        caught_ = false;
+    }
+    ls::setActive(caughtPanel, caught_);
+    if (!caught_) return;
+    const int left = std::max(1, static_cast<int>(std::ceil(respawnSeconds - (engine().time() - caughtAt_))));
+    label->setText((catcher_.empty() ? std::string("Caught!") : "Caught by " + catcher_) + "\nBack in " +
+                   std::to_string(left));
+}
+
+}  // namespace lodestone

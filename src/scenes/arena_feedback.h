@@ -1,0 +1,149 @@
+#pragma once
+// What the arena tells a player beyond the match rules: a ring under each piece of loose metal the
+// player can take now, a "+N" where a pickup lands, a clear line of sight from the camera to the
+// player, the pause panel, and the notices for being caught and for the end of a match.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/render/material.h"
+
+namespace ls {
+class MeshRenderer;
+class Text;
+class Collider;
+class Canvas;
+}  // namespace ls
+
+namespace lodestone {
+
+class AttractorObjectScript;
+class AI_Script;
+
+// Shows `ring` (a child of the metal object) while the player's level is high enough to take the
+// metal and it lies free; it pulses so it reads as a glow at phone scale.
+class PickupGlow : public ls::Component {
+public:
+    ls::Ref<AttractorObjectScript> metal;
+    ls::Ref<ls::MeshRenderer> ring;
+
+    void update() override;
+    std::string_view typeName() const override { return "PickupGlow"; }
+};
+
+// A "+N" that rises from the player's screen position at each gain of points, and a short punch of
+// the player's model.
+class PickupFeedback : public ls::Component {
+public:
+    std::vector<ls::Ref<ls::Text>> popups;  // labels on this canvas, reused in turn
+    float seconds = 0.9f;
+    float rise = 70;  // canvas units
+
+    void update() override;
+    std::string_view typeName() const override { return "PickupFeedback"; }
+
+private:
+    struct Live {
+        ls::Vec2 at{0};
+        float age = -1;
+    };
+    void show(int points);
+    std::vector<Live> live_;
+    std::size_t next_ = 0;
+    int lastPoints_ = -1;
+};
+
+// A name tag above each opponent in view, coloured as its field: smaller, equal or bigger.
+class NameTags : public ls::Component {
+public:
+    struct Tag {
+        ls::Ref<ls::GameObject> box;
+        ls::Ref<ls::Text> text;
+    };
+    std::vector<Tag> tags;  // on this canvas, handed out to the opponents in view each frame
+    float fontSize = 20;
+
+    void lateUpdate() override;
+    std::string_view typeName() const override { return "NameTags"; }
+
+private:
+    std::vector<ls::Ref<AI_Script>> opponents_;
+    bool collected_ = false;
+};
+
+// Keeps every building and piece of metal that stands between the camera and the player
+// see-through, whatever the camera's one ray hit first, and puts back only what it changed itself.
+class SightLine : public ls::Component {
+public:
+    ls::Ref<ls::GameObject> target;
+    ls::MaterialPtr buildingSeeThrough, buildingOriginal, metalSeeThrough, metalOriginal;
+    float margin = 1.5f;  // the magnet's size and a little more
+
+    void lateUpdate() override;
+    std::string_view typeName() const override { return "SightLine"; }
+
+    // True when the segment a-b passes within `margin` of the box.
+    static bool segmentHitsBox(ls::Vec3 a, ls::Vec3 b, ls::Vec3 lo, ls::Vec3 hi);
+
+private:
+    struct Blocker {
+        ls::Ref<ls::GameObject> object;
+        ls::Ref<ls::Collider> collider;
+        bool building = false;
+        bool changed = false;
+    };
+    std::vector<Blocker> blockers_;
+    bool collected_ = false;
+};
+
+// The pause panel: the pause button, Escape and a lost focus open it and stop game time; Resume
+// goes on, Main Menu leaves the match without any award.
+class PauseMenu : public ls::Component {
+public:
+    ls::Ref<ls::GameObject> panel;
+    ls::Ref<ls::GameObject> pauseButton;
+
+    void update() override;
+    std::string_view typeName() const override { return "PauseMenu"; }
+
+    void Open();
+    void Resume();
+    void LeaveToMenu();
+    bool isOpen() const { return open_; }
+
+private:
+    bool open_ = false;
+};
+
+// Time-based mode: who caught the player and when they come back. At the end of a match: the
+// player's points, place and rank points on the end panels.
+class MatchNotices : public ls::Component {
+public:
+    ls::Ref<ls::GameObject> caughtPanel;
+    ls::Ref<ls::Text> caughtText;
+    ls::Ref<ls::Text> gameOverSummary;
+    ls::Ref<ls::Text> levelClearSummary;
+    ls::Ref<ls::Text> timeUpSummary;
+    ls::Ref<ls::GameObject> ownPlacePanel;
+    ls::Ref<ls::Text> ownPlaceText;
+    ls::Ref<ls::GameObject> hint;  // shown at the start, gone a moment after the player first steers
+    float respawnSeconds = 5;
+    float hintLingers = 1.5f;
+
+    void update() override;
+    std::string_view typeName() const override { return "MatchNotices"; }
+
+private:
+    bool caught_ = false;
+    double caughtAt_ = 0;
+    std::string catcher_;
+    bool summarised_ = false;
+    double steeredAt_ = -1;
+    bool nameRead_ = false;
+    std::string playerName_;
+};
+
+}  // namespace lodestone

@@ -1,0 +1,49 @@
+// When the match asks for its sounds. The device is never opened in tests, so every request is
+// counted and none is heard.
+#include "scenes/arena_sounds.h"
+
+#include "match/match_fixture.h"
+
+namespace lodestone {
+namespace {
+
+struct SoundsTest : test::MatchFixture {
+    int asked(const std::function<void()>& act, int frameCount = 1) {
+        const int before = ls::Audio::requests();
+        act();
+        frames(frameCount);
+        return ls::Audio::requests() - before;
+    }
+};
+
+TEST_F(SoundsTest, EachMatchEventAsksForOneSound) {
+    buildMatch(0);
+    auto* p = addPlayer(0);
+    engine.createObject("Sounds").addComponent<MatchSounds>();
+    EXPECT_EQ(asked([] {}), 1) << "the music starts with the match";
+    EXPECT_EQ(asked([] {}), 0) << "nothing happened, nothing plays";
+    EXPECT_EQ(asked([&] { p->UpdatePoints(3); }), 1) << "a pickup";
+    EXPECT_EQ(asked([&] { p->UpdatePoints(20); }), 1) << "a size level, instead of the pickup sound";
+    EXPECT_EQ(asked([&] { p->gameObject()->setActive(false); }), 1) << "caught";
+    EXPECT_EQ(asked([&] { gui->time = 10; }), 1) << "a tick each second of the last ten";
+    EXPECT_EQ(asked([] {}, 30), 0);
+    EXPECT_EQ(asked([&] { gui->NotifyMatchEnded(MatchOutcome::TimeUp, 20); }, 5), 1) << "the end, once";
+}
+
+TEST_F(SoundsTest, TheMenuSwitchMutesAndIsKept) {
+    buildMatch(0);
+    EXPECT_EQ(DataManager::SoundOn(), 1) << "sound is on by default";
+    DataManager::SoundOn(0);
+    sounds::applySoundSetting();
+    EXPECT_TRUE(ls::Audio::muted());
+    DataManager::SoundOn(1);
+    sounds::applySoundSetting();
+    EXPECT_FALSE(ls::Audio::muted());
+    for (const auto* clip : {&sounds::pickup(), &sounds::music(), &sounds::matchEnd()}) {
+        ASSERT_TRUE(*clip);
+        EXPECT_GT((*clip)->samples.size(), 1000u) << "every clip is made in code, none is empty";
+    }
+}
+
+}  // namespace
+}  // namespace lodestone
