@@ -115,8 +115,12 @@ void installMatchWatcher(ls::Engine& engine, const GameOptions& options, int fir
 }
 
 bool AutoplayBot::pressButton(const std::string& name) {
-    for (auto* b : engine().findObjectsOfType<ls::Button>())
-        if (b->name() == name && b->click()) return true;
+    // Asked every frame of a match (is the pause panel up?), so from the kept list, not a find.
+    targets_.refresh(engine());
+    for (auto& ref : targets_.buttons) {
+        ls::Button* b = ref.get();
+        if (b && b->gameObject()->activeInHierarchy() && b->name() == name && b->click()) return true;
+    }
     return false;
 }
 
@@ -177,10 +181,12 @@ void AutoplayBot::Targets::refresh(ls::Engine& engine) {
     lastCreated = last;
     metal.clear();
     opponents.clear();
+    buttons.clear();
     for (const auto& o : objects)
         for (const auto& c : o->components()) {
             if (auto* m = dynamic_cast<AttractorObjectScript*>(c.get())) metal.emplace_back(m);
             if (auto* ai = dynamic_cast<AI_Script*>(c.get())) opponents.emplace_back(ai);
+            if (auto* b = dynamic_cast<ls::Button*>(c.get())) buttons.emplace_back(b);
         }
 }
 

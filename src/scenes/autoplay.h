@@ -9,6 +9,7 @@
 #include "match/ai_script.h"
 #include "match/attractor_object_script.h"
 #include "platform/core/engine.h"
+#include "platform/ui/button.h"
 #include "platform/core/random.h"
 #include "scenes/game_options.h"
 #include "scenes/scenes.h"
@@ -39,11 +40,13 @@ public:
     void update() override;
     std::string_view typeName() const override { return "AutoplayBot"; }
 
-    // What the bot weighs up: the scene's metal and opponents in the order a find lists them, kept
+    // What the bot weighs up and presses: the scene's metal, opponents and buttons in the order a
+    // find lists them, kept
     // until an object is made or destroyed (inactive ones are passed over where they are used).
     struct Targets {
         std::vector<ls::Ref<AttractorObjectScript>> metal;
         std::vector<ls::Ref<AI_Script>> opponents;
+        std::vector<ls::Ref<ls::Button>> buttons;
         std::size_t objectCount = 0;
         std::uint64_t lastCreated = 0;
         bool listed = false;
