@@ -104,11 +104,11 @@ PhysicsWorld::Impl::Impl() {
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
-    // A moving box is re-fitted with room ahead of it, half its size in the direction it moves, so a
-    // magnet or sensor that has just been re-fitted goes a few steps before the tree must be walked
-    // for it again (measured on a whole headless match: a fifth fewer instructions than none; 0.25
-    // and 1 did less well).
-    broadphase.setVelocityPrediction(0.5f);
+    // A moving box is re-fitted with room ahead of it (a share of its size, in the direction it
+    // moves), so a magnet or sensor goes a few steps before the tree must be walked for it again.
+    // Measured on whole headless matches and on crowded arenas: 0.15 beat none, 0.1, 0.25 and 0.5;
+    // more pads the big sensors so far that the extra pairs cost more than the walks saved.
+    broadphase.setVelocityPrediction(0.15f);
     touches.fill(LayerMask::kAll);
     seenLayerChanges = GameObject::layerChanges();
     gCompoundChildShapePairCallback = childPairAllowed;
