@@ -1,7 +1,8 @@
 // One frame of the arena mid-match, in a window (SDL offscreen driver): the whole engine frame
 // with the CPU side of rendering (culling, batching, submission), and the draw calls; then the
-// same with ten times the opponents and loose metal. GPU time (llvmpipe here) is left out by timing
-// only the submission and letting the swap run untimed.
+// same with ten times the opponents and loose metal. "cpu_ms" is our code: the frame's wall time
+// less the GL submission and the buffer swap, inside which the driver (llvmpipe here, drawing on
+// the CPU) does its work; "gl_ms" is those two (our GL calls included), "frame_ms" everything.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -42,15 +43,19 @@ void BM_ArenaFrame(benchmark::State& state) {
     });
     ls::RenderSystem& rs = engine.system<ls::RenderSystem>();
     for (int i = 0; i < 30; ++i) engine.advanceFrame(1.0 / 30);
-    double cpu = 0;
+    double total = 0, gl = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         engine.advanceFrame(1.0 / 60);
-        cpu += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        gl += window.lastSwapSeconds() + rs.stats().submitSeconds;
     }
+    const double n = static_cast<double>(state.iterations());
     state.counters["draw_calls"] = rs.stats().drawCalls;
     state.counters["instances"] = rs.stats().meshInstances;
-    state.counters["frame_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = total * 1000 / n;
+    state.counters["gl_ms"] = gl * 1000 / n;
+    state.counters["cpu_ms"] = (total - gl) * 1000 / n;
     window.close();
 }
 BENCHMARK(BM_ArenaFrame)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);

@@ -1,6 +1,9 @@
 // A whole timed match of the default arena, headless, with the autoplay bot at the joystick:
-// game seconds simulated per wall second (reported as the "speedup" counter).
+// game seconds simulated per wall second, start-up (the scene's build) included ("speedup", goal
+// 400) and left out ("speedup_match").
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "match/event_manager.h"
 #include "match/game_play_gui.h"
@@ -15,8 +18,9 @@ namespace {
 void BM_HeadlessTimedMatch(benchmark::State& state) {
     ls::Log::game().setSinks({});
     lodestone::registerScenes();
-    double gameSeconds = 0;
+    double gameSeconds = 0, matchSeconds = 0, startSeconds = 0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         ls::PreferenceStore::current().openMemory();
         lodestone::EventManager::clearAll();
         ls::Engine engine(
@@ -25,11 +29,16 @@ void BM_HeadlessTimedMatch(benchmark::State& state) {
         options.autoplay = true;
         lodestone::installMatchWatcher(engine, options);
         engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));
+        const auto t1 = std::chrono::steady_clock::now();
         engine.runFor(125);
+        matchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+        startSeconds += std::chrono::duration<double>(t1 - t0).count();
         gameSeconds += engine.time();
         lodestone::GamePlayGUI::onMatchEnded = nullptr;
     }
     state.counters["speedup"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+    state.counters["speedup_match"] = matchSeconds > 0 ? gameSeconds / matchSeconds : 0;
+    state.counters["startup_ms"] = startSeconds * 1000 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HeadlessTimedMatch)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -66,6 +66,23 @@ void BuidlingCheck::start() {
     coll = getComponent<ls::Collider>();
 }
 
+const ls::Bounds* BuidlingCheck::bounds(ls::Collider& c) {
+    const std::uint64_t changes = ls::Transform::changeCount();
+    if (haveBounds_ && changes == seenChanges_) return &bounds_;
+    seenChanges_ = changes;
+    std::uint64_t chain = 0xcbf29ce484222325ull;
+    for (const ls::Transform* t = &c.transform(); t; t = t->parent()) {
+        chain = (chain ^ t->version()) * 0x100000001b3ull;
+        chain = (chain ^ reinterpret_cast<std::uintptr_t>(t)) * 0x100000001b3ull;
+    }
+    if (!haveBounds_ || chain != chain_) {
+        bounds_ = c.bounds();
+        chain_ = chain;
+        haveBounds_ = true;
+    }
+    return &bounds_;
+}
+
 void BuidlingCheck::update() {
     auto* gm = GameManager::instance.get();
     ls::GameObject* point = gm ? gm->CameraPosition.get() : nullptr;
@@ -74,7 +91,8 @@ void BuidlingCheck::update() {
         return;
     }
     ls::Collider* c = coll.get();
-    if (c && c->bounds().contains(point->transform().position())) {
+    const ls::Bounds* box = c ? bounds(*c) : nullptr;
+    if (box && box->contains(point->transform().position())) {
         ls::Debug::log("Inside Building", this);
         setRendererMaterial(gameObject(), transparentMaterial);
         change = true;

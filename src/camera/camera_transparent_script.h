@@ -64,6 +64,13 @@ public:
     void start() override;
     void update() override;
     std::string_view typeName() const override { return "BuidlingCheck"; }
+
+private:
+    // The collider's world box, worked out again only once a transform above it has changed.
+    const ls::Bounds* bounds(ls::Collider& c);
+    ls::Bounds bounds_;
+    std::uint64_t seenChanges_ = 0, chain_ = 0;
+    bool haveBounds_ = false;
 };
 
 // Gives the object's renderer `material` (shared, not a copy).

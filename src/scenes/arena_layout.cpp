@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/physics/layer_mask.h"
+#include "platform/physics/physics_world.h"
 
 namespace lodestone::arena_layout {
 
@@ -12,6 +13,16 @@ void defineLayers() {
     ls::LayerMask::define(kMagnetLayer, "Magnet");
     ls::LayerMask::define(kGroundLayer, "Ground");
     ls::LayerMask::define(kSensorLayer, "Sensor");
+    ls::LayerMask::define(kPlayerLayer, "Player");
+}
+
+void applyCollisionMatrix(ls::PhysicsWorld& world) {
+    // An opponent's sensor only ever looks for loose metal and other opponents, and anything it
+    // could attract (buildings become metal late in a match); what it overlaps besides (the ground,
+    // walls, props, the player, other sensors) reaches no rule on either side.
+    for (int layer = 0; layer < ls::LayerMask::kLayerCount; ++layer)
+        if (layer != kMetalLayer && layer != kMagnetLayer && layer != kBuildingLayer)
+            world.ignoreLayerCollision(kSensorLayer, layer);
 }
 
 namespace {

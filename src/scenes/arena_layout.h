@@ -9,6 +9,7 @@
 
 namespace ls {
 class Engine;
+class PhysicsWorld;
 }
 
 namespace lodestone {
@@ -21,8 +22,10 @@ GamePlayGUI* buildArenaHud(ls::Engine& e);
 namespace lodestone::arena_layout {
 
 inline constexpr int kBuildingLayer = 8, kMetalLayer = 9, kMagnetLayer = 10, kGroundLayer = 11,
-                     kSensorLayer = 12;
+                     kSensorLayer = 12, kPlayerLayer = 13;
 void defineLayers();
+// Keeps apart the layers whose pairs no rule ever looks at, so Bullet never pairs them.
+void applyCollisionMatrix(ls::PhysicsWorld& world);
 
 inline constexpr float kRoadsX[] = {-150, -90, -30, 30, 90, 150};
 inline constexpr float kRoadsZ[] = {-180, -120, -60, 0, 60, 120, 180};

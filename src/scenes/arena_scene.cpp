@@ -19,6 +19,7 @@
 #include "match/player_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/layer_mask.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -318,6 +319,7 @@ void buildArenaScene(ls::Engine& e) {
 
 void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     arena_layout::defineLayers();
+    arena_layout::applyCollisionMatrix(e.system<ls::PhysicsWorld>());
     e.createObject("Profile").addComponent<DataManager>();
 
     auto& managerObject = e.createObject("GameManager");
@@ -360,6 +362,8 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     ls::ParticleEffect* field = nullptr;
     ls::GameObject& attach =
         magnetBody(e, player, assets::playerMaterial(), ls::Color(0.35f, 0.75f, 1.0f, 0.85f), &field);
+    // Its own layer, so the opponents' sensors (which look for rivals among opponents only) skip it.
+    player.setLayer(arena_layout::kPlayerLayer);
     auto* pc = player.addComponent<PlayerController>();
     pc->MagnetEffect = field;
     pc->attachParent = &attach;

@@ -116,8 +116,12 @@ void installMatchWatcher(ls::Engine& engine, const GameOptions& options, int fir
 }
 
 bool AutoplayBot::pressButton(const std::string& name) {
-    for (auto* b : engine().findObjectsOfType<ls::Button>())
-        if (b->name() == name && b->click()) return true;
+    // Asked every frame of a match (is the pause panel up?), so from the kept list, not a find.
+    targets_.refresh(engine());
+    for (auto& ref : targets_.buttons) {
+        ls::Button* b = ref.get();
+        if (b && b->gameObject()->activeInHierarchy() && b->name() == name && b->click()) return true;
+    }
     return false;
 }
 
@@ -164,21 +168,52 @@ void AutoplayBot::playMatch() {
         heading_ = ls::Vec2(std::cos(a), std::sin(a));
         retargetIn_ = wanderPeriod;
     } else if (retargetIn_ <= 0) {
-        heading_ = chooseDirection(engine());
+        heading_ = chooseDirection(engine(), targets_);
         retargetIn_ = 0.2;
     }
     stick->setBotInput(heading_);
 }
 
+void AutoplayBot::Targets::refresh(ls::Engine& engine) {
+    const auto& objects = engine.objects();
+    const std::uint64_t last = objects.empty() ? 0 : objects.back()->creationOrder();
+    if (listed && objects.size() == objectCount && last == lastCreated) return;
+    listed = true;
+    objectCount = objects.size();
+    lastCreated = last;
+    metal.clear();
+    opponents.clear();
+    buttons.clear();
+    for (const auto& o : objects)
+        for (const auto& c : o->components()) {
+            if (auto* m = dynamic_cast<AttractorObjectScript*>(c.get())) metal.emplace_back(m);
+            if (auto* ai = dynamic_cast<AI_Script*>(c.get())) opponents.emplace_back(ai);
+            if (auto* b = dynamic_cast<ls::Button*>(c.get())) buttons.emplace_back(b);
+        }
+}
+
 ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine) {
+    Targets targets;
+    return chooseDirection(engine, targets);
+}
+
+ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine, Targets& targets) {
     auto* player = PlayerController::instance.get();
     if (!player || !player->gameObject()->activeInHierarchy()) return ls::Vec2(0);
     const ls::Vec3 me = player->transform().position();
     const bool survival = GameManager::instance && GameManager::instance->currentMode == GameMode::survival;
     auto flat = [](ls::Vec3 v) { return ls::Vec2(v.x, v.z); };
+    targets.refresh(engine);
+    // As a find would list them: live components on active objects.
+    auto live = [](auto& ref) {
+        auto* c = ref.get();
+        return c && c->gameObject()->activeInHierarchy() ? c : nullptr;
+    };
     ls::Vec2 best(0);
     float bestScore = 0;
-    for (auto* metal : engine.findObjectsOfType<AttractorObjectScript>()) {
+    for (auto& ref : targets.metal) {
+        auto* metal = live(ref);
+        if (!metal) continue;
         if (!metal->isAvailable || metal->requiredLevel > player->level) continue;
         const ls::Vec2 d = flat(metal->transform().position() - me);
         // Metal already inside the pull radius but not pulled entered it while the player was too
@@ -191,7 +226,9 @@ ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine) {
         if (score > bestScore) bestScore = score, best = d / dist;
     }
     ls::Vec2 flee(0);
-    for (auto* ai : engine.findObjectsOfType<AI_Script>()) {
+    for (auto& ref : targets.opponents) {
+        auto* ai = live(ref);
+        if (!ai) continue;
         const ls::Vec2 d = flat(ai->transform().position() - me);
         const float dist = std::max(0.5f, glm::length(d));
         if (ai->level > player->level) {
@@ -209,8 +246,8 @@ ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine) {
     auto* gui = GamePlayGUI::instance.get();
     if (survival && gui && engine.time() - gui->startTime > kSurvivalPatience) {
         AI_Script* biggest = nullptr;
-        for (auto* ai : engine.findObjectsOfType<AI_Script>())
-            if (ai->level > player->level && (!biggest || ai->level > biggest->level)) biggest = ai;
+        for (auto& ref : targets.opponents)
+            if (auto* ai = live(ref); ai && ai->level > player->level && (!biggest || ai->level > biggest->level)) biggest = ai;
         if (biggest) {
             const ls::Vec2 d = flat(biggest->transform().position() - me);
             const float len = glm::length(d);

@@ -2,9 +2,14 @@
 // What the game's options add to a run: the match report and the autoplay bot that plays from the
 // menu to the match and back.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "match/ai_script.h"
+#include "match/attractor_object_script.h"
 #include "platform/core/engine.h"
+#include "platform/ui/button.h"
 #include "platform/core/random.h"
 #include "scenes/game_options.h"
 #include "scenes/scenes.h"
@@ -35,8 +40,22 @@ public:
     void update() override;
     std::string_view typeName() const override { return "AutoplayBot"; }
 
+    // What the bot weighs up and presses: the scene's metal, opponents and buttons in the order a
+    // find lists them, kept
+    // until an object is made or destroyed (inactive ones are passed over where they are used).
+    struct Targets {
+        std::vector<ls::Ref<AttractorObjectScript>> metal;
+        std::vector<ls::Ref<AI_Script>> opponents;
+        std::vector<ls::Ref<ls::Button>> buttons;
+        std::size_t objectCount = 0;
+        std::uint64_t lastCreated = 0;
+        bool listed = false;
+        void refresh(ls::Engine& engine);
+    };
+
     // The direction the bot steers the player this frame (length at most 1).
     static ls::Vec2 chooseDirection(ls::Engine& engine);
+    static ls::Vec2 chooseDirection(ls::Engine& engine, Targets& targets);
 
 private:
     void playMatch();
@@ -48,6 +67,7 @@ private:
     ls::Vec2 heading_{0};
     ls::Random wanderRandom_{20261224};
     ls::Ref<ls::Joystick> stick_;
+    Targets targets_;
 };
 
 }  // namespace lodestone

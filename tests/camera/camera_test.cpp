@@ -148,7 +148,8 @@ TEST_F(CameraTest, BuildingCheckWithAndWithoutTheCameraPoint) {
     point.setTag("CameraPoint");
     point.transform().setPosition(ls::Vec3(0, 5, 0));
     gm.addComponent<GameManager>();
-    auto& house = engine.createObject("0");
+    auto& block = engine.createObject("Block");
+    auto& house = engine.createObject("0", &block.transform());
     house.addComponent<ls::BoxCollider>(
         ls::BoxColliderDef{.center = ls::Vec3(0, 5, 0), .size = ls::Vec3(10)});
     auto* r = house.addComponent<ls::MeshRenderer>(ls::Mesh::box(), building);
@@ -163,6 +164,16 @@ TEST_F(CameraTest, BuildingCheckWithAndWithoutTheCameraPoint) {
     frames(1);
     EXPECT_EQ(r->sharedMaterial(), building);
     EXPECT_FALSE(check->change);
+    // The building's box follows a move of the block it stands in.
+    point.transform().setPosition(ls::Vec3(0, 5, 0));
+    frames(1);
+    EXPECT_EQ(r->sharedMaterial(), clear);
+    block.transform().setPosition(ls::Vec3(100, 0, 0));
+    frames(1);
+    EXPECT_EQ(r->sharedMaterial(), building);
+    point.transform().setPosition(ls::Vec3(100, 5, 0));
+    frames(1);
+    EXPECT_EQ(r->sharedMaterial(), clear);
 
     GameManager::instance->CameraPosition.reset();
     log.clear();

@@ -13,8 +13,10 @@
 #include "match/game_play_gui.h"
 #include "match/player_controller.h"
 #include "platform/core/engine.h"
+#include "platform/physics/physics_world.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/text.h"
+#include "scenes/arena_layout.h"
 #include "scenes/autoplay.h"
 #include "scenes/scenes.h"
 
@@ -70,6 +72,47 @@ TEST(ArenaScene, HoldsTheCityTheCrowdAndEveryHudReference) {
 
 // A captured magnet comes back, five seconds later, at a point of the spawn grid (multiples of
 // 10 on x and z), not where its captor pulled it.
+// The collision matrix drops only pairs no rule looks at; every pair a hook acts on still meets.
+TEST(ArenaScene, CollisionMatrixKeepsEveryPairARuleLooksAt) {
+    ls::PreferenceStore::current().openMemory();
+    EventManager::clearAll();
+    {
+        ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 1, .seeded = true});
+        registerScenes();
+        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.advanceFrame();
+        auto& world = engine.system<ls::PhysicsWorld>();
+        using namespace arena_layout;
+        const int kDefault = 0;
+        struct Pair {
+            int a, b;
+            bool meets;
+        };
+        const Pair pairs[] = {
+            {kSensorLayer, kMetalLayer, true},      // an opponent spots metal
+            {kSensorLayer, kMagnetLayer, true},     // ... and smaller rivals
+            {kSensorLayer, kBuildingLayer, true},   // buildings turn into metal late on
+            {kMagnetLayer, kMetalLayer, true},      {kPlayerLayer, kMetalLayer, true},
+            {kMagnetLayer, kMagnetLayer, true},     {kMagnetLayer, kPlayerLayer, true},
+            {kMagnetLayer, kBuildingLayer, true},   {kPlayerLayer, kBuildingLayer, true},
+            {kMagnetLayer, kGroundLayer, true},     {kPlayerLayer, kGroundLayer, true},
+            {kMagnetLayer, kDefault, true},         {kPlayerLayer, kDefault, true},  // walls, beach balls
+            {kSensorLayer, kGroundLayer, false},    {kSensorLayer, kSensorLayer, false},
+            {kSensorLayer, kPlayerLayer, false},    {kSensorLayer, kDefault, false},
+        };
+        for (const Pair& p : pairs)
+            EXPECT_EQ(!world.getIgnoreLayerCollision(p.a, p.b), p.meets) << p.a << " with " << p.b;
+        auto* player = engine.findWithTag("Player");
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->layer(), kPlayerLayer);
+        auto* sensor = engine.find("Sensor");
+        ASSERT_NE(sensor, nullptr);
+        EXPECT_EQ(sensor->layer(), kSensorLayer);
+        EXPECT_TRUE(sensor->getComponent<ObjectFinderScript>());
+    }
+    ls::PreferenceStore::close();
+}
+
 TEST(ArenaScene, CapturedMagnetsRespawnOnTheSpawnGrid) {
     ls::PreferenceStore::current().openMemory();
     EventManager::OnSizedIncrease.clear();

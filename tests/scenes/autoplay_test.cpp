@@ -65,5 +65,35 @@ TEST_F(CommandLineProfileTest, AReportIsWrittenWhateverTheNameAndAFailedOneEndsT
     std::remove(good.c_str());
 }
 
+// The bot's kept lists hold what a find would give: new objects join, destroyed ones go, and the
+// same order throughout.
+TEST(AutoplayTargets, KeptListsFollowTheSceneAsAFindWould) {
+    ls::Engine engine;
+    auto metal = [&](const char* name) { return engine.createObject(name).addComponent<AttractorObjectScript>(5, 0); };
+    auto* can = metal("Can");
+    auto* rival = engine.createObject("Rival").addComponent<AI_Script>();
+    AutoplayBot::Targets targets;
+    auto listed = [&] {
+        targets.refresh(engine);
+        std::vector<std::string> names;
+        for (auto& m : targets.metal)
+            if (m.get()) names.push_back(m->gameObject()->name());
+        for (auto& ai : targets.opponents)
+            if (ai.get()) names.push_back(ai->gameObject()->name());
+        return names;
+    };
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Can", "Rival"}));
+    auto* bus = metal("Bus");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Can", "Bus", "Rival"}));
+    engine.destroy(can->gameObject());
+    engine.advanceFrame(ls::Engine::kFixedStep);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Bus", "Rival"}));
+    std::vector<std::string> found;
+    for (auto* m : engine.findObjectsOfType<AttractorObjectScript>()) found.push_back(m->gameObject()->name());
+    EXPECT_EQ(found, (std::vector<std::string>{"Bus"}));
+    EXPECT_EQ(targets.metal.back().get(), bus);
+    EXPECT_EQ(targets.opponents.front().get(), rival);
+}
+
 }  // namespace
 }  // namespace lodestone

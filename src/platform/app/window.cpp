@@ -407,7 +407,10 @@ void WindowSystem::draw() {
             screenshotError_ = "cannot save the screenshot '" + screenshotPath_ + "': " + why;
         }
     }
+    const std::uint64_t before = SDL_GetPerformanceCounter();
     SDL_GL_SwapWindow(window_);
+    lastSwapSeconds_ = static_cast<double>(SDL_GetPerformanceCounter() - before) /
+                       static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 WindowedRun::WindowedRun(Engine& engine, const AppOptions& options) : engine_(engine), options_(options) {}

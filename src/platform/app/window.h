@@ -65,6 +65,10 @@ public:
     bool screenshotTaken() const { return screenshotTaken_; }
     const std::string& screenshotError() const { return screenshotError_; }
 
+    // Wall time the last frame spent handing itself to the driver (the buffer swap, where a
+    // software driver also draws): benchmarks take it out of the time our own code costs.
+    double lastSwapSeconds() const { return lastSwapSeconds_; }
+
     void processEvents() override;
     void draw() override;
 
@@ -89,6 +93,7 @@ private:
     std::optional<FrameImage> capture_;
     std::string screenshotPath_;
     double screenshotAt_ = 0;
+    double lastSwapSeconds_ = 0;
     bool screenshotTaken_ = false;
     std::string screenshotError_;
     std::vector<std::pair<SDL_FingerID, int>> fingers_;

@@ -165,7 +165,8 @@ public:
         std::vector<T*> out;
         for (auto& o : objects_) {
             if (o->inert_ || (!includeInactive && !o->activeInHierarchy_)) continue;
-            for (auto* t : o->getComponents<T>()) out.push_back(t);
+            for (auto& c : o->components())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         }
         return out;
     }

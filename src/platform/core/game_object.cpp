@@ -145,7 +145,10 @@ GameObject::GameObject(Engine* engine, std::string name, std::uint64_t order)
 GameObject::~GameObject() = default;
 
 void GameObject::setLayer(int layer) {
-    layer_ = std::clamp(layer, 0, 31);
+    const int clamped = std::clamp(layer, 0, 31);
+    if (clamped == layer_) return;
+    layer_ = clamped;
+    ++layerChanges_;
 }
 
 void GameObject::setActive(bool active) {

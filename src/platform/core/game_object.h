@@ -105,6 +105,8 @@ public:
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
     void setLayer(int layer);
+    // Bumped whenever any object's layer changes; an unchanged count means no layer changed.
+    static std::uint64_t layerChanges() { return layerChanges_; }
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -194,6 +196,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    static inline std::uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool inert_ = false;        // built but not woken yet

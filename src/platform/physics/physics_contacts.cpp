@@ -45,6 +45,7 @@ ColliderRec* PhysicsWorld::Impl::resolve(const btCollisionObject* obj, int index
     if (!p) return nullptr;
     if (p->collider) return p->collider;
     if (!p->body) return nullptr;
+    if (p->body->direct) return p->body->solids.front();
     const btCompoundShape& cs = *p->body->compound;
     if (index >= 0 && index < cs.getNumChildShapes())
         return static_cast<ColliderRec*>(cs.getChildShape(index)->getUserPointer());
@@ -56,8 +57,11 @@ void PhysicsWorld::Impl::gatherPoints() {
     keys.clear();
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
-        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int k = m->getNumContacts();
+        // A trigger pair needs only this step's nearest point, which its pair algorithm makes afresh
+        // each step: its points are dropped once read, so Bullet neither refreshes nor matches them.
+        const bool trigger = !m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse();
         for (int j = 0; j < k; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             ColliderRec* a = resolve(m->getBody0(), p.m_index0);
@@ -81,6 +85,7 @@ void PhysicsWorld::Impl::gatherPoints() {
             rp.distance = p.getDistance();
             keys.push_back({rp.a->serial, rp.b->serial, static_cast<std::uint32_t>(points.size() - 1)});
         }
+        if (trigger && k > 0) m->clearManifold();
     }
     std::sort(keys.begin(), keys.end(), [](const PointKey& x, const PointKey& y) {
         if (x.lo != y.lo) return x.lo < y.lo;

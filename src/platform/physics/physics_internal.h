@@ -5,9 +5,12 @@
 //   physics_contacts.cpp   this step's touching pairs against the last step's, then the hooks
 //   physics_world.cpp      the public operations, ray casts and the step itself
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +39,8 @@ inline Quat toQuat(const btQuaternion& q) {
 struct ProxyInfo {
     ColliderRec* collider = nullptr;  // set when the object is one collider's own
     BodyRec* body = nullptr;          // the body this object is or moves with; null for a static collider
+    // The layers of the colliders the object stands for, and the layers any of them may touch.
+    std::uint32_t layers = 0, touches = 0;
 };
 
 // What the per-step pair pass reads comes first, so one cache line serves it.
@@ -46,7 +51,8 @@ struct alignas(64) ColliderRec {
     BodyRec* owner = nullptr;
     ProxyInfo proxy;
     bool builtTrigger = false;
-    bool inCompound = false;
+    bool inCompound = false;  // one of its body's solids (in the compound, or the body's only shape)
+    int layer = 0;            // its object's layer when it was placed
     bool shapeDirty = true, placeDirty = true, poseDirty = true;
     bool queued = false;  // on the world's list of colliders to bring up to date
     std::unique_ptr<btCollisionShape> shape;
@@ -64,6 +70,9 @@ struct BodyRec {
     std::uint64_t serial = 0;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
+    // The body's shape is its only solid's own, that collider sitting at the body's origin: Bullet
+    // then takes the direct path for its pairs instead of walking a compound of one.
+    bool direct = false;
     ProxyInfo proxy;
     std::vector<ColliderRec*> solids;     // the compound's children, in serial order
     std::vector<ColliderRec*> followers;  // its triggers, each with its own object
@@ -89,12 +98,12 @@ struct PairFilter : btOverlapFilterCallback {
         if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
             !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
             return false;
-        if ((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & kStaticGroup) return true;
         auto* a = static_cast<const ProxyInfo*>(
             static_cast<btCollisionObject*>(p0->m_clientObject)->getUserPointer());
         auto* b = static_cast<const ProxyInfo*>(
             static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
-        return a && b && a->body != b->body;
+        if (!a || !b || !(a->layers & b->touches) || !(b->layers & a->touches)) return false;
+        return ((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & kStaticGroup) || a->body != b->body;
     }
 };
 
@@ -169,6 +178,10 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     physics_detail::PairFilter filter;
+    // The layer collision matrix: the layers each layer may touch (symmetric).
+    std::array<std::uint32_t, LayerMask::kLayerCount> touches;
+    bool layersDirty = false;        // the matrix changed: every object's filter is brought up to date
+    std::uint64_t seenLayerChanges;  // GameObject::layerChanges() as of the last check
 
     std::vector<std::unique_ptr<ColliderRec>> colliders;  // registration order
     std::vector<std::unique_ptr<BodyRec>> bodies;         // registration order
@@ -226,6 +239,12 @@ struct PhysicsWorld::Impl {
     void pushBodies(float dt, bool stepping);
     // Dynamic poses (and kinematic moves) back into the transforms.
     void writeBack();
+    // The layers the colliders are on, and what they may touch, into Bullet's pair filter; objects
+    // whose filter changed leave the broadphase and come back, so no pair they may no longer have
+    // survives, and our own pairs that the matrix now forbids end silently.
+    void applyLayers();
+    void refreshProxy(btCollisionObject& obj);
+    std::uint32_t touchesOf(int layer) const { return touches[static_cast<std::size_t>(layer)]; }
 
     // --- pairs and hooks (physics_contacts.cpp)
 

@@ -66,6 +66,19 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c, float radius, flo
     return nullptr;
 }
 
+// A collider at the body's origin, unrotated (within rounding), may be the body's shape itself.
+bool atOrigin(const btTransform& t) {
+    return t.getOrigin().length2() < 1e-10f && std::abs(std::abs(t.getRotation().w()) - 1) < 1e-6f;
+}
+
+// Bullet asks this of each child of a compound against the other side's shape (or child): the
+// broadphase saw the union of a compound's layers, so a part on a layer kept apart is dropped here.
+bool childPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
+    auto* a = static_cast<const ColliderRec*>(s0->getUserPointer());
+    auto* b = static_cast<const ColliderRec*>(s1->getUserPointer());
+    return !a || !b || (a->proxy.touches & LayerMask::bit(b->layer)) != 0;
+}
+
 }  // namespace
 
 std::uint64_t fullChain(const Transform& t) {
@@ -91,6 +104,15 @@ PhysicsWorld::Impl::Impl() {
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // A moving box is re-fitted with room ahead of it (a share of its size, in the direction it
+    // moves), so a magnet or sensor goes a few steps before the tree must be walked for it again.
+    // Measured on whole headless matches and on crowded arenas: 0.15 beat none, 0.1, 0.25 and 0.5;
+    // more pads the big sensors so far that the extra pairs cost more than the walks saved.
+    broadphase.setVelocityPrediction(0.15f);
+    touches.fill(LayerMask::kAll);
+    seenLayerChanges = GameObject::layerChanges();
+    gCompoundChildShapePairCallback = childPairAllowed;
+    gCompoundCompoundChildShapePairCallback = childPairAllowed;
     world.setForceUpdateAllAabbs(false);
     world.setGravity(toBt(gravity));
 }
@@ -148,6 +170,9 @@ void PhysicsWorld::Impl::place(ColliderRec& r) {
     r.placedOwner = r.owner;
     r.proxy.collider = &r;
     r.proxy.body = r.owner;
+    r.layer = r.c->gameObject()->layer();
+    r.proxy.layers = LayerMask::bit(r.layer);
+    r.proxy.touches = touchesOf(r.layer);
     r.placeDirty = false;
     r.poseDirty = true;
     if (r.owner && !r.builtTrigger) {
@@ -227,11 +252,71 @@ void PhysicsWorld::Impl::wakeBodiesAround(const btCollisionObject& moved) {
 void PhysicsWorld::Impl::rebuildCompound(BodyRec& b) {
     btCompoundShape& cs = *b.compound;
     while (cs.getNumChildShapes() > 0) cs.removeChildShapeByIndex(cs.getNumChildShapes() - 1);
-    for (ColliderRec* r : b.solids) cs.addChildShape(r->local, r->shape.get());
+    b.direct = b.solids.size() == 1 && atOrigin(b.solids.front()->local);
+    if (!b.direct)
+        for (ColliderRec* r : b.solids) cs.addChildShape(r->local, r->shape.get());
     cs.recalculateLocalAabb();
+    btRigidBody& body = *b.body;
+    btCollisionShape* shape = b.direct ? b.solids.front()->shape.get() : &cs;
+    if (body.getCollisionShape() != shape) {
+        body.setCollisionShape(shape);
+        // The pairs' algorithms were made for the old shape; Bullet makes new ones next step.
+        if (body.getBroadphaseHandle())
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(body.getBroadphaseHandle(), &dispatcher);
+    }
+    std::uint32_t layers = 0, touch = 0;
+    for (ColliderRec* r : b.solids) {
+        layers |= LayerMask::bit(r->layer);
+        touch |= r->proxy.touches;
+    }
+    const bool filterChanged = layers != b.proxy.layers || touch != b.proxy.touches;
+    b.proxy.layers = layers;
+    b.proxy.touches = touch;
     b.compoundDirty = false;
     b.settingsDirty = true;
-    if (b.body->getBroadphaseHandle()) world.updateSingleAabb(b.body.get());
+    if (body.getBroadphaseHandle()) {
+        if (filterChanged) refreshProxy(body);
+        world.updateSingleAabb(&body);
+    }
+}
+
+void PhysicsWorld::Impl::refreshProxy(btCollisionObject& obj) {
+    const btBroadphaseProxy* h = obj.getBroadphaseHandle();
+    if (!h) return;
+    const int group = h->m_collisionFilterGroup, mask = h->m_collisionFilterMask;
+    if (auto* rb = btRigidBody::upcast(&obj)) {
+        world.removeRigidBody(rb);
+        world.addRigidBody(rb, group, mask);
+    } else {
+        world.removeCollisionObject(&obj);
+        world.addCollisionObject(&obj, group, mask);
+    }
+}
+
+void PhysicsWorld::Impl::applyLayers() {
+    const std::uint64_t changes = GameObject::layerChanges();
+    if (!layersDirty && changes == seenLayerChanges) return;
+    seenLayerChanges = changes;
+    const bool all = layersDirty;
+    layersDirty = false;
+    for (auto& rp : colliders) {
+        ColliderRec& r = *rp;
+        if (!r.object && !r.inCompound) continue;  // not placed yet: placing reads the layer
+        const int layer = r.c->gameObject()->layer();
+        if (!all && layer == r.layer) continue;
+        const std::uint32_t touch = touchesOf(layer);
+        if (layer == r.layer && touch == r.proxy.touches) continue;
+        r.layer = layer;
+        r.proxy.layers = LayerMask::bit(layer);
+        r.proxy.touches = touch;
+        if (r.object)
+            refreshProxy(*r.object);
+        else if (r.placedOwner)
+            r.placedOwner->compoundDirty = true;
+    }
+    std::erase_if(pairs, [](const PairState& s) {
+        return !(s.a->proxy.touches & LayerMask::bit(s.b->layer));
+    });
 }
 
 void PhysicsWorld::Impl::applySettings(BodyRec& b, float dt) {
@@ -296,6 +381,7 @@ void PhysicsWorld::Impl::teleport(BodyRec& b) {
 }
 
 void PhysicsWorld::Impl::prepare(float dt, bool stepping) {
+    applyLayers();
     teleportMovedBodies();
     scanColliders();
     placeAndPoseColliders();

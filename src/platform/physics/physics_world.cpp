@@ -24,6 +24,25 @@ void PhysicsWorld::setGravity(Vec3 g) {
     for (auto& b : impl_->bodies) b->settingsDirty = true;
 }
 
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+    if (!LayerMask::bit(a) || !LayerMask::bit(b)) return;
+    auto& t = impl_->touches;
+    const std::uint32_t before = t[static_cast<std::size_t>(a)];
+    for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+        std::uint32_t& row = t[static_cast<std::size_t>(x)];
+        row = ignore ? row & ~LayerMask::bit(y) : row | LayerMask::bit(y);
+    }
+    if (t[static_cast<std::size_t>(a)] != before) impl_->layersDirty = true;
+}
+
+bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
+    return LayerMask::bit(a) && LayerMask::bit(b) && !(layerCollisionMask(a) & LayerMask::bit(b));
+}
+
+std::uint32_t PhysicsWorld::layerCollisionMask(int layer) const {
+    return LayerMask::bit(layer) ? impl_->touches[static_cast<std::size_t>(layer)] : 0;
+}
+
 std::size_t PhysicsWorld::colliderCount() const {
     return impl_->colliders.size();
 }
@@ -148,9 +167,11 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     const Vec3 dir = direction / len;
     const float reach = std::min(maxDistance, 1e6f);
     impl_->prepare(Engine::kFixedStep, false);
-    // Static colliders were refreshed where they moved; bodies and what rides on them are refreshed here
-    // (Bullet's own refresh walks every object, which costs more than the ray).
+    // Static colliders were refreshed where they moved; bodies that may have moved since Bullet last
+    // boxed them, and what rides on them, are refreshed here (Bullet's own refresh walks every
+    // object, which costs more than the ray). A sleeping body has not moved.
     for (auto& b : impl_->bodies) {
+        if (!b->body->isActive()) continue;
         impl_->world.updateSingleAabb(b->body.get());
         for (ColliderRec* f : b->followers) impl_->world.updateSingleAabb(f->object.get());
     }

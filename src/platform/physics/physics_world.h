@@ -14,7 +14,8 @@
 //      runs inside Bullet. An event whose pair a hook has already ended is skipped; once its first
 //      half is delivered the second follows unless that hook took one of the two colliders out of
 //      the world (a destroyed object is still there until the frame ends).
-// Only pairs where at least one side belongs to a rigid body are considered. A pair ends silently
+// Only pairs where at least one side belongs to a rigid body, on layers the layer collision matrix
+// lets touch, are considered. A pair ends silently
 // (no exit hook) when either collider is disabled, deactivated or destroyed, when either changes its
 // trigger flag, or when both come to belong to the same body (a collider parented under a body).
 
@@ -54,6 +55,15 @@ public:
     Vec3 gravity() const { return gravity_; }
     // Applies to every body with useGravity, from the next step.
     void setGravity(Vec3 gravity);
+
+    // The layer collision matrix. Colliders on two layers it keeps apart never touch, overlap or
+    // reach a hook: Bullet's broadphase never pairs them. Every pair of layers may touch until told
+    // otherwise; the matrix is symmetric and applies from the next step, or ray cast, which
+    // it ignores. Pairs it comes to forbid end silently. Layers outside 0..31 are ignored.
+    void ignoreLayerCollision(int a, int b, bool ignore = true);
+    bool getIgnoreLayerCollision(int a, int b) const;
+    // The layers a collider on `layer` may touch; none outside 0..31.
+    std::uint32_t layerCollisionMask(int layer) const;
 
     // The first collider along the ray within `maxDistance` whose object's layer is in `layerMask`,
     // triggers included unless `hitTriggers` is false. Sees the colliders where the game has put them
@@ -100,6 +110,10 @@ struct Physics {
                                              std::uint32_t layerMask = LayerMask::kAll) {
         return world().raycast(origin, direction, maxDistance, layerMask);
     }
+    static void ignoreLayerCollision(int a, int b, bool ignore = true) {
+        world().ignoreLayerCollision(a, b, ignore);
+    }
+    static bool getIgnoreLayerCollision(int a, int b) { return world().getIgnoreLayerCollision(a, b); }
     static Vec3 gravity() { return world().gravity(); }
     static void setGravity(Vec3 g) { world().setGravity(g); }
 };

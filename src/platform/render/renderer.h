@@ -75,6 +75,8 @@ struct RenderStats {
     int uiQuads = 0;
     int textureUploads = 0;
     int meshUploads = 0;
+    // Wall time handing the queue to GL (our calls and the driver's work inside them).
+    double submitSeconds = 0;
 };
 
 class RenderSystem : public EngineSystem {

@@ -1,6 +1,7 @@
 // The GL side of the renderer: GPU copies of meshes and textures, and frame submission. The
 // shader sources are in gl_shaders.cpp.
 
+#include <chrono>
 #include <cstddef>
 #include <unordered_map>
 
@@ -469,7 +470,9 @@ void RenderSystem::render() {
     stats_.uiQuads = static_cast<int>(queue_.ui.quads.size());
     if (!gpu_) return;
     gpu_->stats = &stats_;
+    const auto t0 = std::chrono::steady_clock::now();
     gpu_->submit(queue_, width_, height_);
+    stats_.submitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace ls
