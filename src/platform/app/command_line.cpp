@@ -109,7 +109,7 @@ void addPlatformOptions(CommandLine& cl, AppOptions& o) {
     cl.option("--ads", "SPEC", "ad fill per network or format, e.g. a=fill,b=nofill (default: all fill)",
               [&o](const std::string& v) {
                   std::string why;
-                  if (!services::parseFillSpec(v, o.adFill, &why)) return "--ads: " + why;
+                  if (!services::parseFillSetting(v, o.adFill, &why)) return "--ads: " + why;
                   return std::string();
               });
     cl.option("--ad-load-seconds", "S", "how long an ad takes to load (default 1, real time)",

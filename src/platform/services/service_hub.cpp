@@ -69,13 +69,13 @@ ServiceSettings& serviceSettings() {
     return s;
 }
 
-bool parseFillSpec(const std::string& spec, std::map<std::string, bool>& fill, std::string* error) {
+bool parseFillSetting(const std::string& setting, std::map<std::string, bool>& fill, std::string* error) {
     std::map<std::string, bool> out;
     std::size_t at = 0;
-    while (at <= spec.size()) {
-        std::size_t comma = spec.find(',', at);
-        if (comma == std::string::npos) comma = spec.size();
-        const std::string item = trim(spec.substr(at, comma - at));
+    while (at <= setting.size()) {
+        std::size_t comma = setting.find(',', at);
+        if (comma == std::string::npos) comma = setting.size();
+        const std::string item = trim(setting.substr(at, comma - at));
         at = comma + 1;
         if (item.empty()) continue;
         const auto eq = item.find('=');

@@ -43,7 +43,7 @@ struct ServiceSettings {
 ServiceSettings& serviceSettings();
 
 // Parses an --ads value such as "a=fill,b=nofill,c.video=fill" into `fill`; false with a reason.
-bool parseFillSpec(const std::string& spec, std::map<std::string, bool>& fill, std::string* error);
+bool parseFillSetting(const std::string& setting, std::map<std::string, bool>& fill, std::string* error);
 // "watch", "close" or "leave".
 std::optional<AdViewer> parseAdViewer(const std::string& text);
 

@@ -45,7 +45,7 @@ struct ServiceHubTest : testing::Test {
 
 TEST_F(ServiceHubTest, FillSpecs) {
     struct Case {
-        const char* spec;
+        const char* setting;
         bool ok;
         std::map<std::string, bool> fill;
     };
@@ -60,10 +60,10 @@ TEST_F(ServiceHubTest, FillSpecs) {
         {"a", false, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.setting);
         std::map<std::string, bool> fill;
         std::string why;
-        EXPECT_EQ(parseFillSpec(c.spec, fill, &why), c.ok);
+        EXPECT_EQ(parseFillSetting(c.setting, fill, &why), c.ok);
         if (c.ok) {
             EXPECT_EQ(fill, c.fill);
         } else {
