@@ -1,10 +1,12 @@
-// A small DevTools-protocol client for headless Chromium, on Node's built-in WebSocket (run node
-// with --experimental-websocket). No npm packages.
+// A small DevTools-protocol client for headless Chromium, on a WebSocket client of our own
+// (websocket.mjs). No npm packages.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { inflateSync } from 'node:zlib';
+
+import { TinySocket } from './websocket.mjs';
 
 // WebGL 2 headless: ANGLE on SwiftShader by default; `gl` names other ANGLE flags (figures).
 export async function launchChromium({ width = 1280, height = 800, gl = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] } = {}) {
@@ -56,7 +58,7 @@ export async function launchChromium({ width = 1280, height = 800, gl = ['--use-
 export class Session {
   static connect(url) {
     return new Promise((resolve, reject) => {
-      const ws = new WebSocket(url);
+      const ws = new TinySocket(url);
       ws.onopen = () => resolve(new Session(ws));
       ws.onerror = (e) => reject(new Error('cannot reach the DevTools socket: ' + (e.message || e)));
     });

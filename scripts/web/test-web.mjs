@@ -1,4 +1,4 @@
-// Drives the browser build in headless Chromium: node --experimental-websocket test-web.mjs URL [DESKTOP]
+// Drives the browser build in headless Chromium: node test-web.mjs URL [DESKTOP]
 // URL is the served page's folder; DESKTOP (optional) a desktop build whose match report is the
 // reference for the page's report fields.
 import { execFileSync } from 'node:child_process';
