@@ -56,8 +56,8 @@ const MetalKind kMetalKinds[] = {
     {Kind::Hydrant, 5, 0, 150, {0.6f, 0.9f, 0.6f}, 0.45f},
     {Kind::Bench, 7, 1, 80, {2.0f, 1.0f, 0.6f}, 0.5f},
     {Kind::Bike, 12, 3, 60, {0.7f, 1.1f, 1.4f}, 0.55f},
-    {Kind::Car, 22, 5, 60, {1.9f, 1.5f, 3.9f}, 0.75f},
-    {Kind::Van, 30, 8, 25, {2.1f, 2.3f, 4.8f}, 1.15f},
+    {Kind::Car, 26, 5, 60, {1.9f, 1.5f, 3.9f}, 0.75f},
+    {Kind::Van, 40, 8, 25, {2.1f, 2.3f, 4.8f}, 1.15f},
     {Kind::Bus, 50, 11, 20, {2.6f, 3.2f, 9.6f}, 1.6f},
     {Kind::Container, 80, 13, 20, {2.6f, 2.7f, 6.2f}, 1.35f},
 };
@@ -125,8 +125,8 @@ ls::Prefab opponentTemplate() {
             auto* steer = root.addComponent<ls::SteeringBasics>();
             // Opponent tuning: quick, far-sighted and travelling straight enough to cover the
             // city, so the best of them stays in a race with a strong player.
-            steer->maxVelocity = 12;
-            steer->maxAcceleration = 28;
+            steer->maxVelocity = 13;
+            steer->maxAcceleration = 32;
             steer->turnSpeed = 8;
             steer->slowRadius = 3;
             steer->targetRadius = 0.3f;
