@@ -125,8 +125,8 @@ ls::Prefab opponentTemplate() {
             auto* steer = root.addComponent<ls::SteeringBasics>();
             // Opponent tuning: quick, far-sighted and travelling straight enough to cover the
             // city, so the best of them stays in a race with a strong player.
-            steer->maxVelocity = 13;
-            steer->maxAcceleration = 32;
+            steer->maxVelocity = 15;
+            steer->maxAcceleration = 36;
             steer->turnSpeed = 8;
             steer->slowRadius = 3;
             steer->targetRadius = 0.3f;
