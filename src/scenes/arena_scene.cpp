@@ -55,9 +55,9 @@ const MetalKind kMetalKinds[] = {
     {Kind::Can, 3, 0, 380, {0.6f, 0.6f, 0.6f}, 0.3f},
     {Kind::Hydrant, 5, 0, 150, {0.6f, 0.9f, 0.6f}, 0.45f},
     {Kind::Bench, 7, 1, 80, {2.0f, 1.0f, 0.6f}, 0.5f},
-    {Kind::Bike, 10, 3, 60, {0.7f, 1.1f, 1.4f}, 0.55f},
-    {Kind::Car, 18, 5, 60, {1.9f, 1.5f, 3.9f}, 0.75f},
-    {Kind::Van, 30, 8, 25, {2.1f, 2.3f, 4.8f}, 1.15f},
+    {Kind::Bike, 12, 3, 60, {0.7f, 1.1f, 1.4f}, 0.55f},
+    {Kind::Car, 26, 5, 60, {1.9f, 1.5f, 3.9f}, 0.75f},
+    {Kind::Van, 40, 8, 25, {2.1f, 2.3f, 4.8f}, 1.15f},
     {Kind::Bus, 50, 11, 20, {2.6f, 3.2f, 9.6f}, 1.6f},
     {Kind::Container, 80, 13, 20, {2.6f, 2.7f, 6.2f}, 1.35f},
 };
@@ -125,21 +125,21 @@ ls::Prefab opponentTemplate() {
             auto* steer = root.addComponent<ls::SteeringBasics>();
             // Opponent tuning: quick, far-sighted and travelling straight enough to cover the
             // city, so the best of them stays in a race with a strong player.
-            steer->maxVelocity = 10.5f;
-            steer->maxAcceleration = 20;
+            steer->maxVelocity = 15;
+            steer->maxAcceleration = 36;
             steer->turnSpeed = 8;
             steer->slowRadius = 3;
             steer->targetRadius = 0.3f;
             auto* wander = root.addComponent<ls::Wander>();
             wander->wanderOffset = 5;
             wander->wanderRadius = 2;
-            wander->wanderRate = 0.3f;
+            wander->wanderRate = 0.2f;
             auto* ai = root.addComponent<AI_Script>();
             ai->MagnetEffect = fx;
             ai->ObjectParentTransform = &attach;
             auto& sensor = e.createObject("Sensor", &root.transform());
             sensor.setLayer(arena_layout::kSensorLayer);
-            sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 24, .isTrigger = true});
+            sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 20, .isTrigger = true});
             sensor.addComponent<ObjectFinderScript>();
             // A different skin per opponent keeps the crowd readable.
             auto* model = root.transform().find("Model");
@@ -245,7 +245,7 @@ void buildCity(ls::Engine& e, EnableBuildings& list, ls::Transform* city) {
         check->orignalMaterial = mats.building;
         check->transparentMaterial = mats.buildingSeeThrough;
         // Worth a good haul but not a runaway: whoever reaches the buildings first stays catchable.
-        auto* attract = o.addComponent<AttractorObjectScript>(30 + static_cast<int>(b.size.y) / 2,
+        auto* attract = o.addComponent<AttractorObjectScript>(12 + static_cast<int>(b.size.y) / 6,
                                                               kBuildingsLevel + 1 + (index % 4));
         attract->setEnabled(false);
         list.buildings.emplace_back(attract);
