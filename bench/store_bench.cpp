@@ -12,13 +12,26 @@
 
 namespace {
 
-void BM_SetIntOnFile(benchmark::State& state) {
-    char pattern[] = "/tmp/lodestone-store-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        state.SkipWithError("cannot make a temp folder");
-        return;
+// A fresh folder for one benchmark's profile, removed with everything in it afterwards.
+struct BenchFolder {
+    std::string dir;
+    explicit BenchFolder(benchmark::State& state) {
+        char pattern[] = "/tmp/lodestone-store-bench-XXXXXX";
+        if (mkdtemp(pattern))
+            dir = pattern;
+        else
+            state.SkipWithError("cannot make a temp folder");
     }
-    const std::string dir = pattern;
+    ~BenchFolder() {
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+};
+
+void BM_SetIntOnFile(benchmark::State& state) {
+    const BenchFolder folder(state);
+    if (folder.dir.empty()) return;
+    const std::string& dir = folder.dir;
     {
         ls::PreferenceStore store;
         if (!store.openFile(dir + "/profile.db")) {
@@ -30,19 +43,14 @@ void BM_SetIntOnFile(benchmark::State& state) {
             state.SetItemsProcessed(state.iterations());
         }
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_SetIntOnFile)->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 // A rank-up: three values in one transaction.
 void BM_RankUpBatchOnFile(benchmark::State& state) {
-    char pattern[] = "/tmp/lodestone-store-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        state.SkipWithError("cannot make a temp folder");
-        return;
-    }
-    const std::string dir = pattern;
+    const BenchFolder folder(state);
+    if (folder.dir.empty()) return;
+    const std::string& dir = folder.dir;
     {
         ls::PreferenceStore store;
         if (!store.openFile(dir + "/profile.db")) {
@@ -59,20 +67,15 @@ void BM_RankUpBatchOnFile(benchmark::State& state) {
             state.SetItemsProcessed(state.iterations());
         }
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_RankUpBatchOnFile)->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
 // Saves while another program holds the write lock: the first waits briefly and goes to memory,
 // the rest must not wait at all (a retry on the file once a second). Goal: median at most 100 us.
 void BM_SetIntWhileLocked(benchmark::State& state) {
-    char pattern[] = "/tmp/lodestone-store-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
-        state.SkipWithError("cannot make a temp folder");
-        return;
-    }
-    const std::string dir = pattern;
+    const BenchFolder folder(state);
+    if (folder.dir.empty()) return;
+    const std::string& dir = folder.dir;
     {
         ls::PreferenceStore store;
         sqlite3* other = nullptr;
@@ -88,8 +91,6 @@ void BM_SetIntWhileLocked(benchmark::State& state) {
         }
         sqlite3_close(other);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_SetIntWhileLocked)->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly(true);
 
