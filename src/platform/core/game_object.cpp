@@ -24,6 +24,29 @@ bool Transform::isChildOf(const Transform* ancestor) const {
 void Transform::touch() {
     ++version_;
     ++changes_;
+    invalidateWorld();
+}
+
+void Transform::invalidateWorld() {
+    if (dirty_) return;
+    dirty_ = true;
+    ++worldVersion_;
+    for (Transform* c : children_) c->invalidateWorld();
+}
+
+void Transform::refreshWorld() const {
+    // The same arithmetic as walking the chain on every read, so cached values are bit for bit
+    // what an uncached read would give.
+    if (parent_) {
+        worldPosition_ = parent_->transformPoint(localPosition_);
+        worldRotation_ = parent_->rotation() * localRotation_;
+        worldScale_ = parent_->lossyScale() * localScale_;
+    } else {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    dirty_ = false;
 }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
@@ -59,21 +82,6 @@ void Transform::setLocalRotation(Quat q) {
 void Transform::setLocalScale(Vec3 s) {
     localScale_ = s;
     touch();
-}
-
-Vec3 Transform::position() const {
-    if (!parent_) return localPosition_;
-    return parent_->transformPoint(localPosition_);
-}
-
-Quat Transform::rotation() const {
-    if (!parent_) return localRotation_;
-    return parent_->rotation() * localRotation_;
-}
-
-Vec3 Transform::lossyScale() const {
-    if (!parent_) return localScale_;
-    return parent_->lossyScale() * localScale_;
 }
 
 void Transform::setPosition(Vec3 p) {

@@ -49,10 +49,20 @@ public:
     void setLocalRotation(Quat q);
     void setLocalScale(Vec3 s);
 
-    Vec3 position() const;
-    Quat rotation() const;
+    // The world pose, kept until this transform or an ancestor changes.
+    Vec3 position() const {
+        if (dirty_) refreshWorld();
+        return worldPosition_;
+    }
+    Quat rotation() const {
+        if (dirty_) refreshWorld();
+        return worldRotation_;
+    }
     // World scale as the product of local scales up the hierarchy (rotation shear ignored).
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        if (dirty_) refreshWorld();
+        return worldScale_;
+    }
     void setPosition(Vec3 p);
     void setRotation(Quat q);
     void setPositionAndRotation(Vec3 p, Quat q);
@@ -77,11 +87,20 @@ public:
     std::uint64_t version() const { return version_; }
     // Bumped whenever any transform's version is; an unchanged count means no transform changed.
     static std::uint64_t changeCount() { return changes_; }
+    // Moves on whenever the world pose may have changed (this transform, an ancestor or the parent
+    // chain); the same value means the same world pose as when it was last read.
+    std::uint64_t worldVersion() const {
+        if (dirty_) refreshWorld();
+        return worldVersion_;
+    }
 
 private:
     friend class GameObject;
     friend class Engine;
     void touch();
+    // Marks this transform and everything under it as needing its world pose worked out again.
+    void invalidateWorld();
+    void refreshWorld() const;
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -91,6 +110,12 @@ private:
     Vec3 localScale_{1, 1, 1};
     std::uint64_t version_ = 0;
     static inline std::uint64_t changes_ = 0;
+    // A dirty transform's descendants are all dirty too, so marking stops at one already dirty.
+    mutable bool dirty_ = true;
+    mutable Vec3 worldPosition_{0, 0, 0};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1, 1, 1};
+    std::uint64_t worldVersion_ = 0;
 };
 
 class GameObject : public Object {

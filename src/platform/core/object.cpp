@@ -5,20 +5,22 @@
 namespace ls {
 
 namespace {
-// A process-wide slot table: a handle is a slot index plus the generation it was issued for, so a
-// reused slot never resolves to the wrong object. Main thread only.
+using object_detail::Slot;
+
 struct SlotTable {
-    struct Slot {
-        Object* object = nullptr;
-        std::uint32_t generation = 0;
-    };
     std::vector<Slot> slots{Slot{}};  // slot 0 is never issued: a default handle is null
     std::vector<std::uint32_t> free;
 };
 
+// Never freed: objects held by other statics may die after this unit's statics are gone.
 SlotTable& table() {
-    static SlotTable t;
-    return t;
+    static SlotTable* t = new SlotTable;
+    return *t;
+}
+
+void publish(const SlotTable& t) {
+    object_detail::slots = t.slots.data();
+    object_detail::slotCount = static_cast<std::uint32_t>(t.slots.size());
 }
 }  // namespace
 
@@ -30,6 +32,7 @@ Object::Object() {
     } else {
         slot_ = static_cast<std::uint32_t>(t.slots.size());
         t.slots.push_back({});
+        publish(t);  // the vector may have moved
     }
     auto& s = t.slots[slot_];
     s.object = this;
@@ -41,13 +44,6 @@ Object::~Object() {
     t.slots[slot_].object = nullptr;
     ++t.slots[slot_].generation;
     t.free.push_back(slot_);
-}
-
-Object* resolveObject(std::uint32_t slot, std::uint32_t generation) {
-    auto& t = table();
-    if (slot == 0 || slot >= t.slots.size()) return nullptr;
-    const auto& s = t.slots[slot];
-    return s.generation == generation ? s.object : nullptr;
 }
 
 }  // namespace ls
