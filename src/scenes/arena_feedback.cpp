@@ -22,14 +22,64 @@
 
 namespace lodestone {
 
-void PickupGlow::update() {
+void PickupGlow::refresh(const PlayerController* player) const {
     ls::MeshRenderer* r = ring.get();
     if (!r) return;
-    const auto* player = PlayerController::instance.get();
     const auto* m = metal.get();
     const ls::Collider* c = m ? m->coll.get() : nullptr;
     r->visible = player && m && m->enabled() && m->isAvailable && c && c->enabled() &&
                  player->level >= m->requiredLevel;
+}
+
+void PickupGlow::start() {
+    started_ = true;
+    join();
+}
+
+void PickupGlow::onEnable() {
+    // Before its start a glow is not decided yet, as a frame hook would not run before it.
+    if (started_) join();
+}
+
+void PickupGlow::onDisable() {
+    leave();
+}
+
+void PickupGlow::join() {
+    PickupGlows* pass = PickupGlows::instance.get();
+    if (!pass || pass_.get()) return;
+    pass_ = pass;
+    index_ = pass->live_.size();
+    pass->live_.emplace_back(this);
+}
+
+void PickupGlow::leave() {
+    PickupGlows* pass = pass_.get();
+    pass_.reset();
+    if (!pass) return;
+    // The order of the list does not matter: every ring is decided from the same state.
+    auto& list = pass->live_;
+    if (index_ + 1 != list.size()) {
+        list[index_] = list.back();
+        if (PickupGlow* moved = list[index_].get()) moved->index_ = index_;
+    }
+    list.pop_back();
+}
+
+void PickupGlows::awake() {
+    instance = this;
+    // Glows that started before this pass existed.
+    for (PickupGlow* g : engine().findObjectsOfType<PickupGlow>())
+        if (g->started_ && g->isActiveAndEnabled()) g->join();
+}
+
+void PickupGlows::update() {
+    const PlayerController* player = PlayerController::instance.get();
+    for (const auto& ref : live_) {
+        const PickupGlow* g = ref.get();
+        // A glow whose object is going gets no more frame work, as with any hook.
+        if (g && !g->isDestroying()) g->refresh(player);
+    }
 }
 
 void PickupFeedback::update() {

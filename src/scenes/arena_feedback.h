@@ -22,16 +22,48 @@ namespace lodestone {
 
 class AttractorObjectScript;
 class AI_Script;
+class PlayerController;
+class PickupGlows;
 
 // Shows `ring` (a child of the metal object) while the player's level is high enough to take the
-// metal and it lies free; it pulses so it reads as a glow at phone scale.
+// metal and it lies free; it pulses so it reads as a glow at phone scale. It has no frame hook of
+// its own: the scene's one PickupGlows decides every live ring each frame.
 class PickupGlow : public ls::Component {
 public:
     ls::Ref<AttractorObjectScript> metal;
     ls::Ref<ls::MeshRenderer> ring;
 
-    void update() override;
+    void start() override;
+    void onEnable() override;
+    void onDisable() override;
     std::string_view typeName() const override { return "PickupGlow"; }
+
+    // Shows or hides the ring for `player` (null: no player, no ring).
+    void refresh(const PlayerController* player) const;
+
+private:
+    friend class PickupGlows;
+    void join();
+    void leave();
+    bool started_ = false;
+    ls::Ref<PickupGlows> pass_;  // the pass this glow joined, and its place in that pass's list
+    std::size_t index_ = kNone;
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+};
+
+// One pass a frame over the live pickup rings, in place of a hook per piece of metal. A ring
+// joins once its glow has started and leaves when the glow is disabled or its object goes.
+class PickupGlows : public ls::Component {
+public:
+    static inline ls::Ref<PickupGlows> instance;
+
+    void awake() override;
+    void update() override;
+    std::string_view typeName() const override { return "PickupGlows"; }
+
+private:
+    friend class PickupGlow;
+    std::vector<ls::Ref<PickupGlow>> live_;
 };
 
 // A "+N" that rises from the player's screen position at each gain of points, and a short punch of

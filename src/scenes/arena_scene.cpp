@@ -325,6 +325,7 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     auto& managerObject = e.createObject("GameManager");
     auto* manager = managerObject.addComponent<GameManager>();
     managerObject.addComponent<MatchSounds>();
+    managerObject.addComponent<PickupGlows>();
     auto& loose = e.createObject("OtherObjects");
     manager->otherObjectsTransform = &loose;
 

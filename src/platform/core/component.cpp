@@ -14,6 +14,10 @@ Engine& Component::engine() const {
     return object_->engine();
 }
 
+bool Component::isDestroying() const {
+    return destroying_ || object_->isDestroying();
+}
+
 void Component::setEnabled(bool enabled) {
     object_->engine().setComponentEnabled(*this, enabled);
 }

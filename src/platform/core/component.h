@@ -32,6 +32,9 @@ public:
     void setEnabled(bool enabled);
     // Enabled, on an object active in the hierarchy, and woken.
     bool isActiveAndEnabled() const { return live_; }
+    // True once this component's or its object's destruction was asked for: it gets no more
+    // frame hooks.
+    bool isDestroying() const;
 
     std::string objectName() const override;
     const std::string& name() const;
