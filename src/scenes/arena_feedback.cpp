@@ -200,6 +200,21 @@ bool SightLine::segmentHitsBox(ls::Vec3 a, ls::Vec3 b, ls::Vec3 lo, ls::Vec3 hi)
     return true;
 }
 
+const ls::Bounds& SightLine::boundsOf(Blocker& b, ls::Collider& c) {
+    const std::uint64_t version = c.transform().worldVersion();
+    const ls::Vec3 center = c.center();
+    const auto* box = c.shape() == ls::ColliderShape::Box ? static_cast<const ls::BoxCollider*>(&c) : nullptr;
+    const ls::Vec3 size = box ? box->size() : ls::Vec3(0);
+    if (!box || !b.haveBox || version != b.worldVersion || center != b.center || size != b.size) {
+        b.box = c.bounds();
+        b.worldVersion = version;
+        b.center = center;
+        b.size = size;
+        b.haveBox = box != nullptr;
+    }
+    return b.box;
+}
+
 void SightLine::lateUpdate() {
     ls::GameObject* player = target.get();
     if (!player) return;
@@ -208,8 +223,12 @@ void SightLine::lateUpdate() {
         collected_ = true;
         for (const char* tag : {"Building", "Metal"})
             for (ls::GameObject* o : engine().findGameObjectsWithTag(tag))
-                if (auto* c = o->getComponent<ls::Collider>())
-                    blockers_.push_back({o, c, std::string_view(tag) == "Building", false});
+                if (auto* c = o->getComponent<ls::Collider>()) {
+                    Blocker& b = blockers_.emplace_back();
+                    b.object = o;
+                    b.collider = c;
+                    b.building = std::string_view(tag) == "Building";
+                }
     }
     auto* ray = getComponent<CameraTransparentScript>();
     const ls::GameObject* rayHit = ray && ray->hit ? ray->hit->gameObject() : nullptr;
@@ -224,14 +243,15 @@ void SightLine::lateUpdate() {
         ls::Collider* c = b.collider.get();
         if (!o || !c) continue;
         bool blocks = false;
-        // Metal on a magnet (collider off) or out of play never blocks.
-        bool near = visible;
+        // Metal on a magnet (collider off) or out of play never blocks; these flags are cheaper
+        // than the position, which changes every frame for metal riding a magnet.
+        bool near = visible && o->activeInHierarchy() && (b.building || c->enabled());
         if (near && !b.building) {
             const ls::Vec3 at = o->transform().position();
             near = at.x > lo.x && at.x < hi.x && at.z > lo.z && at.z < hi.z;
         }
-        if (near && o->activeInHierarchy() && (b.building || c->enabled())) {
-            const ls::Bounds box = c->bounds();
+        if (near) {
+            const ls::Bounds& box = boundsOf(b, *c);
             const ls::Vec3 grow(margin);
             // Both the magnet's top and its base must stay in view.
             blocks = segmentHitsBox(eye, p + ls::Vec3(0, 1.2f, 0), box.min() - grow, box.max() + grow) ||

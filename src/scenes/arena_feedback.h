@@ -126,7 +126,14 @@ private:
         ls::Ref<ls::Collider> collider;
         bool building = false;
         bool changed = false;
+        // The collider's world box as last worked out, and what it was worked out from.
+        ls::Bounds box;
+        std::uint64_t worldVersion = 0;
+        ls::Vec3 center{0}, size{0};
+        bool haveBox = false;
     };
+    // Worked out again only when the collider's pose or box has changed.
+    static const ls::Bounds& boundsOf(Blocker& b, ls::Collider& c);
     std::vector<Blocker> blockers_;
     bool collected_ = false;
 };

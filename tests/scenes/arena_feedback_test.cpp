@@ -134,6 +134,45 @@ TEST_F(FeedbackTest, ABuildingBetweenCameraAndPlayerIsSeeThroughUntilThePlayerMo
     EXPECT_EQ(r->activeMaterial(), opaque);
 }
 
+// The sight line keeps each box until its pose changes: metal carried into the line by its parent
+// must turn see-through, and back once it is carried out.
+TEST_F(FeedbackTest, MetalCarriedIntoTheSightLineTurnsSeeThroughAndBack) {
+    buildMatch(0);
+    auto* p = addPlayer(0);
+    frames(1);
+    p->transform().setPosition(ls::Vec3(0, 2, 0));
+    auto opaque = ls::Material::create("Metal"), clear = ls::Material::create("Clear");
+    auto& carrier = engine.createObject("Carrier");
+    carrier.transform().setPosition(ls::Vec3(60, 0, 60));
+    auto& can = engine.createObject("Can", &carrier.transform());
+    can.setTag("Metal");
+    auto* box = can.addComponent<ls::BoxCollider>(ls::BoxColliderDef{.size = ls::Vec3(1)});
+    auto* r = can.addComponent<ls::MeshRenderer>(ls::Mesh::box(), opaque);
+    auto& cam = engine.createObject("Camera");
+    cam.transform().setPosition(ls::Vec3(0, 18, -16));
+    auto* sight = cam.addComponent<SightLine>();
+    sight->target = p->gameObject();
+    sight->metalSeeThrough = clear;
+    sight->metalOriginal = opaque;
+    frames(2);
+    EXPECT_EQ(r->activeMaterial(), opaque);
+    carrier.transform().setPosition(ls::Vec3(0, 10, -8));  // halfway along the line
+    frames(1);
+    EXPECT_EQ(r->activeMaterial(), clear);
+    carrier.transform().setPosition(ls::Vec3(1.8f, 10, -8));  // beside it, but the box still reaches
+    frames(1);
+    EXPECT_EQ(r->activeMaterial(), clear);
+    box->setSize(ls::Vec3(0.5f));  // a smaller box no longer does
+    frames(1);
+    EXPECT_EQ(r->activeMaterial(), opaque);
+    carrier.transform().setLocalScale(ls::Vec3(8));  // nor a bigger object
+    frames(1);
+    EXPECT_EQ(r->activeMaterial(), clear);
+    box->setEnabled(false);  // stuck on a magnet: never in the way
+    frames(1);
+    EXPECT_EQ(r->activeMaterial(), opaque);
+}
+
 TEST_F(FeedbackTest, PauseStopsTimeAndResumes) {
     buildMatch(0);
     addPlayer(0);
