@@ -15,6 +15,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/screen.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -143,6 +144,17 @@ void PickupFeedback::show(int points) {
     }
 }
 
+float NameTags::widthOf(std::size_t tag, ls::Text& text) {
+    if (measured_.size() < tags.size()) measured_.resize(tags.size());
+    Measured& m = measured_[tag];
+    if (!m.valid || m.text != text.text() || m.fontSize != text.fontSize() || m.bold != text.bold() ||
+        m.rich != text.supportRichText() || m.lineSpacing != text.lineSpacing()) {
+        m = {text.text(), text.fontSize(), text.lineSpacing(), text.bold(), text.supportRichText(), true,
+             text.preferredSize().x};
+    }
+    return m.width;
+}
+
 void NameTags::lateUpdate() {
     const ls::Camera* cam = ls::Camera::main(engine());
     const ls::Canvas* canvas = getComponent<ls::Canvas>();
@@ -151,6 +163,15 @@ void NameTags::lateUpdate() {
     if (cam && canvas && player) {
         const float scale = std::max(canvas->scaleFactor(), 1e-3f);
         const ls::Vec2 size = canvas->size();
+        // The camera's worldToScreenPoint, with its matrices made once for every tag.
+        const ls::Vec2 screen = ls::screenSize(engine());
+        const ls::Mat4 toClip = cam->projectionMatrix(screen.x / screen.y) * cam->viewMatrix();
+        auto toScreen = [&](ls::Vec3 world) {
+            const ls::Vec4 clip = toClip * ls::Vec4(world, 1);
+            const float w = std::abs(clip.w) < 1e-6f ? 1e-6f : clip.w;
+            const ls::Vec2 ndc(clip.x / w, clip.y / w);
+            return ls::Vec3((ndc.x * 0.5f + 0.5f) * screen.x, (0.5f - ndc.y * 0.5f) * screen.y, clip.w);
+        };
         if (!collected_) {
             // Captured opponents come back, so the inactive ones are listed too.
             collected_ = true;
@@ -161,10 +182,11 @@ void NameTags::lateUpdate() {
             if (!ai || !ai->gameObject()->activeInHierarchy()) continue;
             if (used >= tags.size()) break;
             const float height = 2.2f * ai->transform().localScale().y + 0.6f;
-            const ls::Vec3 s = cam->worldToScreenPoint(ai->transform().position() + ls::Vec3(0, height, 0));
+            const ls::Vec3 s = toScreen(ai->transform().position() + ls::Vec3(0, height, 0));
             const ls::Vec2 at(s.x / scale, size.y - s.y / scale);
             if (s.z <= 0 || at.x < -60 || at.x > size.x + 60 || at.y < -20 || at.y > size.y + 20) continue;
-            Tag& tag = tags[used++];
+            const std::size_t index = used++;
+            Tag& tag = tags[index];
             ls::GameObject* box = tag.box.get();
             ls::Text* text = tag.text.get();
             if (!box || !text) continue;
@@ -176,7 +198,7 @@ void NameTags::lateUpdate() {
                                                        : ls::Color(1, 0.88f, 0.4f, 1));
             if (auto* rt = box->getComponent<ls::RectTransform>()) {
                 rt->setAnchoredPosition(at);
-                rt->setSizeDelta(ls::Vec2(text->preferredSize().x + 20, fontSize + 10));
+                rt->setSizeDelta(ls::Vec2(widthOf(index, *text) + 20, fontSize + 10));
             }
         }
     }

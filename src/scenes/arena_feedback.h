@@ -102,7 +102,16 @@ public:
     std::string_view typeName() const override { return "NameTags"; }
 
 private:
+    // A tag's text width, laid out again only when what it is measured from changes.
+    struct Measured {
+        std::string text;
+        float fontSize = 0, lineSpacing = 0;
+        bool bold = false, rich = false, valid = false;
+        float width = 0;
+    };
+    float widthOf(std::size_t tag, ls::Text& text);
     std::vector<ls::Ref<AI_Script>> opponents_;
+    std::vector<Measured> measured_;
     bool collected_ = false;
 };
 
