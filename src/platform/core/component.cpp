@@ -14,10 +14,6 @@ Engine& Component::engine() const {
     return object_->engine();
 }
 
-bool Component::isDestroying() const {
-    return destroying_ || object_->isDestroying();
-}
-
 void Component::setEnabled(bool enabled) {
     object_->engine().setComponentEnabled(*this, enabled);
 }

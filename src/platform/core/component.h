@@ -34,7 +34,7 @@ public:
     bool isActiveAndEnabled() const { return live_; }
     // True once this component's or its object's destruction was asked for: it gets no more
     // frame hooks.
-    bool isDestroying() const;
+    bool isDestroying() const;  // inline in game_object.h
 
     std::string objectName() const override;
     const std::string& name() const;

@@ -77,7 +77,7 @@ void Engine::advanceFrame(double realSeconds) {
     // A hook may stop time inside a step (a match decided by a contact): no further step then.
     while (timeScale_ > 0 && accumulator_ + kStepEpsilon >= kFixedStep && steps < kMaxStepsPerFrame) {
         startPass();
-        runHook(*fixedList_, Component::kFixedUpdateBit, &Component::fixedUpdate);
+        runHook<Component::kFixedUpdateBit>(*fixedList_);
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->physicsStep(kFixedStep);
         accumulator_ -= kFixedStep;
         ++steps;
@@ -90,9 +90,9 @@ void Engine::advanceFrame(double realSeconds) {
     deltaTime_ = frameDelta;
 
     startPass();
-    runHook(*updateList_, Component::kUpdateBit, &Component::update);
+    runHook<Component::kUpdateBit>(*updateList_);
     schedulerPass();
-    runHook(*lateList_, Component::kLateUpdateBit, &Component::lateUpdate);
+    runHook<Component::kLateUpdateBit>(*lateList_);
     if (!settings_.headless)
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->draw();
     destroyQueued();

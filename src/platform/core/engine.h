@@ -270,7 +270,11 @@ private:
     void enableComponent(Component& c);
     void disableComponent(Component& c);
     void startPass();
-    void runHook(HookList& list, std::uint8_t bit, void (Component::*hook)());
+    // One frame hook over its list; `Bit` names the hook (Component::kFixedUpdateBit, ...), so the
+    // call is a plain virtual call made without a member pointer.
+    template <std::uint8_t Bit>
+    void runHook(HookList& list);
+    static void mergePending(HookList& list);
     void registerHooks(Component& c);
     void unregisterHooks(Component& c);
     void schedulerPass();

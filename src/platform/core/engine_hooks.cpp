@@ -30,7 +30,7 @@ void Engine::unregisterHooks(Component& c) {
     std::erase_if(startQueue_, [&](const Ref<Component>& r) { return r.get() == &c; });
 }
 
-void Engine::runHook(HookList& list, std::uint8_t bit, void (Component::*hook)()) {
+void Engine::mergePending(HookList& list) {
     if (!list.pending.empty()) {
         auto mid = list.items.size();
         std::sort(list.pending.begin(), list.pending.end(),
@@ -45,21 +45,37 @@ void Engine::runHook(HookList& list, std::uint8_t bit, void (Component::*hook)()
         std::erase_if(list.items, [](const HookList::Item& i) { return i.c == nullptr; });
         list.holes = 0;
     }
-    const char* name = bit == Component::kFixedUpdateBit ? "fixedUpdate"
-                       : bit == Component::kUpdateBit    ? "update"
-                                                         : "lateUpdate";
+}
+
+template <std::uint8_t Bit>
+void Engine::runHook(HookList& list) {
+    mergePending(list);
+    static constexpr const char* kName = Bit == Component::kFixedUpdateBit ? "fixedUpdate"
+                                         : Bit == Component::kUpdateBit    ? "update"
+                                                                           : "lateUpdate";
     const std::size_t n = list.items.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list.items[i].c;
         if (!c || !c->live_ || !c->started_ || doomed(*c)) continue;
-        guarded(c, name, [&] { (c->*hook)(); });
+        guarded(c, kName, [c] {
+            if constexpr (Bit == Component::kFixedUpdateBit)
+                c->fixedUpdate();
+            else if constexpr (Bit == Component::kUpdateBit)
+                c->update();
+            else
+                c->lateUpdate();
+        });
         // The item may have been nulled by a destruction inside the hook; re-read it.
-        if (list.items[i].c == c && (c->unused_ & bit)) {
+        if (list.items[i].c == c && (c->unused_ & Bit)) {
             list.items[i].c = nullptr;
             ++list.holes;
         }
     }
 }
+
+template void Engine::runHook<Component::kFixedUpdateBit>(HookList&);
+template void Engine::runHook<Component::kUpdateBit>(HookList&);
+template void Engine::runHook<Component::kLateUpdateBit>(HookList&);
 
 void Engine::startPass() {
     while (!startQueue_.empty()) {

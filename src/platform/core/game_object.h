@@ -241,6 +241,10 @@ inline void setActive(const Ref<GameObject>& object, bool active) {
     if (GameObject* o = object.get()) o->setActive(active);
 }
 
+inline bool Component::isDestroying() const {
+    return destroying_ || object_->isDestroying();
+}
+
 template <class T>
 T* Component::getComponent() const {
     return object_->getComponent<T>();
