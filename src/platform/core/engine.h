@@ -306,6 +306,10 @@ private:
 
     std::vector<std::unique_ptr<TimedCall>> calls_;
     std::uint64_t callSeq_ = 0;
+    // No call is due before this time and none was cancelled since the last pass: the pass has
+    // nothing to do until then.
+    double earliestDue_ = 0;
+    bool callsCancelled_ = false;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::uint64_t routineSeq_ = 0;
     std::vector<RoutineEntry*> routineStack_;

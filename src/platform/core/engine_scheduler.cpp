@@ -4,6 +4,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/core/engine_internal.h"
 #include "platform/core/log.h"
@@ -37,12 +38,13 @@ void Engine::scheduleCall(Component& owner, std::string name, std::function<void
     call->period = period;
     call->repeating = repeating;
     call->seq = callSeq_++;
+    earliestDue_ = std::min(earliestDue_, call->due);
     calls_.push_back(std::move(call));
 }
 
 void Engine::cancelCalls(const Component& owner, std::string_view name, bool all) {
     for (auto& c : calls_)
-        if (c->ownerPtr == &owner && (all || c->name == name)) c->cancelled = true;
+        if (c->ownerPtr == &owner && (all || c->name == name)) c->cancelled = callsCancelled_ = true;
 }
 
 bool Engine::hasCalls(const Component& owner, std::string_view name, bool all) const {
@@ -53,6 +55,7 @@ bool Engine::hasCalls(const Component& owner, std::string_view name, bool all) c
 
 void Engine::timedPass() {
     if (timeScale_ == 0 || calls_.empty()) return;
+    if (time_ < earliestDue_ && !callsCancelled_) return;
     const std::size_t n = calls_.size();
     std::vector<TimedCall*> due;
     for (std::size_t i = 0; i < n; ++i) {
@@ -86,6 +89,9 @@ void Engine::timedPass() {
         }
     }
     std::erase_if(calls_, [](const std::unique_ptr<TimedCall>& c) { return c->cancelled; });
+    callsCancelled_ = false;
+    earliestDue_ = std::numeric_limits<double>::infinity();
+    for (const auto& c : calls_) earliestDue_ = std::min(earliestDue_, c->due);
 }
 
 RoutineHandle Engine::startRoutine(Component& owner, Routine routine) {
