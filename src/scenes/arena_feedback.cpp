@@ -237,6 +237,124 @@ const ls::Bounds& SightLine::boundsOf(Blocker& b, ls::Collider& c) {
     return b.box;
 }
 
+namespace {
+constexpr float kCell = 16;  // metres; the sight line's box spans a few cells
+constexpr std::int64_t kMaxCellsWalked = 4096;
+
+std::int32_t cellOf(float v) {
+    if (!(std::abs(v) < 1e7f)) v = 0;  // far off or not a number: it cannot be near anyway
+    return static_cast<std::int32_t>(std::floor(v / kCell));
+}
+std::int64_t cellKey(std::int32_t x, std::int32_t z) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+                                     static_cast<std::uint32_t>(z));
+}
+}  // namespace
+
+SightLine::~SightLine() {
+    stopWatching();
+}
+
+void SightLine::onDisable() {
+    // Moves are not taken in while disabled, so the log would only grow.
+    stopWatching();
+}
+
+void SightLine::place(std::uint32_t index, ls::Vec3 at) {
+    Blocker& b = blockers_[index];
+    const std::int64_t key = cellKey(cellOf(at.x), cellOf(at.z));
+    if (b.inGrid && key == b.cell) return;
+    if (b.inGrid) {
+        auto& from = grid_[b.cell];
+        const std::uint32_t last = from.back();
+        from[b.cellSlot] = last;
+        blockers_[last].cellSlot = b.cellSlot;
+        from.pop_back();
+    }
+    auto& to = grid_[key];
+    b.cell = key;
+    b.cellSlot = static_cast<std::uint32_t>(to.size());
+    b.inGrid = true;
+    to.push_back(index);
+}
+
+void SightLine::startWatching() {
+    watching_ = true;
+    for (std::uint32_t i = 0; i < blockers_.size(); ++i) {
+        Blocker& b = blockers_[i];
+        ls::GameObject* o = b.object.get();
+        if (b.building || !o) continue;
+        o->transform().setWatch(&moved_, i);
+        place(i, o->transform().position());  // read after the watch is set: any later move reports
+    }
+}
+
+void SightLine::stopWatching() {
+    if (!watching_) return;
+    watching_ = false;
+    for (Blocker& b : blockers_) {
+        ls::GameObject* o = b.object.get();
+        if (o && o->transform().watch() == &moved_) o->transform().setWatch(nullptr, 0);
+        b.inGrid = b.pending = false;
+    }
+    grid_.clear();
+    moved_.clear();
+    pending_.clear();
+}
+
+void SightLine::catchUpMoves() {
+    for (std::uint32_t i : moved_)
+        if (!blockers_[i].pending) {
+            blockers_[i].pending = true;
+            pending_.push_back(i);
+        }
+    moved_.clear();
+    std::erase_if(pending_, [&](std::uint32_t i) {
+        Blocker& b = blockers_[i];
+        ls::GameObject* o = b.object.get();
+        ls::Collider* c = b.collider.get();
+        // Metal riding a magnet moves every frame but cannot block: its position is read once it
+        // is free again, which also makes its transform report the next move.
+        if (o && c && !(o->activeInHierarchy() && c->enabled())) return false;
+        b.pending = false;
+        if (o && c) place(i, o->transform().position());
+        return true;
+    });
+}
+
+void SightLine::evaluate(Blocker& b, const ls::GameObject* rayHit, ls::Vec3 eye, ls::Vec3 p, bool visible,
+                         ls::Vec3 lo, ls::Vec3 hi) {
+    ls::GameObject* o = b.object.get();
+    ls::Collider* c = b.collider.get();
+    if (!o || !c) return;
+    bool blocks = false;
+    // Metal on a magnet (collider off) or out of play never blocks; these flags are cheaper than
+    // the position, which changes every frame for metal riding a magnet.
+    bool near = visible && o->activeInHierarchy() && (b.building || c->enabled());
+    if (near && !b.building) {
+        const ls::Vec3 at = o->transform().position();
+        near = at.x > lo.x && at.x < hi.x && at.z > lo.z && at.z < hi.z;
+    }
+    if (near) {
+        const ls::Bounds& box = boundsOf(b, *c);
+        const ls::Vec3 grow(margin);
+        // Both the magnet's top and its base must stay in view.
+        blocks = segmentHitsBox(eye, p + ls::Vec3(0, 1.2f, 0), box.min() - grow, box.max() + grow) ||
+                 segmentHitsBox(eye, p - ls::Vec3(0, 0.6f, 0), box.min() - grow, box.max() + grow);
+    }
+    if (blocks) {
+        setRendererMaterial(o, b.building ? buildingSeeThrough : metalSeeThrough);
+        b.changed = true;
+    } else if (b.changed) {
+        b.changed = false;
+        // What the camera's ray or the building's own check made see-through stays so.
+        if (o == rayHit) return;
+        if (auto* check = o->getComponent<BuidlingCheck>(); check && check->change) return;
+        if (!o->activeInHierarchy() && !b.building) return;
+        setRendererMaterial(o, b.building ? buildingOriginal : metalOriginal);
+    }
+}
+
 void SightLine::lateUpdate() {
     ls::GameObject* player = target.get();
     if (!player) return;
@@ -250,8 +368,11 @@ void SightLine::lateUpdate() {
                     b.object = o;
                     b.collider = c;
                     b.building = std::string_view(tag) == "Building";
+                    if (b.building) buildings_.push_back(static_cast<std::uint32_t>(blockers_.size() - 1));
                 }
     }
+    if (!watching_) startWatching();
+    catchUpMoves();
     auto* ray = getComponent<CameraTransparentScript>();
     const ls::GameObject* rayHit = ray && ray->hit ? ray->hit->gameObject() : nullptr;
     const ls::Vec3 eye = transform().position();
@@ -260,36 +381,36 @@ void SightLine::lateUpdate() {
     // Only things near the sight line's own box can block it; most metal is far away.
     const ls::Vec3 lo = glm::min(eye, p) - ls::Vec3(margin + 12),
                    hi = glm::max(eye, p) + ls::Vec3(margin + 12);
-    for (Blocker& b : blockers_) {
-        ls::GameObject* o = b.object.get();
-        ls::Collider* c = b.collider.get();
-        if (!o || !c) continue;
-        bool blocks = false;
-        // Metal on a magnet (collider off) or out of play never blocks; these flags are cheaper
-        // than the position, which changes every frame for metal riding a magnet.
-        bool near = visible && o->activeInHierarchy() && (b.building || c->enabled());
-        if (near && !b.building) {
-            const ls::Vec3 at = o->transform().position();
-            near = at.x > lo.x && at.x < hi.x && at.z > lo.z && at.z < hi.z;
+
+    // This frame's list: every building, whatever this line changed last frame, and the metal in
+    // the cells the box covers. Anything else cannot block and has nothing to put back.
+    ++pass_;
+    candidates_.clear();
+    auto add = [&](std::uint32_t i) {
+        if (blockers_[i].seen == pass_) return;
+        blockers_[i].seen = pass_;
+        candidates_.push_back(i);
+    };
+    for (std::uint32_t i : buildings_) add(i);
+    for (std::uint32_t i : changed_) add(i);
+    if (visible) {
+        const std::int32_t x0 = cellOf(lo.x), x1 = cellOf(hi.x), z0 = cellOf(lo.z), z1 = cellOf(hi.z);
+        // A box over more cells than there could be metal in them is walked as the whole list.
+        if (static_cast<std::int64_t>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxCellsWalked) {
+            for (const auto& cell : grid_)
+                for (std::uint32_t i : cell.second) add(i);
+        } else {
+            for (std::int32_t x = x0; x <= x1; ++x)
+                for (std::int32_t z = z0; z <= z1; ++z)
+                    if (auto it = grid_.find(cellKey(x, z)); it != grid_.end())
+                        for (std::uint32_t i : it->second) add(i);
         }
-        if (near) {
-            const ls::Bounds& box = boundsOf(b, *c);
-            const ls::Vec3 grow(margin);
-            // Both the magnet's top and its base must stay in view.
-            blocks = segmentHitsBox(eye, p + ls::Vec3(0, 1.2f, 0), box.min() - grow, box.max() + grow) ||
-                     segmentHitsBox(eye, p - ls::Vec3(0, 0.6f, 0), box.min() - grow, box.max() + grow);
-        }
-        if (blocks) {
-            setRendererMaterial(o, b.building ? buildingSeeThrough : metalSeeThrough);
-            b.changed = true;
-        } else if (b.changed) {
-            b.changed = false;
-            // What the camera's ray or the building's own check made see-through stays so.
-            if (o == rayHit) continue;
-            if (auto* check = o->getComponent<BuidlingCheck>(); check && check->change) continue;
-            if (!o->activeInHierarchy() && !b.building) continue;
-            setRendererMaterial(o, b.building ? buildingOriginal : metalOriginal);
-        }
+    }
+    changed_.clear();
+    for (std::uint32_t i : candidates_) {
+        Blocker& b = blockers_[i];
+        evaluate(b, rayHit, eye, p, visible, lo, hi);
+        if (b.changed) changed_.push_back(i);
     }
 }
 

@@ -171,6 +171,22 @@ TEST_F(FeedbackTest, MetalCarriedIntoTheSightLineTurnsSeeThroughAndBack) {
     box->setEnabled(false);  // stuck on a magnet: never in the way
     frames(1);
     EXPECT_EQ(r->activeMaterial(), opaque);
+    box->setEnabled(true);
+    carrier.transform().setPosition(ls::Vec3(80, 10, 80));  // dropped far off
+    frames(1);
+    box->setEnabled(false);  // picked up again and carried onto the line
+    carrier.transform().setPosition(ls::Vec3(-1, 10, -8));
+    frames(1);
+    EXPECT_EQ(r->activeMaterial(), opaque);
+    box->setEnabled(true);  // and dropped there
+    frames(1);
+    EXPECT_EQ(r->activeMaterial(), clear);
+    sight->setEnabled(false);  // while off it takes in no moves, and starts afresh when back
+    carrier.transform().setPosition(ls::Vec3(80, 10, 80));
+    frames(1);
+    sight->setEnabled(true);
+    frames(1);
+    EXPECT_EQ(r->activeMaterial(), opaque);
 }
 
 TEST_F(FeedbackTest, PauseStopsTimeAndResumes) {

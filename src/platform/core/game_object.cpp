@@ -31,6 +31,7 @@ void Transform::invalidateWorld() {
     if (dirty_) return;
     dirty_ = true;
     ++worldVersion_;
+    if (watchLog_) watchLog_->push_back(watchTag_);
     for (Transform* c : children_) c->invalidateWorld();
 }
 
