@@ -311,8 +311,9 @@ void SightLine::catchUpMoves() {
     moved_.clear();
     std::erase_if(pending_, [&](std::uint32_t i) {
         Blocker& b = blockers_[i];
-        ls::GameObject* o = b.object.get();
+        // A live collider's object lives too: one handle to resolve, not two.
         ls::Collider* c = b.collider.get();
+        ls::GameObject* o = c ? c->gameObject() : nullptr;
         // Metal riding a magnet moves every frame but cannot block: its position is read once it
         // is free again, which also makes its transform report the next move.
         if (o && c && !(o->activeInHierarchy() && c->enabled())) return false;
@@ -324,9 +325,9 @@ void SightLine::catchUpMoves() {
 
 void SightLine::evaluate(Blocker& b, const ls::GameObject* rayHit, ls::Vec3 eye, ls::Vec3 p, bool visible,
                          ls::Vec3 lo, ls::Vec3 hi) {
-    ls::GameObject* o = b.object.get();
     ls::Collider* c = b.collider.get();
-    if (!o || !c) return;
+    if (!c) return;
+    ls::GameObject* o = c->gameObject();
     bool blocks = false;
     // Metal on a magnet (collider off) or out of play never blocks; these flags are cheaper than
     // the position, which changes every frame for metal riding a magnet.
