@@ -149,8 +149,13 @@ float NameTags::widthOf(std::size_t tag, ls::Text& text) {
     Measured& m = measured_[tag];
     if (!m.valid || m.text != text.text() || m.fontSize != text.fontSize() || m.bold != text.bold() ||
         m.rich != text.supportRichText() || m.lineSpacing != text.lineSpacing()) {
-        m = {text.text(), text.fontSize(), text.lineSpacing(), text.bold(), text.supportRichText(), true,
-             text.preferredSize().x};
+        m.text = text.text();
+        m.fontSize = text.fontSize();
+        m.lineSpacing = text.lineSpacing();
+        m.bold = text.bold();
+        m.rich = text.supportRichText();
+        m.valid = true;
+        m.width = text.preferredSize().x;
     }
     return m.width;
 }

@@ -156,8 +156,8 @@ private:
     void startWatching();
     void stopWatching();
     void catchUpMoves();
-    void evaluate(Blocker& b, const ls::GameObject* rayHit, ls::Vec3 eye, ls::Vec3 p, bool visible, ls::Vec3 lo,
-                  ls::Vec3 hi);
+    void evaluate(Blocker& b, const ls::GameObject* rayHit, ls::Vec3 eye, ls::Vec3 p, bool visible,
+                  ls::Vec3 lo, ls::Vec3 hi);
 
     std::vector<Blocker> blockers_;
     std::vector<std::uint32_t> buildings_;  // always looked at: few, and large

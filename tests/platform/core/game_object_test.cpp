@@ -19,7 +19,8 @@ struct Pose {
 Pose walk(const Transform& t) {
     if (!t.parent()) return {t.localPosition(), t.localRotation(), t.localScale()};
     const Pose up = walk(*t.parent());
-    return {t.parent()->transformPoint(t.localPosition()), up.rotation * t.localRotation(), up.scale * t.localScale()};
+    return {t.parent()->transformPoint(t.localPosition()), up.rotation * t.localRotation(),
+            up.scale * t.localScale()};
 }
 
 void expectPose(const Transform& t, const char* what) {
@@ -57,7 +58,8 @@ TEST(TransformWorldPose, AChangeAnywhereUpTheChainReachesTheLeaf) {
         {"new parent moved", [&] { other.transform().setLocalPosition(Vec3(0, 3, 0)); }},
         {"new parent turned", [&] { other.transform().rotate(Vec3(0, 90, 0)); }},
         {"middle to the top, local pose kept", [&] { mid.transform().setParent(nullptr, false); }},
-        {"middle back under root, local pose kept", [&] { mid.transform().setParent(&root.transform(), false); }},
+        {"middle back under root, local pose kept",
+         [&] { mid.transform().setParent(&root.transform(), false); }},
         {"root moved again", [&] { root.transform().setPosition(Vec3(-1, -1, -1)); }},
     };
     for (const Case& c : cases) {
