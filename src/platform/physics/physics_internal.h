@@ -130,10 +130,23 @@ struct RawPoint {
     float distance;
 };
 
-// Sorting these rather than the points themselves moves a fraction of the bytes.
+// A run of one pair's points, in the order they were listed; sorting these rather than the points
+// themselves moves a fraction of the bytes.
 struct PointKey {
-    std::uint64_t lo, hi;  // the point's serials
-    std::uint32_t index;   // into the step's points, in the order Bullet listed them
+    std::uint64_t lo, hi;        // the points' serials
+    std::uint32_t first, count;  // into the step's points
+};
+
+// A pair begins when its closest points are this near (metres; negative is overlap) and lasts while
+// Bullet keeps any point for it. Bullet holds points until they are about 0.02 apart, so beginning
+// nearer than that keeps a resting contact from flickering.
+constexpr float kBeginDistance = 0.005f;
+constexpr float kStayDistance = 0.05f;
+
+// Bullet's dispatcher, knowing the world it serves, so the near callback can settle trigger pairs.
+struct Dispatcher : btCollisionDispatcher {
+    Dispatcher(btCollisionConfiguration* config, PhysicsWorld::Impl* w) : btCollisionDispatcher(config), world(w) {}
+    PhysicsWorld::Impl* world;
 };
 
 // A hook call collected during the step and made once Bullet is done.
@@ -173,7 +186,10 @@ struct PhysicsWorld::Impl {
     // Bullet's default sends sphere-box pairs through GJK and EPA; a ball resting on a box and a
     // round sensor over one are common pairs, and the closed-form test costs a fraction.
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
-    btCollisionDispatcher dispatcher{&config};
+    physics_detail::Dispatcher dispatcher{&config, this};
+    // Trigger pairs of spheres and boxes are settled by our own distance test, without a Bullet
+    // pair algorithm or manifold; off, every pair goes through Bullet's.
+    bool quickTriggers = true;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -250,7 +266,13 @@ struct PhysicsWorld::Impl {
 
     // The collider a Bullet object (and, for a compound, its child `index`) stands for.
     ColliderRec* resolve(const btCollisionObject* obj, int index) const;
-    // This step's manifold points, oriented and sorted by pair.
+    // Bullet's near callback: trigger pairs it can settle itself, the rest as Bullet would.
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+    // A trigger pair of a sphere and a sphere or box: its distance, and a point for gatherPoints
+    // when the pair would have one in Bullet. False if the pair is not one it handles.
+    bool settleTriggerPair(btBroadphasePair& pair);
+    // This step's points, those of the settled trigger pairs and Bullet's manifolds', oriented and
+    // sorted by pair.
     void gatherPoints();
     // A pair can touch only if a body takes part and the two are not parts of one body.
     static bool eligible(const ColliderRec& a, const ColliderRec& b) {

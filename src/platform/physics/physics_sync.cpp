@@ -103,6 +103,7 @@ PhysicsWorld::Impl::Impl() {
     boxSphere.m_swapped = true;
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
+    dispatcher.setNearCallback(&Impl::nearCallback);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // A moving box is re-fitted with room ahead of it (a share of its size, in the direction it
     // moves), so a magnet or sensor goes a few steps before the tree must be walked for it again.

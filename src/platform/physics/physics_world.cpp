@@ -43,6 +43,10 @@ std::uint32_t PhysicsWorld::layerCollisionMask(int layer) const {
     return LayerMask::bit(layer) ? impl_->touches[static_cast<std::size_t>(layer)] : 0;
 }
 
+void PhysicsWorld::setQuickTriggerPairs(bool on) {
+    impl_->quickTriggers = on;
+}
+
 std::size_t PhysicsWorld::colliderCount() const {
     return impl_->colliders.size();
 }
@@ -220,7 +224,9 @@ void PhysicsWorld::physicsStep(float dt) {
     Impl& w = *impl_;
     // 1. What the game changed since the last step goes into Bullet.
     w.prepare(dt, true);
-    // 2. One Bullet step.
+    // 2. One Bullet step; trigger pairs it settles itself leave their points on the way.
+    w.points.clear();
+    w.keys.clear();
     w.world.stepSimulation(dt, 1, dt);
     ++steps_;
     // 3. Dynamic poses back into their transforms.

@@ -72,6 +72,10 @@ public:
                                       float maxDistance = std::numeric_limits<float>::infinity(),
                                       std::uint32_t layerMask = LayerMask::kAll, bool hitTriggers = true);
 
+    // Trigger pairs of spheres and boxes are settled by the world's own distance test (the default)
+    // or, off, by Bullet's pair algorithms; both give the same hooks. For comparing the two.
+    void setQuickTriggerPairs(bool on);
+
     // Steps run so far.
     std::uint64_t stepCount() const { return steps_; }
     // Colliders and bodies taking part now.
