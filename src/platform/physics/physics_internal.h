@@ -260,6 +260,8 @@ struct PhysicsWorld::Impl {
     // survives, and our own pairs that the matrix now forbids end silently.
     void applyLayers();
     void refreshProxy(btCollisionObject& obj);
+    // Re-boxes `obj` in the broadphase if its shape has left the padded box the tree holds for it.
+    void keepInBox(btCollisionObject& obj);
     std::uint32_t touchesOf(int layer) const { return touches[static_cast<std::size_t>(layer)]; }
 
     // --- pairs and hooks (physics_contacts.cpp)

@@ -20,12 +20,11 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
 
 // A hash of the transforms from `t` up to (not including) `stop`: it changes whenever any of them is
 // moved, rotated, scaled or re-parented. `found` says whether `stop` was met (always true for null).
+// Versions alone suffice: a chain can only change where one of its transforms took a new parent,
+// which bumps that transform's version, and it stays in the chain.
 std::uint64_t chainHash(const Transform* t, const Transform* stop, bool& found) {
     std::uint64_t h = 0xcbf29ce484222325ull;
-    for (; t && t != stop; t = t->parent()) {
-        h = mix(h, t->version());
-        h = mix(h, reinterpret_cast<std::uintptr_t>(t));
-    }
+    for (; t && t != stop; t = t->parent()) h = mix(h, t->version());
     found = (t == stop);
     return h;
 }
@@ -292,6 +291,20 @@ void PhysicsWorld::Impl::refreshProxy(btCollisionObject& obj) {
         world.removeCollisionObject(&obj);
         world.addCollisionObject(&obj, group, mask);
     }
+}
+
+void PhysicsWorld::Impl::keepInBox(btCollisionObject& obj) {
+    const auto* proxy = static_cast<const btDbvtProxy*>(obj.getBroadphaseHandle());
+    if (!proxy) return;
+    btVector3 lo, hi;
+    obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+    const btDbvtVolume& box = proxy->leaf->volume;
+    const btVector3 &boxLo = box.Mins(), &boxHi = box.Maxs();
+    for (int i = 0; i < 3; ++i)
+        if (lo[i] < boxLo[i] || hi[i] > boxHi[i]) {
+            world.updateSingleAabb(&obj);
+            return;
+        }
 }
 
 void PhysicsWorld::Impl::applyLayers() {

@@ -171,13 +171,14 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     const Vec3 dir = direction / len;
     const float reach = std::min(maxDistance, 1e6f);
     impl_->prepare(Engine::kFixedStep, false);
-    // Static colliders were refreshed where they moved; bodies that may have moved since Bullet last
-    // boxed them, and what rides on them, are refreshed here (Bullet's own refresh walks every
-    // object, which costs more than the ray). A sleeping body has not moved.
+    // Static colliders were refreshed where they moved. Bullet's ray walks the broadphase's padded
+    // boxes and tests the shapes where they are now, so a body that has moved since Bullet boxed it,
+    // or what rides on it, needs a new box only once it has left the padded one. A sleeping body
+    // has not moved.
     for (auto& b : impl_->bodies) {
         if (!b->body->isActive()) continue;
-        impl_->world.updateSingleAabb(b->body.get());
-        for (ColliderRec* f : b->followers) impl_->world.updateSingleAabb(f->object.get());
+        impl_->keepInBox(*b->body);
+        for (ColliderRec* f : b->followers) impl_->keepInBox(*f->object);
     }
 
     struct Callback : btCollisionWorld::ClosestRayResultCallback {

@@ -573,6 +573,28 @@ TEST_F(PhysicsTest, RayCastHonoursMaskLengthAndTriggers) {
     LayerMask::reset();
 }
 
+TEST_F(PhysicsTest, RayCastSeesAFastBodyAndItsSensorWhereTheStepLeftThem) {
+    // 0.8 m a step: the ball leaves its own width, and the box Bullet last gave it, every step.
+    GameObject& ball = this->ball("Ball", Vec3(0), 0.3f);
+    floating(ball, Vec3(40, 0, 0));
+    this->ball("Sensor", Vec3(0), 1.0f, true, &ball.transform());
+    const Vec3 down(0, -1, 0);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        const float x = ball.transform().position().x;
+        auto solid = world.raycast(Vec3(x, 5, 0), down, 10, LayerMask::kAll, false);
+        ASSERT_TRUE(solid);
+        EXPECT_EQ(solid->gameObject(), &ball);
+        EXPECT_NEAR(solid->distance, 4.7f, 1e-3f);
+        EXPECT_FALSE(world.raycast(Vec3(x - 0.8f, 5, 0), down, 10, LayerMask::kAll, false)) << "where it was";
+        auto sensor = world.raycast(Vec3(x + 0.8f, 5, 0), down, 10);
+        ASSERT_TRUE(sensor);
+        EXPECT_EQ(sensor->gameObject()->name(), "Sensor");
+        step();
+    }
+    EXPECT_GT(ball.transform().position().x, 7.0f);
+}
+
 TEST(PhysicsBounds, WorldBoxOfEachShapeContainsWhatItShould) {
     Engine engine;
     struct Case {
