@@ -158,6 +158,17 @@ void PhysicsWorld::Impl::unplace(ColliderRec& r) {
 }
 
 void PhysicsWorld::Impl::place(ColliderRec& r) {
+    if (r.object && !r.owner && !r.placedOwner && !r.shapeDirty) {
+        // A static collider that only changed its trigger flag keeps its Bullet object: taking one
+        // out of Bullet walks every pair in the world. Its pairs' algorithms still fit the shapes.
+        r.builtTrigger = r.c->isTrigger();
+        const int flags = r.object->getCollisionFlags();
+        r.object->setCollisionFlags(r.builtTrigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
+                                                   : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        r.placeDirty = false;
+        r.poseDirty = true;
+        return;
+    }
     unplace(r);
     if (r.shapeDirty || !r.shape) {
         const Collider& c = *r.c;

@@ -226,6 +226,22 @@ TEST_F(PhysicsTest, TriggerMadeSolidWhileOverlappedGivesAContactAndNoExit) {
     EXPECT_EQ(journal, (Journal{"Metal.hit:Magnet", "Magnet.hit:Metal"}));
 }
 
+TEST_F(PhysicsTest, AStaticColliderSwitchedBetweenTriggerAndSolidStopsAndLetsThrough) {
+    GameObject& slab = box("Slab", Vec3(0), Vec3(4, 1, 4), true);
+    GameObject& falling = ball("Ball", Vec3(0, 3, 0), 0.5f);
+    Rigidbody& body = *falling.addComponent<Rigidbody>();
+    step();
+    slab.getComponent<Collider>()->setTrigger(false);
+    step(150);
+    EXPECT_NEAR(falling.transform().position().y, 1.0f, 0.05f) << "resting on the slab";
+    ASSERT_TRUE(body.isSleeping());
+    slab.getComponent<Collider>()->setTrigger(true);  // wakes what rests on it
+    step(50);
+    EXPECT_LT(falling.transform().position().y, -2.0f) << "fallen through";
+    EXPECT_EQ(count("Slab.hit:Ball"), 1);
+    EXPECT_EQ(count("Slab.enter:Ball"), 1);
+}
+
 enum class Ending { DisableCollider, DeactivateObject, DestroyObject };
 
 struct EndCase {
