@@ -262,6 +262,9 @@ struct PhysicsWorld::Impl {
     void refreshProxy(btCollisionObject& obj);
     // Re-boxes `obj` in the broadphase if its shape has left the padded box the tree holds for it.
     void keepInBox(btCollisionObject& obj);
+    // Before a step: gives a moving body a box with room for its next steps once it is about to
+    // leave the one it has (`reach`: how far it goes in a step).
+    void padAhead(btCollisionObject& obj, float reach);
     std::uint32_t touchesOf(int layer) const { return touches[static_cast<std::size_t>(layer)]; }
 
     // --- pairs and hooks (physics_contacts.cpp)

@@ -318,6 +318,28 @@ void PhysicsWorld::Impl::keepInBox(btCollisionObject& obj) {
         }
 }
 
+// Bullet pads a moving box by a share of its size, so a small fast magnet leaves its padding almost
+// every step, and each re-fit walks the tree for new pairs (the big sensors it sits in included).
+// Re-fitted here with room for several steps of its motion, it is re-fitted a fraction as often.
+// Measured on the seeded match: 10 steps beat 4 and 20; padding the sensors as well did not pay.
+void PhysicsWorld::Impl::padAhead(btCollisionObject& obj, float reach) {
+    constexpr float kPadSteps = 10;
+    auto* proxy = static_cast<btDbvtProxy*>(obj.getBroadphaseHandle());
+    if (!proxy) return;
+    btVector3 lo, hi;
+    obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+    const btScalar soon = 2 * reach + 2 * gContactBreakingThreshold;
+    const btDbvtVolume& box = proxy->leaf->volume;
+    const btVector3 &boxLo = box.Mins(), &boxHi = box.Maxs();
+    bool inside = true;
+    for (int i = 0; i < 3; ++i)
+        if (lo[i] - soon < boxLo[i] || hi[i] + soon > boxHi[i]) inside = false;
+    if (inside) return;
+    const btScalar pad = kPadSteps * reach + 2 * gContactBreakingThreshold;
+    const btVector3 p(pad, pad, pad);
+    broadphase.setAabb(proxy, lo - p, hi + p, &dispatcher);
+}
+
 void PhysicsWorld::Impl::applyLayers() {
     const std::uint64_t changes = GameObject::layerChanges();
     if (!layersDirty && changes == seenLayerChanges) return;
@@ -528,6 +550,8 @@ void PhysicsWorld::Impl::pushBodies(float dt, bool stepping) {
         }
         for (ColliderRec* f : b.followers) f->object->setWorldTransform(body.getWorldTransform() * f->local);
         b.stepVelocity = body.getLinearVelocity();
+        if (stepping && body.isActive() && !body.isKinematicObject())
+            padAhead(body, b.stepVelocity.length() * dt);
     }
 }
 
