@@ -186,6 +186,8 @@ void PhysicsWorld::Impl::gatherPoints() {
 }
 
 bool PhysicsWorld::Impl::hasPair(std::uint64_t lo, std::uint64_t hi) const {
+    for (std::uint64_t d : droppedSerials)
+        if (d == lo || d == hi) return false;
     auto it = std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(lo, hi),
                                [](const PairState& s, const std::pair<std::uint64_t, std::uint64_t>& k) {
                                    return s.lo != k.first ? s.lo < k.first : s.hi < k.second;
@@ -194,11 +196,22 @@ bool PhysicsWorld::Impl::hasPair(std::uint64_t lo, std::uint64_t hi) const {
 }
 
 void PhysicsWorld::Impl::endPairsSilently(ColliderRec& r) {
-    std::erase_if(pairs, [&](const PairState& s) { return s.a == &r || s.b == &r; });
+    droppedSerials.push_back(r.serial);
     r.epoch = nextEpoch++;
 }
 
+void PhysicsWorld::Impl::sweepPairs() {
+    if (droppedSerials.empty()) return;
+    std::sort(droppedSerials.begin(), droppedSerials.end());
+    auto gone = [&](std::uint64_t serial) {
+        return std::binary_search(droppedSerials.begin(), droppedSerials.end(), serial);
+    };
+    std::erase_if(pairs, [&](const PairState& s) { return gone(s.lo) || gone(s.hi); });
+    droppedSerials.clear();
+}
+
 void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
+    sweepPairs();
     std::vector<PairState> next = std::move(nextPairs);
     std::vector<Event>& exits = out.exits;
     std::vector<Event>& enters = out.enters;

@@ -143,6 +143,21 @@ struct PointKey {
 constexpr float kBeginDistance = 0.005f;
 constexpr float kStayDistance = 0.05f;
 
+// Bullet's pair cache, keeping the pairs of each proxy as well: Bullet finds those of a proxy it
+// takes out (or whose pairs it cleans) by walking every pair in the world, which makes each
+// collider switched off cost as much as the whole arena's pairs.
+class PairCache : public btHashedOverlappingPairCache {
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) override;
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) override;
+
+private:
+    void unlink(btBroadphaseProxy* from, btBroadphaseProxy* to);
+    std::unordered_map<const btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
+};
+
 // Bullet's dispatcher, knowing the world it serves, so the near callback can settle trigger pairs.
 struct Dispatcher : btCollisionDispatcher {
     Dispatcher(btCollisionConfiguration* config, PhysicsWorld::Impl* w) : btCollisionDispatcher(config), world(w) {}
@@ -190,7 +205,8 @@ struct PhysicsWorld::Impl {
     // Trigger pairs of spheres and boxes are settled by our own distance test, without a Bullet
     // pair algorithm or manifold; off, every pair goes through Bullet's.
     bool quickTriggers = true;
-    btDbvtBroadphase broadphase;
+    physics_detail::PairCache pairCache;
+    btDbvtBroadphase broadphase{&pairCache};
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     physics_detail::PairFilter filter;
@@ -212,6 +228,7 @@ struct PhysicsWorld::Impl {
     std::vector<physics_detail::Scan> scan;        // one per collider, registration order
     std::vector<ColliderRec*> dirty;               // colliders to bring up to date before the next step
     std::vector<physics_detail::PairState> pairs;  // sorted by (lo, hi)
+    std::vector<std::uint64_t> droppedSerials;     // colliders whose pairs ended since the last sweep
     // Per-step scratch, kept for its capacity.
     std::vector<physics_detail::RawPoint> points;  // in Bullet's order
     std::vector<physics_detail::PointKey> keys;    // sorted by (lo, hi, index)
@@ -284,8 +301,12 @@ struct PhysicsWorld::Impl {
         return (a.owner || b.owner) && a.owner != b.owner;
     }
     bool hasPair(std::uint64_t lo, std::uint64_t hi) const;
-    // Ends every pair of `r` without hooks; events already collected for it go stale.
+    // Ends every pair of `r` without hooks; events already collected for it go stale. The pairs
+    // leave the list at the next sweep: a hook switching off many colliders costs one pass.
     void endPairsSilently(ColliderRec& r);
+    // Takes the pairs ended since the last sweep out of the list; every reader of `pairs` but
+    // hasPair sweeps first (their colliders may be gone).
+    void sweepPairs();
     // Compares the gathered points with the last step's pairs: the pairs that stand now, and into
     // `out` the exits and enters to deliver.
     void collectEvents(physics_detail::StepEvents& out);

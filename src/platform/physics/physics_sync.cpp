@@ -94,6 +94,56 @@ float bulletDamping(float drag, float dt) {
     return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
 }
 
+btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+    const int before = getNumOverlappingPairs();
+    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
+    if (getNumOverlappingPairs() != before) {
+        partners_[p0].push_back(p1);
+        partners_[p1].push_back(p0);
+    }
+    return pair;
+}
+
+void* PairCache::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) {
+    const int before = getNumOverlappingPairs();
+    void* info = btHashedOverlappingPairCache::removeOverlappingPair(p0, p1, d);
+    if (getNumOverlappingPairs() != before) {
+        unlink(p0, p1);
+        unlink(p1, p0);
+    }
+    return info;
+}
+
+void PairCache::unlink(btBroadphaseProxy* from, btBroadphaseProxy* to) {
+    auto it = partners_.find(from);
+    if (it == partners_.end()) return;
+    std::vector<btBroadphaseProxy*>& list = it->second;
+    auto at = std::find(list.begin(), list.end(), to);
+    if (at != list.end()) {
+        *at = list.back();
+        list.pop_back();
+    }
+    if (list.empty()) partners_.erase(it);
+}
+
+void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) {
+    auto it = partners_.find(proxy);
+    if (it == partners_.end()) return;
+    const std::vector<btBroadphaseProxy*> partners = std::move(it->second);
+    partners_.erase(it);
+    for (btBroadphaseProxy* other : partners) {
+        btHashedOverlappingPairCache::removeOverlappingPair(proxy, other, d);
+        unlink(other, proxy);
+    }
+}
+
+void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) {
+    auto it = partners_.find(proxy);
+    if (it == partners_.end()) return;
+    for (btBroadphaseProxy* other : it->second)
+        if (btBroadphasePair* pair = findPair(proxy, other)) cleanOverlappingPair(*pair, d);
+}
+
 }  // namespace physics_detail
 
 using namespace physics_detail;
@@ -361,6 +411,7 @@ void PhysicsWorld::Impl::applyLayers() {
         else if (r.placedOwner)
             r.placedOwner->compoundDirty = true;
     }
+    sweepPairs();
     std::erase_if(pairs, [](const PairState& s) {
         return !(s.a->proxy.touches & LayerMask::bit(s.b->layer));
     });

@@ -54,6 +54,7 @@ std::size_t PhysicsWorld::bodyCount() const {
     return impl_->bodies.size();
 }
 std::size_t PhysicsWorld::pairCount() const {
+    impl_->sweepPairs();
     return impl_->pairs.size();
 }
 

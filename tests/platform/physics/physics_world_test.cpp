@@ -242,6 +242,36 @@ TEST_F(PhysicsTest, AStaticColliderSwitchedBetweenTriggerAndSolidStopsAndLetsThr
     EXPECT_EQ(count("Slab.enter:Ball"), 1);
 }
 
+TEST_F(PhysicsTest, CollidersSwitchedOffTogetherEndTheirPairsAndTheRestGoOn) {
+    GameObject& magnet = ball("Magnet", Vec3(0), 6);
+    kinematic(magnet);
+    std::vector<GameObject*> metal;
+    for (int i = 0; i < 12; ++i)
+        metal.push_back(
+            &box("Metal" + std::to_string(i), Vec3(static_cast<float>(i) - 5.5f, 0, 1), Vec3(0.5f), true));
+    step();
+    ASSERT_EQ(world.pairCount(), 12u);
+    journal.clear();
+    // Half of them go at once, by three different ways; the rest stay while the magnet moves.
+    for (int i = 0; i < 12; i += 2) {
+        if (i % 3 == 0) metal[i]->getComponent<Collider>()->setEnabled(false);
+        else if (i % 3 == 1) metal[i]->setActive(false);
+        else engine.destroy(metal[i]);
+    }
+    for (int k = 0; k < 3; ++k) slide(magnet, Vec3(0, 0, 0.2f), 1);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(world.pairCount(), 6u);
+    metal[0]->getComponent<Collider>()->setEnabled(true);
+    metal[4]->setActive(true);
+    step();
+    EXPECT_EQ(journal, (Journal{"Magnet.enter:Metal0", "Metal0.enter:Magnet", "Magnet.enter:Metal4",
+                                "Metal4.enter:Magnet"}));
+    magnet.transform().setPosition(Vec3(0, 20, 0));
+    step();
+    EXPECT_EQ(count("Magnet.exit:Metal1"), 1);
+    EXPECT_EQ(world.pairCount(), 0u);
+}
+
 enum class Ending { DisableCollider, DeactivateObject, DestroyObject };
 
 struct EndCase {
