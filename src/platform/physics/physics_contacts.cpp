@@ -118,7 +118,7 @@ bool PhysicsWorld::Impl::settleTriggerPair(btBroadphasePair& pair) {
     rp.a = a;
     rp.b = b;
     rp.distance = d;
-    keys.push_back({a->serial, b->serial, static_cast<std::uint32_t>(points.size() - 1), 1});
+    keys.push_back({pairKey(a->serial, b->serial), static_cast<std::uint32_t>(points.size() - 1), 1});
     return true;
 }
 
@@ -169,19 +169,18 @@ void PhysicsWorld::Impl::gatherPoints() {
                 rp.normalOnB = p.m_normalWorldOnB;
             }
             rp.distance = p.getDistance();
-            if (run && run->lo == rp.a->serial && run->hi == rp.b->serial) {
+            const std::uint64_t key = pairKey(rp.a->serial, rp.b->serial);
+            if (run && run->pair == key) {
                 ++run->count;
             } else {
-                keys.push_back({rp.a->serial, rp.b->serial, static_cast<std::uint32_t>(points.size() - 1), 1});
+                keys.push_back({key, static_cast<std::uint32_t>(points.size() - 1), 1});
                 run = &keys.back();
             }
         }
         if (trigger && k > 0) m->clearManifold();
     }
     std::sort(keys.begin(), keys.end(), [](const PointKey& x, const PointKey& y) {
-        if (x.lo != y.lo) return x.lo < y.lo;
-        if (x.hi != y.hi) return x.hi < y.hi;
-        return x.first < y.first;
+        return x.pair != y.pair ? x.pair < y.pair : x.first < y.first;
     });
 }
 
@@ -229,7 +228,7 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
         const bool haveGroup = i < keys.size();
         const bool haveState = j < pairs.size();
         const PairState* s = haveState ? &pairs[j] : nullptr;
-        if (haveGroup && haveState && (s->lo < keys[i].lo || (s->lo == keys[i].lo && s->hi < keys[i].hi))) {
+        if (haveGroup && haveState && pairKey(s->lo, s->hi) < keys[i].pair) {
             exitOf(*s);
             ++j;
             continue;
@@ -241,7 +240,7 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
         }
         std::size_t end = i;
         float minDist = points[keys[i].first].distance;
-        while (end < keys.size() && keys[end].lo == keys[i].lo && keys[end].hi == keys[i].hi) {
+        while (end < keys.size() && keys[end].pair == keys[i].pair) {
             for (std::uint32_t k = keys[end].first, e = k + keys[end].count; k < e; ++k)
                 minDist = std::min(minDist, points[k].distance);
             ++end;
@@ -249,7 +248,7 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
         ColliderRec& a = *points[keys[i].first].a;
         ColliderRec& b = *points[keys[i].first].b;
         const bool trigger = a.builtTrigger || b.builtTrigger;
-        const bool existed = s && s->lo == keys[i].lo && s->hi == keys[i].hi;
+        const bool existed = s && pairKey(s->lo, s->hi) == keys[i].pair;
         if (existed) ++j;
         if (eligible(a, b)) {
             if (existed && s->trigger == trigger && minDist <= kStayDistance) {

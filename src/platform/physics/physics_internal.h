@@ -133,9 +133,15 @@ struct RawPoint {
 // A run of one pair's points, in the order they were listed; sorting these rather than the points
 // themselves moves a fraction of the bytes.
 struct PointKey {
-    std::uint64_t lo, hi;        // the points' serials
+    std::uint64_t pair;          // pairKey of the points' serials
     std::uint32_t first, count;  // into the step's points
 };
+
+// Two serials in one sortable word. Serials count registrations (one per collider, and per body
+// each time it is enabled) and stay far below 2^32 in any run.
+inline std::uint64_t pairKey(std::uint64_t lo, std::uint64_t hi) {
+    return lo << 32 | hi;
+}
 
 // A pair begins when its closest points are this near (metres; negative is overlap) and lasts while
 // Bullet keeps any point for it. Bullet holds points until they are about 0.02 apart, so beginning
