@@ -102,17 +102,18 @@ bool PhysicsWorld::Impl::settleTriggerPair(btBroadphasePair& pair) {
     } else {
         return false;
     }
-    ColliderRec* a = resolve(o0, -1);
-    ColliderRec* b = resolve(o1, -1);
-    if (!a || !b || a == b) return false;
     if (pair.m_algorithm) {
         // Made before this pair could be settled here; its manifold would only go stale.
         pair.m_algorithm->~btCollisionAlgorithm();
         dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
         pair.m_algorithm = nullptr;
     }
-    // A gap no rule looks at, or one Bullet would keep no point for.
+    // A gap no rule looks at, or one Bullet would keep no point for. Most pairs end here, before
+    // their colliders are looked up.
     if (d > 0 && (!roundBox || d > kStayDistance || d > breakingThreshold(dispatcher, *s0, *s1))) return true;
+    ColliderRec* a = resolve(o0, -1);
+    ColliderRec* b = resolve(o1, -1);
+    if (!a || !b || a == b) return true;  // Bullet's points for it would be dropped the same way
     if (a->serial > b->serial) std::swap(a, b);
     RawPoint& rp = points.emplace_back();
     rp.a = a;

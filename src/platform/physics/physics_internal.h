@@ -124,6 +124,7 @@ struct PairState {
 
 // One manifold point, oriented so that `a` is the collider with the lower serial.
 struct RawPoint {
+    RawPoint() {}  // left unset: each is filled in place, and a trigger's needs only its distance
     ColliderRec* a;
     ColliderRec* b;
     btVector3 onA, onB, normalOnB;  // normalOnB points from b toward a
