@@ -3,6 +3,7 @@
 // inside Bullet.
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 
 #include "platform/physics/physics_internal.h"
@@ -203,8 +204,12 @@ void PhysicsWorld::Impl::endPairsSilently(ColliderRec& r) {
 void PhysicsWorld::Impl::sweepPairs() {
     if (droppedSerials.empty()) return;
     std::sort(droppedSerials.begin(), droppedSerials.end());
+    // A bit per serial's low bits settles nearly every pair without a search.
+    std::bitset<4096> maybe;
+    for (std::uint64_t d : droppedSerials) maybe.set(d & 4095);
     auto gone = [&](std::uint64_t serial) {
-        return std::binary_search(droppedSerials.begin(), droppedSerials.end(), serial);
+        return maybe.test(serial & 4095) &&
+               std::binary_search(droppedSerials.begin(), droppedSerials.end(), serial);
     };
     std::erase_if(pairs, [&](const PairState& s) { return gone(s.lo) || gone(s.hi); });
     droppedSerials.clear();
