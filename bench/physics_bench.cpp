@@ -2,7 +2,9 @@
 // child, N static trigger objects (loose metal), 60 static boxes (the floor and buildings) and one ray
 // per step. The same bodies are stepped in a bare Bullet world configured the same way (static objects
 // asleep and in their own filter group, no forced box refresh), in the same run, so the figure that
-// matters is the ratio: what our layer (sync, pair bookkeeping, hooks) costs on top of Bullet.
+// matters is the ratio: what our layer (sync, pair bookkeeping, hooks) costs on top of Bullet. The
+// bare world runs Bullet's pair algorithm for every trigger pair, which ours settles with its own
+// distance test, so the ratio can fall below 1.
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>

@@ -3,6 +3,8 @@
 // inside Bullet.
 
 #include <algorithm>
+#include <bitset>
+#include <cmath>
 
 #include "platform/physics/physics_internal.h"
 
@@ -11,12 +13,6 @@ namespace ls {
 using namespace physics_detail;
 
 namespace {
-
-// A pair begins when its closest points are this near (metres; negative is overlap) and lasts while
-// Bullet keeps any point for it. Bullet holds points until they are about 0.02 apart, so beginning
-// nearer than that keeps a resting contact from flickering.
-constexpr float kBeginDistance = 0.005f;
-constexpr float kStayDistance = 0.05f;
 
 Vec3 bodyVelocity(const ColliderRec& r) {
     return r.owner ? toVec(r.owner->stepVelocity) : Vec3(0);
@@ -38,7 +34,95 @@ Collision collisionFor(const Event& e, Collider& self, Collider& other, Rigidbod
     return col;
 }
 
+// Distances between shapes as Bullet's own pair algorithms measure them, so a trigger settled here
+// begins and ends where Bullet's manifold would have it.
+float sphereSphereDistance(const btCollisionObject& o0, const btSphereShape& s0, const btCollisionObject& o1,
+                           const btSphereShape& s1) {
+    return (o0.getWorldTransform().getOrigin() - o1.getWorldTransform().getOrigin()).length() -
+           (s0.getRadius() + s1.getRadius());
+}
+
+// The box is its inner box rounded by its margin; a centre inside the inner box leaves through the
+// nearest face.
+float sphereBoxDistance(const btCollisionObject& sphereObj, const btSphereShape& sphere,
+                        const btCollisionObject& boxObj, const btBoxShape& box) {
+    const btVector3 rel = boxObj.getWorldTransform().invXform(sphereObj.getWorldTransform().getOrigin());
+    const btVector3& h = box.getHalfExtentsWithoutMargin();
+    const btVector3 closest(std::clamp(rel.x(), -h.x(), h.x()), std::clamp(rel.y(), -h.y(), h.y()),
+                            std::clamp(rel.z(), -h.z(), h.z()));
+    const float reach = sphere.getRadius() + box.getMargin();
+    const float d2 = (rel - closest).length2();
+    if (d2 > SIMD_EPSILON) return std::sqrt(d2) - reach;
+    float face = h.x() - std::abs(rel.x());
+    face = std::min(face, h.y() - std::abs(rel.y()));
+    face = std::min(face, h.z() - std::abs(rel.z()));
+    return -face - reach;
+}
+
+// How far apart Bullet keeps a point of the pair's manifold.
+float breakingThreshold(const btCollisionDispatcher& d, const btCollisionShape& s0, const btCollisionShape& s1) {
+    if (!(d.getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD))
+        return gContactBreakingThreshold;
+    return std::min(s0.getContactBreakingThreshold(gContactBreakingThreshold),
+                    s1.getContactBreakingThreshold(gContactBreakingThreshold));
+}
+
 }  // namespace
+
+void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                                      const btDispatcherInfo& info) {
+    Impl& w = *static_cast<Dispatcher&>(d).world;
+    if (w.quickTriggers) {
+        auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if ((!o0->hasContactResponse() || !o1->hasContactResponse()) && w.settleTriggerPair(pair)) return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, d, info);
+}
+
+// Triggers have enter and exit hooks only, so all a trigger pair needs is its distance this step.
+// Both sides asleep, Bullet would skip the pair and keep its old points; measuring again gives the
+// same answer, as nothing has moved.
+bool PhysicsWorld::Impl::settleTriggerPair(btBroadphasePair& pair) {
+    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const btCollisionShape* s0 = o0->getCollisionShape();
+    const btCollisionShape* s1 = o1->getCollisionShape();
+    const int t0 = s0->getShapeType(), t1 = s1->getShapeType();
+    float d;
+    bool roundBox = false;  // Bullet's sphere pair keeps a point only while the two touch
+    if (t0 == SPHERE_SHAPE_PROXYTYPE && t1 == SPHERE_SHAPE_PROXYTYPE) {
+        d = sphereSphereDistance(*o0, static_cast<const btSphereShape&>(*s0), *o1,
+                                 static_cast<const btSphereShape&>(*s1));
+    } else if (t0 == SPHERE_SHAPE_PROXYTYPE && t1 == BOX_SHAPE_PROXYTYPE) {
+        d = sphereBoxDistance(*o0, static_cast<const btSphereShape&>(*s0), *o1, static_cast<const btBoxShape&>(*s1));
+        roundBox = true;
+    } else if (t0 == BOX_SHAPE_PROXYTYPE && t1 == SPHERE_SHAPE_PROXYTYPE) {
+        d = sphereBoxDistance(*o1, static_cast<const btSphereShape&>(*s1), *o0, static_cast<const btBoxShape&>(*s0));
+        roundBox = true;
+    } else {
+        return false;
+    }
+    if (pair.m_algorithm) {
+        // Made before this pair could be settled here; its manifold would only go stale.
+        pair.m_algorithm->~btCollisionAlgorithm();
+        dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+        pair.m_algorithm = nullptr;
+    }
+    // A gap no rule looks at, or one Bullet would keep no point for. Most pairs end here, before
+    // their colliders are looked up.
+    if (d > 0 && (!roundBox || d > kStayDistance || d > breakingThreshold(dispatcher, *s0, *s1))) return true;
+    ColliderRec* a = resolve(o0, -1);
+    ColliderRec* b = resolve(o1, -1);
+    if (!a || !b || a == b) return true;  // Bullet's points for it would be dropped the same way
+    if (a->serial > b->serial) std::swap(a, b);
+    RawPoint& rp = points.emplace_back();
+    rp.a = a;
+    rp.b = b;
+    rp.distance = d;
+    keys.push_back({pairKey(a->serial, b->serial), static_cast<std::uint32_t>(points.size() - 1), 1});
+    return true;
+}
 
 ColliderRec* PhysicsWorld::Impl::resolve(const btCollisionObject* obj, int index) const {
     auto* p = static_cast<const ProxyInfo*>(obj->getUserPointer());
@@ -53,20 +137,24 @@ ColliderRec* PhysicsWorld::Impl::resolve(const btCollisionObject* obj, int index
 }
 
 void PhysicsWorld::Impl::gatherPoints() {
-    points.clear();
-    keys.clear();
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         const int k = m->getNumContacts();
         // A trigger pair needs only this step's nearest point, which its pair algorithm makes afresh
         // each step: its points are dropped once read, so Bullet neither refreshes nor matches them.
-        const bool trigger = !m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse();
+        // While both sides sleep Bullet skips the pair, and the points it keeps are what hold it.
+        const bool trigger = (!m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse()) &&
+                             (m->getBody0()->isActive() || m->getBody1()->isActive());
+        PointKey* run = nullptr;  // the key of the manifold's last point, while its pair goes on
         for (int j = 0; j < k; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
             ColliderRec* a = resolve(m->getBody0(), p.m_index0);
             ColliderRec* b = resolve(m->getBody1(), p.m_index1);
-            if (!a || !b || a == b) continue;
+            if (!a || !b || a == b) {
+                run = nullptr;
+                continue;
+            }
             // Filled in place: a point built on the stack and copied in stalls on store forwarding.
             RawPoint& rp = points.emplace_back();
             if (a->serial > b->serial) {
@@ -83,18 +171,24 @@ void PhysicsWorld::Impl::gatherPoints() {
                 rp.normalOnB = p.m_normalWorldOnB;
             }
             rp.distance = p.getDistance();
-            keys.push_back({rp.a->serial, rp.b->serial, static_cast<std::uint32_t>(points.size() - 1)});
+            const std::uint64_t key = pairKey(rp.a->serial, rp.b->serial);
+            if (run && run->pair == key) {
+                ++run->count;
+            } else {
+                keys.push_back({key, static_cast<std::uint32_t>(points.size() - 1), 1});
+                run = &keys.back();
+            }
         }
         if (trigger && k > 0) m->clearManifold();
     }
     std::sort(keys.begin(), keys.end(), [](const PointKey& x, const PointKey& y) {
-        if (x.lo != y.lo) return x.lo < y.lo;
-        if (x.hi != y.hi) return x.hi < y.hi;
-        return x.index < y.index;
+        return x.pair != y.pair ? x.pair < y.pair : x.first < y.first;
     });
 }
 
 bool PhysicsWorld::Impl::hasPair(std::uint64_t lo, std::uint64_t hi) const {
+    for (std::uint64_t d : droppedSerials)
+        if (d == lo || d == hi) return false;
     auto it = std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(lo, hi),
                                [](const PairState& s, const std::pair<std::uint64_t, std::uint64_t>& k) {
                                    return s.lo != k.first ? s.lo < k.first : s.hi < k.second;
@@ -103,11 +197,26 @@ bool PhysicsWorld::Impl::hasPair(std::uint64_t lo, std::uint64_t hi) const {
 }
 
 void PhysicsWorld::Impl::endPairsSilently(ColliderRec& r) {
-    std::erase_if(pairs, [&](const PairState& s) { return s.a == &r || s.b == &r; });
+    droppedSerials.push_back(r.serial);
     r.epoch = nextEpoch++;
 }
 
+void PhysicsWorld::Impl::sweepPairs() {
+    if (droppedSerials.empty()) return;
+    std::sort(droppedSerials.begin(), droppedSerials.end());
+    // A bit per serial's low bits settles nearly every pair without a search.
+    std::bitset<4096> maybe;
+    for (std::uint64_t d : droppedSerials) maybe.set(d & 4095);
+    auto gone = [&](std::uint64_t serial) {
+        return maybe.test(serial & 4095) &&
+               std::binary_search(droppedSerials.begin(), droppedSerials.end(), serial);
+    };
+    std::erase_if(pairs, [&](const PairState& s) { return gone(s.lo) || gone(s.hi); });
+    droppedSerials.clear();
+}
+
 void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
+    sweepPairs();
     std::vector<PairState> next = std::move(nextPairs);
     std::vector<Event>& exits = out.exits;
     std::vector<Event>& enters = out.enters;
@@ -121,12 +230,11 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
             {EventKind::TriggerExit, s.lo, s.hi, s.a->c, s.b->c, s.a->epoch, s.b->epoch, {}, {}, {}});
     };
     std::size_t i = 0, j = 0;
-    auto point = [&](std::size_t k) -> const RawPoint& { return points[keys[k].index]; };
     while (i < keys.size() || j < pairs.size()) {
         const bool haveGroup = i < keys.size();
         const bool haveState = j < pairs.size();
         const PairState* s = haveState ? &pairs[j] : nullptr;
-        if (haveGroup && haveState && (s->lo < keys[i].lo || (s->lo == keys[i].lo && s->hi < keys[i].hi))) {
+        if (haveGroup && haveState && pairKey(s->lo, s->hi) < keys[i].pair) {
             exitOf(*s);
             ++j;
             continue;
@@ -137,15 +245,16 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
             continue;
         }
         std::size_t end = i;
-        float minDist = point(i).distance;
-        while (end < keys.size() && keys[end].lo == keys[i].lo && keys[end].hi == keys[i].hi) {
-            minDist = std::min(minDist, point(end).distance);
+        float minDist = points[keys[i].first].distance;
+        while (end < keys.size() && keys[end].pair == keys[i].pair) {
+            for (std::uint32_t k = keys[end].first, e = k + keys[end].count; k < e; ++k)
+                minDist = std::min(minDist, points[k].distance);
             ++end;
         }
-        ColliderRec& a = *point(i).a;
-        ColliderRec& b = *point(i).b;
+        ColliderRec& a = *points[keys[i].first].a;
+        ColliderRec& b = *points[keys[i].first].b;
         const bool trigger = a.builtTrigger || b.builtTrigger;
-        const bool existed = s && s->lo == keys[i].lo && s->hi == keys[i].hi;
+        const bool existed = s && pairKey(s->lo, s->hi) == keys[i].pair;
         if (existed) ++j;
         if (eligible(a, b)) {
             if (existed && s->trigger == trigger && minDist <= kStayDistance) {
@@ -165,14 +274,15 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
                             bodyVelocity(a),
                             bodyVelocity(b)};
                     if (!trigger)
-                        for (std::size_t k = i; k < end; ++k) {
-                            const RawPoint& p = point(k);
-                            ContactPoint cp;
-                            cp.point = toVec((p.onA + p.onB) * 0.5f);
-                            cp.normal = toVec(p.normalOnB);
-                            cp.separation = p.distance;
-                            e.contacts.push_back(cp);
-                        }
+                        for (std::size_t g = i; g < end; ++g)
+                            for (std::uint32_t k = keys[g].first, ke = k + keys[g].count; k < ke; ++k) {
+                                const RawPoint& p = points[k];
+                                ContactPoint cp;
+                                cp.point = toVec((p.onA + p.onB) * 0.5f);
+                                cp.normal = toVec(p.normalOnB);
+                                cp.separation = p.distance;
+                                e.contacts.push_back(cp);
+                            }
                     enters.push_back(std::move(e));
                 }
             }

@@ -124,16 +124,51 @@ struct PairState {
 
 // One manifold point, oriented so that `a` is the collider with the lower serial.
 struct RawPoint {
+    RawPoint() {}  // left unset: each is filled in place, and a trigger's needs only its distance
     ColliderRec* a;
     ColliderRec* b;
     btVector3 onA, onB, normalOnB;  // normalOnB points from b toward a
     float distance;
 };
 
-// Sorting these rather than the points themselves moves a fraction of the bytes.
+// A run of one pair's points, in the order they were listed; sorting these rather than the points
+// themselves moves a fraction of the bytes.
 struct PointKey {
-    std::uint64_t lo, hi;  // the point's serials
-    std::uint32_t index;   // into the step's points, in the order Bullet listed them
+    std::uint64_t pair;          // pairKey of the points' serials
+    std::uint32_t first, count;  // into the step's points
+};
+
+// Two serials in one sortable word. Serials count registrations (one per collider, and per body
+// each time it is enabled) and stay far below 2^32 in any run.
+inline std::uint64_t pairKey(std::uint64_t lo, std::uint64_t hi) {
+    return lo << 32 | hi;
+}
+
+// A pair begins when its closest points are this near (metres; negative is overlap) and lasts while
+// Bullet keeps any point for it. Bullet holds points until they are about 0.02 apart, so beginning
+// nearer than that keeps a resting contact from flickering.
+constexpr float kBeginDistance = 0.005f;
+constexpr float kStayDistance = 0.05f;
+
+// Bullet's pair cache, keeping the pairs of each proxy as well: Bullet finds those of a proxy it
+// takes out (or whose pairs it cleans) by walking every pair in the world, which makes each
+// collider switched off cost as much as the whole arena's pairs.
+class PairCache : public btHashedOverlappingPairCache {
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) override;
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) override;
+
+private:
+    void unlink(btBroadphaseProxy* from, btBroadphaseProxy* to);
+    std::unordered_map<const btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
+};
+
+// Bullet's dispatcher, knowing the world it serves, so the near callback can settle trigger pairs.
+struct Dispatcher : btCollisionDispatcher {
+    Dispatcher(btCollisionConfiguration* config, PhysicsWorld::Impl* w) : btCollisionDispatcher(config), world(w) {}
+    PhysicsWorld::Impl* world;
 };
 
 // A hook call collected during the step and made once Bullet is done.
@@ -173,8 +208,12 @@ struct PhysicsWorld::Impl {
     // Bullet's default sends sphere-box pairs through GJK and EPA; a ball resting on a box and a
     // round sensor over one are common pairs, and the closed-form test costs a fraction.
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    physics_detail::Dispatcher dispatcher{&config, this};
+    // Trigger pairs of spheres and boxes are settled by our own distance test, without a Bullet
+    // pair algorithm or manifold; off, every pair goes through Bullet's.
+    bool quickTriggers = true;
+    physics_detail::PairCache pairCache;
+    btDbvtBroadphase broadphase{&pairCache};
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     physics_detail::PairFilter filter;
@@ -196,6 +235,7 @@ struct PhysicsWorld::Impl {
     std::vector<physics_detail::Scan> scan;        // one per collider, registration order
     std::vector<ColliderRec*> dirty;               // colliders to bring up to date before the next step
     std::vector<physics_detail::PairState> pairs;  // sorted by (lo, hi)
+    std::vector<std::uint64_t> droppedSerials;     // colliders whose pairs ended since the last sweep
     // Per-step scratch, kept for its capacity.
     std::vector<physics_detail::RawPoint> points;  // in Bullet's order
     std::vector<physics_detail::PointKey> keys;    // sorted by (lo, hi, index)
@@ -244,21 +284,36 @@ struct PhysicsWorld::Impl {
     // survives, and our own pairs that the matrix now forbids end silently.
     void applyLayers();
     void refreshProxy(btCollisionObject& obj);
+    // Re-boxes `obj` in the broadphase if its shape has left the padded box the tree holds for it.
+    void keepInBox(btCollisionObject& obj);
+    // Before a step: gives a moving body a box with room for its next steps once it is about to
+    // leave the one it has (`reach`: how far it goes in a step).
+    void padAhead(btCollisionObject& obj, float reach);
     std::uint32_t touchesOf(int layer) const { return touches[static_cast<std::size_t>(layer)]; }
 
     // --- pairs and hooks (physics_contacts.cpp)
 
     // The collider a Bullet object (and, for a compound, its child `index`) stands for.
     ColliderRec* resolve(const btCollisionObject* obj, int index) const;
-    // This step's manifold points, oriented and sorted by pair.
+    // Bullet's near callback: trigger pairs it can settle itself, the rest as Bullet would.
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+    // A trigger pair of a sphere and a sphere or box: its distance, and a point for gatherPoints
+    // when the pair would have one in Bullet. False if the pair is not one it handles.
+    bool settleTriggerPair(btBroadphasePair& pair);
+    // This step's points, those of the settled trigger pairs and Bullet's manifolds', oriented and
+    // sorted by pair.
     void gatherPoints();
     // A pair can touch only if a body takes part and the two are not parts of one body.
     static bool eligible(const ColliderRec& a, const ColliderRec& b) {
         return (a.owner || b.owner) && a.owner != b.owner;
     }
     bool hasPair(std::uint64_t lo, std::uint64_t hi) const;
-    // Ends every pair of `r` without hooks; events already collected for it go stale.
+    // Ends every pair of `r` without hooks; events already collected for it go stale. The pairs
+    // leave the list at the next sweep: a hook switching off many colliders costs one pass.
     void endPairsSilently(ColliderRec& r);
+    // Takes the pairs ended since the last sweep out of the list; every reader of `pairs` but
+    // hasPair sweeps first (their colliders may be gone).
+    void sweepPairs();
     // Compares the gathered points with the last step's pairs: the pairs that stand now, and into
     // `out` the exits and enters to deliver.
     void collectEvents(physics_detail::StepEvents& out);

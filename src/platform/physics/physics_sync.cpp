@@ -20,12 +20,11 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
 
 // A hash of the transforms from `t` up to (not including) `stop`: it changes whenever any of them is
 // moved, rotated, scaled or re-parented. `found` says whether `stop` was met (always true for null).
+// Versions alone suffice: a chain can only change where one of its transforms took a new parent,
+// which bumps that transform's version, and it stays in the chain.
 std::uint64_t chainHash(const Transform* t, const Transform* stop, bool& found) {
     std::uint64_t h = 0xcbf29ce484222325ull;
-    for (; t && t != stop; t = t->parent()) {
-        h = mix(h, t->version());
-        h = mix(h, reinterpret_cast<std::uintptr_t>(t));
-    }
+    for (; t && t != stop; t = t->parent()) h = mix(h, t->version());
     found = (t == stop);
     return h;
 }
@@ -95,6 +94,56 @@ float bulletDamping(float drag, float dt) {
     return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
 }
 
+btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+    const int before = getNumOverlappingPairs();
+    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
+    if (getNumOverlappingPairs() != before) {
+        partners_[p0].push_back(p1);
+        partners_[p1].push_back(p0);
+    }
+    return pair;
+}
+
+void* PairCache::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) {
+    const int before = getNumOverlappingPairs();
+    void* info = btHashedOverlappingPairCache::removeOverlappingPair(p0, p1, d);
+    if (getNumOverlappingPairs() != before) {
+        unlink(p0, p1);
+        unlink(p1, p0);
+    }
+    return info;
+}
+
+void PairCache::unlink(btBroadphaseProxy* from, btBroadphaseProxy* to) {
+    auto it = partners_.find(from);
+    if (it == partners_.end()) return;
+    std::vector<btBroadphaseProxy*>& list = it->second;
+    auto at = std::find(list.begin(), list.end(), to);
+    if (at != list.end()) {
+        *at = list.back();
+        list.pop_back();
+    }
+    if (list.empty()) partners_.erase(it);
+}
+
+void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) {
+    auto it = partners_.find(proxy);
+    if (it == partners_.end()) return;
+    const std::vector<btBroadphaseProxy*> partners = std::move(it->second);
+    partners_.erase(it);
+    for (btBroadphaseProxy* other : partners) {
+        btHashedOverlappingPairCache::removeOverlappingPair(proxy, other, d);
+        unlink(other, proxy);
+    }
+}
+
+void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) {
+    auto it = partners_.find(proxy);
+    if (it == partners_.end()) return;
+    for (btBroadphaseProxy* other : it->second)
+        if (btBroadphasePair* pair = findPair(proxy, other)) cleanOverlappingPair(*pair, d);
+}
+
 }  // namespace physics_detail
 
 using namespace physics_detail;
@@ -103,6 +152,7 @@ PhysicsWorld::Impl::Impl() {
     boxSphere.m_swapped = true;
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
+    dispatcher.setNearCallback(&Impl::nearCallback);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // A moving box is re-fitted with room ahead of it (a share of its size, in the direction it
     // moves), so a magnet or sensor goes a few steps before the tree must be walked for it again.
@@ -158,6 +208,17 @@ void PhysicsWorld::Impl::unplace(ColliderRec& r) {
 }
 
 void PhysicsWorld::Impl::place(ColliderRec& r) {
+    if (r.object && !r.owner && !r.placedOwner && !r.shapeDirty) {
+        // A static collider that only changed its trigger flag keeps its Bullet object: taking one
+        // out of Bullet walks every pair in the world. Its pairs' algorithms still fit the shapes.
+        r.builtTrigger = r.c->isTrigger();
+        const int flags = r.object->getCollisionFlags();
+        r.object->setCollisionFlags(r.builtTrigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
+                                                   : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        r.placeDirty = false;
+        r.poseDirty = true;
+        return;
+    }
     unplace(r);
     if (r.shapeDirty || !r.shape) {
         const Collider& c = *r.c;
@@ -293,6 +354,42 @@ void PhysicsWorld::Impl::refreshProxy(btCollisionObject& obj) {
     }
 }
 
+void PhysicsWorld::Impl::keepInBox(btCollisionObject& obj) {
+    const auto* proxy = static_cast<const btDbvtProxy*>(obj.getBroadphaseHandle());
+    if (!proxy) return;
+    btVector3 lo, hi;
+    obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+    const btDbvtVolume& box = proxy->leaf->volume;
+    const btVector3 &boxLo = box.Mins(), &boxHi = box.Maxs();
+    for (int i = 0; i < 3; ++i)
+        if (lo[i] < boxLo[i] || hi[i] > boxHi[i]) {
+            world.updateSingleAabb(&obj);
+            return;
+        }
+}
+
+// Bullet pads a moving box by a share of its size, so a small fast magnet leaves its padding almost
+// every step, and each re-fit walks the tree for new pairs (the big sensors it sits in included).
+// Re-fitted here with room for several steps of its motion, it is re-fitted a fraction as often.
+// Measured on the seeded match: 10 steps beat 4 and 20; padding the sensors as well did not pay.
+void PhysicsWorld::Impl::padAhead(btCollisionObject& obj, float reach) {
+    constexpr float kPadSteps = 10;
+    auto* proxy = static_cast<btDbvtProxy*>(obj.getBroadphaseHandle());
+    if (!proxy) return;
+    btVector3 lo, hi;
+    obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+    const btScalar soon = 2 * reach + 2 * gContactBreakingThreshold;
+    const btDbvtVolume& box = proxy->leaf->volume;
+    const btVector3 &boxLo = box.Mins(), &boxHi = box.Maxs();
+    bool inside = true;
+    for (int i = 0; i < 3; ++i)
+        if (lo[i] - soon < boxLo[i] || hi[i] + soon > boxHi[i]) inside = false;
+    if (inside) return;
+    const btScalar pad = kPadSteps * reach + 2 * gContactBreakingThreshold;
+    const btVector3 p(pad, pad, pad);
+    broadphase.setAabb(proxy, lo - p, hi + p, &dispatcher);
+}
+
 void PhysicsWorld::Impl::applyLayers() {
     const std::uint64_t changes = GameObject::layerChanges();
     if (!layersDirty && changes == seenLayerChanges) return;
@@ -314,6 +411,7 @@ void PhysicsWorld::Impl::applyLayers() {
         else if (r.placedOwner)
             r.placedOwner->compoundDirty = true;
     }
+    sweepPairs();
     std::erase_if(pairs, [](const PairState& s) {
         return !(s.a->proxy.touches & LayerMask::bit(s.b->layer));
     });
@@ -503,6 +601,8 @@ void PhysicsWorld::Impl::pushBodies(float dt, bool stepping) {
         }
         for (ColliderRec* f : b.followers) f->object->setWorldTransform(body.getWorldTransform() * f->local);
         b.stepVelocity = body.getLinearVelocity();
+        if (stepping && body.isActive() && !body.isKinematicObject())
+            padAhead(body, b.stepVelocity.length() * dt);
     }
 }
 

@@ -43,6 +43,10 @@ std::uint32_t PhysicsWorld::layerCollisionMask(int layer) const {
     return LayerMask::bit(layer) ? impl_->touches[static_cast<std::size_t>(layer)] : 0;
 }
 
+void PhysicsWorld::setQuickTriggerPairs(bool on) {
+    impl_->quickTriggers = on;
+}
+
 std::size_t PhysicsWorld::colliderCount() const {
     return impl_->colliders.size();
 }
@@ -50,6 +54,7 @@ std::size_t PhysicsWorld::bodyCount() const {
     return impl_->bodies.size();
 }
 std::size_t PhysicsWorld::pairCount() const {
+    impl_->sweepPairs();
     return impl_->pairs.size();
 }
 
@@ -167,13 +172,14 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     const Vec3 dir = direction / len;
     const float reach = std::min(maxDistance, 1e6f);
     impl_->prepare(Engine::kFixedStep, false);
-    // Static colliders were refreshed where they moved; bodies that may have moved since Bullet last
-    // boxed them, and what rides on them, are refreshed here (Bullet's own refresh walks every
-    // object, which costs more than the ray). A sleeping body has not moved.
+    // Static colliders were refreshed where they moved. Bullet's ray walks the broadphase's padded
+    // boxes and tests the shapes where they are now, so a body that has moved since Bullet boxed it,
+    // or what rides on it, needs a new box only once it has left the padded one. A sleeping body
+    // has not moved.
     for (auto& b : impl_->bodies) {
         if (!b->body->isActive()) continue;
-        impl_->world.updateSingleAabb(b->body.get());
-        for (ColliderRec* f : b->followers) impl_->world.updateSingleAabb(f->object.get());
+        impl_->keepInBox(*b->body);
+        for (ColliderRec* f : b->followers) impl_->keepInBox(*f->object);
     }
 
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
@@ -220,7 +226,9 @@ void PhysicsWorld::physicsStep(float dt) {
     Impl& w = *impl_;
     // 1. What the game changed since the last step goes into Bullet.
     w.prepare(dt, true);
-    // 2. One Bullet step.
+    // 2. One Bullet step; trigger pairs it settles itself leave their points on the way.
+    w.points.clear();
+    w.keys.clear();
     w.world.stepSimulation(dt, 1, dt);
     ++steps_;
     // 3. Dynamic poses back into their transforms.

@@ -226,6 +226,52 @@ TEST_F(PhysicsTest, TriggerMadeSolidWhileOverlappedGivesAContactAndNoExit) {
     EXPECT_EQ(journal, (Journal{"Metal.hit:Magnet", "Magnet.hit:Metal"}));
 }
 
+TEST_F(PhysicsTest, AStaticColliderSwitchedBetweenTriggerAndSolidStopsAndLetsThrough) {
+    GameObject& slab = box("Slab", Vec3(0), Vec3(4, 1, 4), true);
+    GameObject& falling = ball("Ball", Vec3(0, 3, 0), 0.5f);
+    Rigidbody& body = *falling.addComponent<Rigidbody>();
+    step();
+    slab.getComponent<Collider>()->setTrigger(false);
+    step(150);
+    EXPECT_NEAR(falling.transform().position().y, 1.0f, 0.05f) << "resting on the slab";
+    ASSERT_TRUE(body.isSleeping());
+    slab.getComponent<Collider>()->setTrigger(true);  // wakes what rests on it
+    step(50);
+    EXPECT_LT(falling.transform().position().y, -2.0f) << "fallen through";
+    EXPECT_EQ(count("Slab.hit:Ball"), 1);
+    EXPECT_EQ(count("Slab.enter:Ball"), 1);
+}
+
+TEST_F(PhysicsTest, CollidersSwitchedOffTogetherEndTheirPairsAndTheRestGoOn) {
+    GameObject& magnet = ball("Magnet", Vec3(0), 6);
+    kinematic(magnet);
+    std::vector<GameObject*> metal;
+    for (int i = 0; i < 12; ++i)
+        metal.push_back(
+            &box("Metal" + std::to_string(i), Vec3(static_cast<float>(i) - 5.5f, 0, 1), Vec3(0.5f), true));
+    step();
+    ASSERT_EQ(world.pairCount(), 12u);
+    journal.clear();
+    // Half of them go at once, by three different ways; the rest stay while the magnet moves.
+    for (int i = 0; i < 12; i += 2) {
+        if (i % 3 == 0) metal[i]->getComponent<Collider>()->setEnabled(false);
+        else if (i % 3 == 1) metal[i]->setActive(false);
+        else engine.destroy(metal[i]);
+    }
+    for (int k = 0; k < 3; ++k) slide(magnet, Vec3(0, 0, 0.2f), 1);
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(world.pairCount(), 6u);
+    metal[0]->getComponent<Collider>()->setEnabled(true);
+    metal[4]->setActive(true);
+    step();
+    EXPECT_EQ(journal, (Journal{"Magnet.enter:Metal0", "Metal0.enter:Magnet", "Magnet.enter:Metal4",
+                                "Metal4.enter:Magnet"}));
+    magnet.transform().setPosition(Vec3(0, 20, 0));
+    step();
+    EXPECT_EQ(count("Magnet.exit:Metal1"), 1);
+    EXPECT_EQ(world.pairCount(), 0u);
+}
+
 enum class Ending { DisableCollider, DeactivateObject, DestroyObject };
 
 struct EndCase {
@@ -571,6 +617,28 @@ TEST_F(PhysicsTest, RayCastHonoursMaskLengthAndTriggers) {
     EXPECT_NEAR(moved->distance, 2.5f, 1e-3f);
     EXPECT_FALSE(world.raycast(Vec3(0), Vec3(0), 20)) << "a zero direction hits nothing";
     LayerMask::reset();
+}
+
+TEST_F(PhysicsTest, RayCastSeesAFastBodyAndItsSensorWhereTheStepLeftThem) {
+    // 0.8 m a step: the ball leaves its own width, and the box Bullet last gave it, every step.
+    GameObject& ball = this->ball("Ball", Vec3(0), 0.3f);
+    floating(ball, Vec3(40, 0, 0));
+    this->ball("Sensor", Vec3(0), 1.0f, true, &ball.transform());
+    const Vec3 down(0, -1, 0);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        const float x = ball.transform().position().x;
+        auto solid = world.raycast(Vec3(x, 5, 0), down, 10, LayerMask::kAll, false);
+        ASSERT_TRUE(solid);
+        EXPECT_EQ(solid->gameObject(), &ball);
+        EXPECT_NEAR(solid->distance, 4.7f, 1e-3f);
+        EXPECT_FALSE(world.raycast(Vec3(x - 0.8f, 5, 0), down, 10, LayerMask::kAll, false)) << "where it was";
+        auto sensor = world.raycast(Vec3(x + 0.8f, 5, 0), down, 10);
+        ASSERT_TRUE(sensor);
+        EXPECT_EQ(sensor->gameObject()->name(), "Sensor");
+        step();
+    }
+    EXPECT_GT(ball.transform().position().x, 7.0f);
 }
 
 TEST(PhysicsBounds, WorldBoxOfEachShapeContainsWhatItShould) {

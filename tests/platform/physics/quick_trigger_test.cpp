@@ -1,0 +1,141 @@
+// Trigger pairs of spheres and boxes are settled by the world's own distance test; these scenes run
+// once that way and once through Bullet's pair algorithms, and must give the same hooks on the same
+// steps.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/physics/physics_world.h"
+
+namespace ls {
+namespace {
+
+using Journal = std::vector<std::string>;
+
+class StepRecorder : public Component {
+public:
+    StepRecorder(Journal& j, const int& step) : j_(j), step_(step) {}
+    void onTriggerEnter(Collider& other) override { note("enter", other); }
+    void onTriggerExit(Collider& other) override { note("exit", other); }
+    void onCollisionEnter(const Collision& c) override { note("hit", *c.collider); }
+    std::string_view typeName() const override { return "StepRecorder"; }
+
+private:
+    void note(const char* hook, Collider& other) {
+        j_.push_back(std::to_string(step_) + " " + name() + "." + hook + ":" + other.name());
+    }
+    Journal& j_;
+    const int& step_;
+};
+
+struct Shape {
+    bool box;
+    Vec3 size;  // a box's size; a sphere's radius in x
+    bool trigger;
+};
+
+enum class Mount { Body, Follower, Static };
+
+struct PairCase {
+    const char* name;
+    Shape still, mover;
+    Mount mount;            // how the mover is carried: its own body's shape, a trigger riding a body, or static
+    Vec3 stillScale{1};     // on the still object's parent
+    float turn = 0;         // the still object's turn about y, degrees
+    float touchX;           // the mover's x where the two just touch
+    bool stillHasBody = false;
+};
+
+// Far, near, touching, a little inside, deep inside, wobbling near the surface, then away.
+const float kGaps[] = {2.0f,  0.2f,  0.04f, 0.01f,  0.004f, 0.0f,  -0.1f, -0.3f, 0.003f, 0.02f,
+                       0.045f, 0.06f, 0.004f, 0.049f, 0.07f, -0.05f, 0.5f,  3.0f};
+
+Journal run(const PairCase& c, bool quick) {
+    Engine engine;
+    PhysicsWorld& world = engine.system<PhysicsWorld>();
+    world.setQuickTriggerPairs(quick);
+    Journal j;
+    int step = 0;
+    auto addShape = [&](GameObject& o, const Shape& s) {
+        o.addComponent<StepRecorder>(j, step);
+        if (s.box)
+            o.addComponent<BoxCollider>(BoxColliderDef{.size = s.size, .isTrigger = s.trigger});
+        else
+            o.addComponent<SphereCollider>(SphereColliderDef{.radius = s.size.x, .isTrigger = s.trigger});
+    };
+    GameObject& frame = engine.createObject("Frame");
+    frame.transform().setLocalScale(c.stillScale);
+    GameObject& still = engine.createObject("Still", &frame.transform());
+    still.transform().setRotation(eulerDegrees(Vec3(0, c.turn, 0)));
+    addShape(still, c.still);
+    if (c.stillHasBody) still.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+    GameObject& carrier = engine.createObject("Carrier");
+    GameObject& mover = c.mount == Mount::Follower ? engine.createObject("Mover", &carrier.transform())
+                                                   : engine.createObject("Mover");
+    addShape(mover, c.mover);
+    if (c.mount == Mount::Body) mover.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+    if (c.mount == Mount::Follower) carrier.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+    GameObject& moved = c.mount == Mount::Follower ? carrier : mover;
+    for (float gap : kGaps) {
+        moved.transform().setPosition(Vec3(c.touchX + gap, 0.1f, 0.05f));
+        engine.advanceFrame(Engine::kFixedStep);
+        ++step;
+    }
+    return j;
+}
+
+TEST(QuickTriggerPairs, GiveTheSameHooksAsBulletsPairAlgorithms) {
+    const Shape metal{true, Vec3(0.4f), true};
+    const Shape zone{true, Vec3(20), true};
+    const Shape wall{true, Vec3(2, 3, 4), false};
+    const Shape ball{false, Vec3(0.5f), false};
+    const Shape field{false, Vec3(2.5f), true};
+    const Shape bigField{false, Vec3(13), true};
+    const PairCase cases[] = {
+        {"small trigger box, ball body", metal, ball, Mount::Body, Vec3(1), 0, 0.7f},
+        {"big trigger box, ball body", zone, ball, Mount::Body, Vec3(1), 0, 10.5f},
+        {"trigger box, sensor riding a body", metal, field, Mount::Follower, Vec3(1), 0, 2.7f},
+        {"trigger box, big sensor", metal, bigField, Mount::Follower, Vec3(1), 0, 13.2f},
+        {"solid wall, sensor riding a body", wall, field, Mount::Follower, Vec3(1), 0, 3.5f},
+        {"trigger ball, ball body", {false, Vec3(1), true}, ball, Mount::Body, Vec3(1), 0, 1.5f},
+        {"solid ball, sensor", {false, Vec3(0.8f), false}, field, Mount::Follower, Vec3(1), 0, 3.3f},
+        {"sensor against sensor", {false, Vec3(1), true}, field, Mount::Follower, Vec3(1), 0, 3.5f},
+        {"scaled trigger box", metal, ball, Mount::Body, Vec3(3, 2, 1.5f), 0, 1.1f},
+        {"scaled trigger ball", {false, Vec3(1), true}, ball, Mount::Body, Vec3(2), 0, 2.5f},
+        {"turned trigger box", wall, field, Mount::Follower, Vec3(1), 90, 4.5f},
+        {"trigger box on a body, static ball", metal, {false, Vec3(0.5f), false}, Mount::Static, Vec3(1), 0,
+         0.7f, true},
+    };
+    for (const PairCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Journal quick = run(c, true);
+        EXPECT_FALSE(quick.empty()) << "the pair must meet";
+        EXPECT_EQ(quick, run(c, false));
+    }
+}
+
+TEST(QuickTriggerPairs, APairAsleepOnBothSidesStands) {
+    for (bool quick : {true, false}) {
+        SCOPED_TRACE(quick ? "quick" : "Bullet's");
+        Engine engine;
+        engine.system<PhysicsWorld>().setQuickTriggerPairs(quick);
+        Journal j;
+        int step = 0;
+        GameObject& zone = engine.createObject("Zone");
+        zone.addComponent<StepRecorder>(j, step);
+        zone.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(4), .isTrigger = true});
+        GameObject& ball = engine.createObject("Ball");
+        ball.transform().setPosition(Vec3(0.5f, 0, 0));
+        ball.addComponent<StepRecorder>(j, step);
+        ball.addComponent<SphereCollider>(SphereColliderDef{.radius = 0.5f});
+        Rigidbody& body = *ball.addComponent<Rigidbody>(RigidbodyDef{.useGravity = false});
+        for (; step < 300; ++step) engine.advanceFrame(Engine::kFixedStep);
+        ASSERT_TRUE(body.isSleeping());
+        EXPECT_EQ(j, (Journal{"0 Zone.enter:Ball", "0 Ball.enter:Zone"}));
+    }
+}
+
+}  // namespace
+}  // namespace ls
