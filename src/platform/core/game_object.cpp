@@ -31,7 +31,8 @@ void Transform::invalidateWorld() {
     if (dirty_) return;
     dirty_ = true;
     ++worldVersion_;
-    if (watchLog_) watchLog_->push_back(watchTag_);
+    for (const Watch& w : watches_)
+        if (w.log) w.log->push_back(w.tag);
     for (Transform* c : children_) c->invalidateWorld();
 }
 

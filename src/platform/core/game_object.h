@@ -93,15 +93,17 @@ public:
         if (dirty_) refreshWorld();
         return worldVersion_;
     }
-    // For a component that keeps something worked out from many poses: appends `tag` to `log`
-    // whenever this transform's world pose goes stale after it was read (null log: no more). It is
-    // not appended again until the pose is read, so the keeper reads each pose it is told of; the
-    // keeper clears the watch before `log` goes away. One watch per transform.
-    void setWatch(std::vector<std::uint32_t>* log, std::uint32_t tag) {
-        watchLog_ = log;
-        watchTag_ = tag;
+    // For a keeper of something worked out from many poses: appends `tag` to `log` whenever this
+    // transform's world pose goes stale after it was read (null log: no more). It is not appended
+    // again until the pose is read, so the keeper reads each pose it is told of; the keeper clears
+    // the watch before `log` goes away. One watch per slot: game code uses the first, the physics
+    // world the second.
+    static constexpr int kWatchSlots = 2;
+    static constexpr int kPhysicsWatch = 1;
+    void setWatch(std::vector<std::uint32_t>* log, std::uint32_t tag, int slot = 0) {
+        watches_[slot] = {log, tag};
     }
-    const std::vector<std::uint32_t>* watch() const { return watchLog_; }
+    const std::vector<std::uint32_t>* watch(int slot = 0) const { return watches_[slot].log; }
 
 private:
     friend class GameObject;
@@ -125,8 +127,11 @@ private:
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1, 1, 1};
     std::uint64_t worldVersion_ = 0;
-    std::vector<std::uint32_t>* watchLog_ = nullptr;
-    std::uint32_t watchTag_ = 0;
+    struct Watch {
+        std::vector<std::uint32_t>* log = nullptr;
+        std::uint32_t tag = 0;
+    };
+    Watch watches_[kWatchSlots];
 };
 
 class GameObject : public Object {

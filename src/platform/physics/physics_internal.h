@@ -63,6 +63,7 @@ struct alignas(64) ColliderRec {
     BodyRec* placedOwner = nullptr;
     btTransform local = btTransform::getIdentity();  // in the owner's frame, or the world's if static
     std::size_t index = 0;                           // in the world's collider and scan lists
+    std::uint32_t watch = 0;                         // its transform's entry in the world's watches
 };
 
 struct BodyRec {
@@ -81,6 +82,11 @@ struct BodyRec {
     bool builtKinematic = false;
     bool compoundDirty = true, settingsDirty = true;
     bool kinematicMoved = false;
+    std::uint32_t watch = 0;  // its transform's entry in the world's watches
+    // The ray cast re-boxes a body only when it may have moved since it last looked: a step ran
+    // (boxChecked behind the world's count) or the body or what rides it was placed again.
+    std::uint64_t boxChecked = 0;
+    bool boxStale = true;
     // What contacts report: a dynamic body's velocity going into the step, a kinematic one's move.
     btVector3 stepVelocity{0, 0, 0};
 };
@@ -103,7 +109,8 @@ struct PairFilter : btOverlapFilterCallback {
         auto* b = static_cast<const ProxyInfo*>(
             static_cast<btCollisionObject*>(p1->m_clientObject)->getUserPointer());
         if (!a || !b || !(a->layers & b->touches) || !(b->layers & a->touches)) return false;
-        return ((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & kStaticGroup) || a->body != b->body;
+        return ((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & kStaticGroup) ||
+               a->body != b->body;
     }
 };
 
@@ -113,6 +120,15 @@ struct Scan {
     const Transform* stop;  // the owner's transform; the hash covers what lies between
     std::uint64_t chain;    // hash of the transforms it hangs from
     ColliderRec* rec;
+};
+
+// A transform the world is told of when its world pose goes stale: the colliders on its object and
+// the body, if the object has one.
+struct Watched {
+    Transform* t = nullptr;  // null: a free entry
+    std::vector<ColliderRec*> colliders;
+    BodyRec* body = nullptr;
+    bool pending = false;  // on this prepare's list already
 };
 
 struct PairState {
@@ -167,7 +183,8 @@ private:
 
 // Bullet's dispatcher, knowing the world it serves, so the near callback can settle trigger pairs.
 struct Dispatcher : btCollisionDispatcher {
-    Dispatcher(btCollisionConfiguration* config, PhysicsWorld::Impl* w) : btCollisionDispatcher(config), world(w) {}
+    Dispatcher(btCollisionConfiguration* config, PhysicsWorld::Impl* w)
+        : btCollisionDispatcher(config), world(w) {}
     PhysicsWorld::Impl* world;
 };
 
@@ -228,8 +245,17 @@ struct PhysicsWorld::Impl {
     std::uint64_t nextSerial = 1;
     std::uint64_t nextEpoch = 1;
     bool ownersDirty = false;
-    bool scanStale = true;             // a collider joined since the last scan
-    std::uint64_t scannedChanges = 0;  // Transform::changeCount() as of the last scan, bar our own writes
+    // Watched transforms append their entry here when their world pose goes stale; each is read
+    // again once looked at, so it tells again on its next move.
+    std::vector<std::uint32_t> moved;
+    std::vector<physics_detail::Watched> watches;
+    std::vector<std::uint32_t> freeWatches;
+    std::unordered_map<const Transform*, std::uint32_t> watchOf;
+    std::uint64_t boxGeneration = 1;  // bumped by every step: every active body may have moved
+    // Per-prepare scratch: what the watches told of.
+    std::vector<std::uint32_t> movedNow;
+    std::vector<BodyRec*> movedBodies;
+    std::vector<ColliderRec*> movedColliders;
     Vec3 gravity{0, PhysicsWorld::kDefaultGravity, 0};
 
     std::vector<physics_detail::Scan> scan;        // one per collider, registration order
@@ -270,11 +296,18 @@ struct PhysicsWorld::Impl {
     void applySettings(BodyRec& b, float dt);
     // Puts the body where the game set its transform.
     void teleport(BodyRec& b);
+    // The entry watching `t`, made (and told of once, as its pose may be stale) if it has none.
+    std::uint32_t watchTransform(Transform& t);
+    // Frees the entry once nothing on it is left.
+    void releaseWatch(std::uint32_t index);
     // Brings Bullet up to date with what the game did since the last step. `stepping` also hands
     // over forces and moves, which belong to the step about to run.
     void prepare(float dt, bool stepping);
+    // The bodies and colliders whose transforms told of a move, in registration and list order.
+    void collectMoved();
     void teleportMovedBodies();
     void scanColliders();
+    void rescan(physics_detail::Scan& s);
     void placeAndPoseColliders();
     void pushBodies(float dt, bool stepping);
     // Dynamic poses (and kinematic moves) back into the transforms.

@@ -168,6 +168,9 @@ PhysicsWorld::Impl::Impl() {
 }
 
 PhysicsWorld::Impl::~Impl() {
+    for (Watched& w : watches)
+        if (w.t && w.t->watch(Transform::kPhysicsWatch) == &moved)
+            w.t->setWatch(nullptr, 0, Transform::kPhysicsWatch);
     for (auto& r : colliders) {
         if (r->object) world.removeCollisionObject(r->object.get());
         r->c->rec_ = nullptr;
@@ -187,6 +190,37 @@ BodyRec* PhysicsWorld::Impl::findOwner(const Collider& c) const {
         if (it != bodyByObject.end()) return it->second;
     }
     return nullptr;
+}
+
+std::uint32_t PhysicsWorld::Impl::watchTransform(Transform& t) {
+    auto [it, added] = watchOf.try_emplace(&t, 0);
+    if (!added) return it->second;
+    std::uint32_t i;
+    if (freeWatches.empty()) {
+        i = static_cast<std::uint32_t>(watches.size());
+        watches.emplace_back();
+    } else {
+        i = freeWatches.back();
+        freeWatches.pop_back();
+    }
+    it->second = i;
+    watches[i].t = &t;
+    t.setWatch(&moved, i, Transform::kPhysicsWatch);
+    // Stale already, it would not tell of its next move: looked at (and read) at the next prepare.
+    moved.push_back(i);
+    return i;
+}
+
+void PhysicsWorld::Impl::releaseWatch(std::uint32_t index) {
+    Watched& w = watches[index];
+    if (!w.t || w.body || !w.colliders.empty()) return;
+    if (w.t->watch(Transform::kPhysicsWatch) == &moved) w.t->setWatch(nullptr, 0, Transform::kPhysicsWatch);
+    watchOf.erase(w.t);
+    // Entries still on `moved` for it point at a free entry (skipped) or a later one (looked at once
+    // more, which costs a check and changes nothing).
+    w.t = nullptr;
+    w.pending = false;
+    freeWatches.push_back(index);
 }
 
 void PhysicsWorld::Impl::unplace(ColliderRec& r) {
@@ -252,6 +286,7 @@ void PhysicsWorld::Impl::place(ColliderRec& r) {
     obj->setUserPointer(&r.proxy);
     int flags = r.builtTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
     if (r.owner) {
+        r.owner->boxStale = true;
         // Moves with its body every step, so it never sleeps.
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         obj->forceActivationState(DISABLE_DEACTIVATION);
@@ -318,12 +353,14 @@ void PhysicsWorld::Impl::rebuildCompound(BodyRec& b) {
         for (ColliderRec* r : b.solids) cs.addChildShape(r->local, r->shape.get());
     cs.recalculateLocalAabb();
     btRigidBody& body = *b.body;
+    b.boxStale = true;
     btCollisionShape* shape = b.direct ? b.solids.front()->shape.get() : &cs;
     if (body.getCollisionShape() != shape) {
         body.setCollisionShape(shape);
         // The pairs' algorithms were made for the old shape; Bullet makes new ones next step.
         if (body.getBroadphaseHandle())
-            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(body.getBroadphaseHandle(), &dispatcher);
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(body.getBroadphaseHandle(),
+                                                                      &dispatcher);
     }
     std::uint32_t layers = 0, touch = 0;
     for (ColliderRec* r : b.solids) {
@@ -412,14 +449,14 @@ void PhysicsWorld::Impl::applyLayers() {
             r.placedOwner->compoundDirty = true;
     }
     sweepPairs();
-    std::erase_if(pairs, [](const PairState& s) {
-        return !(s.a->proxy.touches & LayerMask::bit(s.b->layer));
-    });
+    std::erase_if(pairs,
+                  [](const PairState& s) { return !(s.a->proxy.touches & LayerMask::bit(s.b->layer)); });
 }
 
 void PhysicsWorld::Impl::applySettings(BodyRec& b, float dt) {
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
+    b.boxStale = true;
     const bool kinematic = rb.kinematic_;
     const bool readd = kinematic != b.builtKinematic || !body.getBroadphaseHandle();
     if (readd && body.getBroadphaseHandle()) world.removeRigidBody(&body);
@@ -465,6 +502,7 @@ void PhysicsWorld::Impl::applySettings(BodyRec& b, float dt) {
 
 void PhysicsWorld::Impl::teleport(BodyRec& b) {
     btRigidBody& body = *b.body;
+    b.boxStale = true;
     const btTransform t = objectPose(b.rb->transform());
     body.setWorldTransform(t);
     body.setInterpolationWorldTransform(t);
@@ -480,15 +518,46 @@ void PhysicsWorld::Impl::teleport(BodyRec& b) {
 
 void PhysicsWorld::Impl::prepare(float dt, bool stepping) {
     applyLayers();
+    collectMoved();
     teleportMovedBodies();
     scanColliders();
     placeAndPoseColliders();
     pushBodies(dt, stepping);
 }
 
+void PhysicsWorld::Impl::collectMoved() {
+    movedBodies.clear();
+    movedColliders.clear();
+    if (moved.empty()) return;
+    // Swapped out first: reading a pose below cannot append to the list being walked.
+    movedNow.swap(moved);
+    for (std::uint32_t i : movedNow) {
+        if (i >= watches.size()) continue;
+        Watched& w = watches[i];
+        if (!w.t || w.pending) continue;
+        w.pending = true;
+        if (w.body) movedBodies.push_back(w.body);
+        movedColliders.insert(movedColliders.end(), w.colliders.begin(), w.colliders.end());
+    }
+    for (std::uint32_t i : movedNow) {
+        if (i >= watches.size()) continue;
+        Watched& w = watches[i];
+        if (!w.pending) continue;
+        w.pending = false;
+        // Read now, so its next move tells again.
+        (void)w.t->worldVersion();
+    }
+    movedNow.clear();
+    // The order the full walks had: bodies by registration, colliders by list position.
+    std::sort(movedBodies.begin(), movedBodies.end(),
+              [](const BodyRec* a, const BodyRec* b) { return a->serial < b->serial; });
+    std::sort(movedColliders.begin(), movedColliders.end(),
+              [](const ColliderRec* a, const ColliderRec* b) { return a->index < b->index; });
+}
+
 // Bodies first: a body moved or scaled by the game is teleported and its colliders refreshed.
 void PhysicsWorld::Impl::teleportMovedBodies() {
-    for (auto& bp : bodies) {
+    for (BodyRec* bp : movedBodies) {
         BodyRec& b = *bp;
         const std::uint64_t h = fullChain(b.rb->transform());
         if (h == b.chain) continue;
@@ -506,41 +575,45 @@ void PhysicsWorld::Impl::teleportMovedBodies() {
     }
 }
 
-// Colliders: moved, re-parented, or given another body. Skipped whole while no transform has
-// changed; otherwise the common case (this one unchanged) touches only the packed entry and its
-// transforms.
+// Colliders: moved, re-parented, or given another body. Only those whose transforms told of a move
+// are looked at, unless a body came or went: then any collider may have another owner.
 void PhysicsWorld::Impl::scanColliders() {
-    const bool rescan = scanStale || ownersDirty || Transform::changeCount() != scannedChanges;
-    for (std::size_t i = 0, n = rescan ? scan.size() : 0; i < n; ++i) {
-        // The transforms are scattered over the heap; ask for them well before they are read.
-        if (i + 16 < n) __builtin_prefetch(scan[i + 16].t);
-        Scan& s = scan[i];
-        bool found;
-        const std::uint64_t h = chainHash(s.t, s.stop, found);
-        if (h == s.chain && found && !ownersDirty) continue;
-        ColliderRec& r = *s.rec;
-        if (h != s.chain) {
-            s.chain = h;
-            r.poseDirty = true;
-            touch(r);
+    if (ownersDirty) {
+        for (std::size_t i = 0, n = scan.size(); i < n; ++i) {
+            // The transforms are scattered over the heap; ask for them well before they are read.
+            if (i + 16 < n) __builtin_prefetch(scan[i + 16].t);
+            rescan(scan[i]);
         }
-        BodyRec* o = findOwner(*r.c);
-        if (o != r.owner) {
-            r.owner = o;
-            r.placeDirty = true;
-            touch(r);
-        }
-        const Transform* stop = r.owner ? &r.owner->rb->transform() : nullptr;
-        if (stop != s.stop) {
-            s.stop = stop;
-            s.chain = chainHash(s.t, s.stop, found);
-            r.poseDirty = true;
-            touch(r);
-        }
+        ownersDirty = false;
+        return;
     }
-    ownersDirty = false;
-    scanStale = false;
-    scannedChanges = Transform::changeCount();
+    for (ColliderRec* r : movedColliders) rescan(scan[r->index]);
+}
+
+// A collider's pose within its body is unchanged while the transforms between it and the body are.
+void PhysicsWorld::Impl::rescan(Scan& s) {
+    bool found;
+    const std::uint64_t h = chainHash(s.t, s.stop, found);
+    if (h == s.chain && found && !ownersDirty) return;
+    ColliderRec& r = *s.rec;
+    if (h != s.chain) {
+        s.chain = h;
+        r.poseDirty = true;
+        touch(r);
+    }
+    BodyRec* o = findOwner(*r.c);
+    if (o != r.owner) {
+        r.owner = o;
+        r.placeDirty = true;
+        touch(r);
+    }
+    const Transform* stop = r.owner ? &r.owner->rb->transform() : nullptr;
+    if (stop != s.stop) {
+        s.stop = stop;
+        s.chain = chainHash(s.t, s.stop, found);
+        r.poseDirty = true;
+        touch(r);
+    }
 }
 
 // The queued colliders: placed again where their shape, trigger flag or body changed, then posed
@@ -556,6 +629,7 @@ void PhysicsWorld::Impl::placeAndPoseColliders() {
         const bool rescaled = applyScale(r);
         const btTransform worldPose = colliderWorldPose(*r.c);
         if (r.owner) {
+            r.owner->boxStale = true;
             r.local = objectPose(r.owner->rb->transform()).inverse() * worldPose;
             if (r.inCompound) r.owner->compoundDirty = true;
         } else {
@@ -591,6 +665,7 @@ void PhysicsWorld::Impl::pushBodies(float dt, bool stepping) {
                 world.updateSingleAabb(&body);
                 body.activate(true);
                 b.kinematicMoved = true;
+                b.boxStale = true;
             }
             if (!body.isKinematicObject() && (rb.force_ != Vec3(0) || rb.torque_ != Vec3(0))) {
                 body.applyCentralForce(toBt(rb.force_));
@@ -607,9 +682,6 @@ void PhysicsWorld::Impl::pushBodies(float dt, bool stepping) {
 }
 
 void PhysicsWorld::Impl::writeBack() {
-    // A scanned chain stops below the nearest body, so moving bodies cannot change what the scan
-    // would find: if nothing else moved since it ran, the next one may still be skipped.
-    const bool scanClean = Transform::changeCount() == scannedChanges;
     for (auto& bp : bodies) {
         BodyRec& b = *bp;
         btRigidBody& body = *b.body;
@@ -622,7 +694,6 @@ void PhysicsWorld::Impl::writeBack() {
         tr.setPositionAndRotation(toVec(t.getOrigin()), toQuat(t.getRotation()));
         b.chain = fullChain(tr);
     }
-    if (scanClean) scannedChanges = Transform::changeCount();
 }
 
 }  // namespace ls

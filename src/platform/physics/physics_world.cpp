@@ -69,8 +69,10 @@ void PhysicsWorld::addCollider(Collider& c) {
     c.world_ = this;
     rec->index = impl_->colliders.size();
     impl_->scan.push_back({&c.transform(), nullptr, 0, rec.get()});
+    rec->watch = impl_->watchTransform(c.transform());
+    impl_->watches[rec->watch].colliders.push_back(rec.get());
+    impl_->moved.push_back(rec->watch);  // its first scan places it
     impl_->touch(*rec);
-    impl_->scanStale = true;
     impl_->colliders.push_back(std::move(rec));
 }
 
@@ -80,6 +82,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
     impl_->unplace(*r);
     impl_->endPairsSilently(*r);
     if (r->queued) std::erase(impl_->dirty, r);
+    std::erase(impl_->watches[r->watch].colliders, r);
+    impl_->releaseWatch(r->watch);
     c.rec_ = nullptr;
     // Swap with the last: a scene unload removes thousands at once. The order changes the same way in
     // every run, so runs still repeat.
@@ -130,6 +134,9 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     rb.rec_ = &b;
     rb.world_ = this;
     impl_->bodyByObject[rb.gameObject()] = &b;
+    b.watch = impl_->watchTransform(rb.transform());
+    impl_->watches[b.watch].body = &b;
+    impl_->moved.push_back(b.watch);
     impl_->bodies.push_back(std::move(rec));
     impl_->ownersDirty = true;
 }
@@ -156,6 +163,8 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     }
     impl_->world.removeRigidBody(b->body.get());
     impl_->bodyByObject.erase(rb.gameObject());
+    impl_->watches[b->watch].body = nullptr;
+    impl_->releaseWatch(b->watch);
     rb.rec_ = nullptr;
     impl_->ownersDirty = true;
     std::erase_if(impl_->bodies, [&](const std::unique_ptr<BodyRec>& p) { return p.get() == b; });
@@ -175,9 +184,12 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     // Static colliders were refreshed where they moved. Bullet's ray walks the broadphase's padded
     // boxes and tests the shapes where they are now, so a body that has moved since Bullet boxed it,
     // or what rides on it, needs a new box only once it has left the padded one. A sleeping body
-    // has not moved.
+    // has not moved, nor has one already looked at since the last step that was not placed again.
     for (auto& b : impl_->bodies) {
         if (!b->body->isActive()) continue;
+        if (b->boxChecked == impl_->boxGeneration && !b->boxStale) continue;
+        b->boxChecked = impl_->boxGeneration;
+        b->boxStale = false;
         impl_->keepInBox(*b->body);
         for (ColliderRec* f : b->followers) impl_->keepInBox(*f->object);
     }
@@ -230,6 +242,7 @@ void PhysicsWorld::physicsStep(float dt) {
     w.points.clear();
     w.keys.clear();
     w.world.stepSimulation(dt, 1, dt);
+    ++w.boxGeneration;
     ++steps_;
     // 3. Dynamic poses back into their transforms.
     w.writeBack();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "platform/core/engine.h"
 
@@ -89,6 +90,37 @@ TEST(TransformWorldPose, TheWorldVersionStaysWhileNothingAboveChanges) {
     root.transform().setLocalPosition(Vec3(0, 2, 0));
     EXPECT_NE(leaf.transform().worldVersion(), seen);
     EXPECT_EQ(leaf.transform().position(), Vec3(1, 2, 0));
+}
+
+TEST(TransformWatch, EachSlotIsToldOncePerStalePoseAndAgainAfterARead) {
+    Engine engine;
+    auto& root = engine.createObject("Root");
+    auto& mid = engine.createObject("Mid", &root.transform());
+    auto& leaf = engine.createObject("Leaf", &mid.transform());
+    std::vector<std::uint32_t> game, physics;
+    Transform& t = leaf.transform();
+    (void)t.position();
+    t.setWatch(&game, 7);
+    t.setWatch(&physics, 3, Transform::kPhysicsWatch);
+    EXPECT_EQ(t.watch(), &game);
+    EXPECT_EQ(t.watch(Transform::kPhysicsWatch), &physics);
+
+    root.transform().setLocalPosition(Vec3(1, 0, 0));
+    mid.transform().setLocalPosition(Vec3(0, 1, 0));  // stale already: not told again
+    EXPECT_EQ(game, std::vector<std::uint32_t>{7});
+    EXPECT_EQ(physics, std::vector<std::uint32_t>{3});
+
+    EXPECT_EQ(t.position(), Vec3(1, 1, 0));
+    mid.transform().setParent(nullptr);
+    EXPECT_EQ(game, (std::vector<std::uint32_t>{7, 7}));
+    EXPECT_EQ(physics, (std::vector<std::uint32_t>{3, 3}));
+
+    // One slot cleared leaves the other.
+    (void)t.position();
+    t.setWatch(nullptr, 0);
+    t.setLocalPosition(Vec3(0, 0, 2));
+    EXPECT_EQ(game.size(), 2u);
+    EXPECT_EQ(physics, (std::vector<std::uint32_t>{3, 3, 3}));
 }
 
 }  // namespace

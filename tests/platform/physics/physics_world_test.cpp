@@ -254,9 +254,12 @@ TEST_F(PhysicsTest, CollidersSwitchedOffTogetherEndTheirPairsAndTheRestGoOn) {
     journal.clear();
     // Half of them go at once, by three different ways; the rest stay while the magnet moves.
     for (int i = 0; i < 12; i += 2) {
-        if (i % 3 == 0) metal[i]->getComponent<Collider>()->setEnabled(false);
-        else if (i % 3 == 1) metal[i]->setActive(false);
-        else engine.destroy(metal[i]);
+        if (i % 3 == 0)
+            metal[i]->getComponent<Collider>()->setEnabled(false);
+        else if (i % 3 == 1)
+            metal[i]->setActive(false);
+        else
+            engine.destroy(metal[i]);
     }
     for (int k = 0; k < 3; ++k) slide(magnet, Vec3(0, 0, 0.2f), 1);
     EXPECT_TRUE(journal.empty());
@@ -639,6 +642,67 @@ TEST_F(PhysicsTest, RayCastSeesAFastBodyAndItsSensorWhereTheStepLeftThem) {
         step();
     }
     EXPECT_GT(ball.transform().position().x, 7.0f);
+}
+
+// The world looks only at transforms that told it of a move: a move from anywhere above a collider,
+// a new parent, or the body it rides moving must each reach Bullet, seen by a ray before and after
+// the next step.
+TEST_F(PhysicsTest, MovesFromAboveANewParentAndItsBodyEachReachTheWorld) {
+    GameObject& root = make("Root", Vec3(0));
+    GameObject& mid = make("Mid", Vec3(0), &root.transform());
+    GameObject& gate = make("Gate", Vec3(2, 0, 0), &mid.transform());
+    gate.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(0.5f)});
+    GameObject& other = make("Other", Vec3(-10, 0, 10));
+    GameObject& cartRoot = make("CartRoot", Vec3(10, 0, 0));
+    GameObject& cartMid = make("CartMid", Vec3(10, 0, 0), &cartRoot.transform());
+    GameObject& cart = make("Cart", Vec3(10, 0, 0), &cartMid.transform());
+    kinematic(cart);
+    GameObject& sensor = ball("Sensor", Vec3(10, 0, 3), 0.3f, true, &cart.transform());
+    step();
+
+    auto hits = [&](GameObject& o, Vec3 at, bool triggers) {
+        auto hit = world.raycast(at + Vec3(0, 5, 0), Vec3(0, -1, 0), 10, LayerMask::kAll, triggers);
+        return hit && hit->gameObject() == &o;
+    };
+    bool cartSolid = false;
+    auto expectSeen = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(hits(gate, gate.transform().position(), false));
+        EXPECT_TRUE(hits(sensor, sensor.transform().position(), true));
+        if (cartSolid) {
+            EXPECT_TRUE(hits(cart, cart.transform().position(), false));
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"grandparent moved", [&] { root.transform().setPosition(Vec3(0, 0, -4)); }},
+        {"grandparent turned", [&] { root.transform().setRotation(eulerDegrees(Vec3(0, 90, 0))); }},
+        {"re-parented, local pose kept", [&] { gate.transform().setParent(&other.transform(), false); }},
+        {"carried onto a body", [&] { gate.transform().setParent(&cart.transform(), false); }},
+        {"its body moved by the game", [&] { cart.transform().setPosition(Vec3(10, 0, -6)); }},
+        {"its body moved from two levels up", [&] { cartRoot.transform().setPosition(Vec3(4, 0, 0)); }},
+        {"moved within its body", [&] { gate.transform().setLocalPosition(Vec3(-2, 0, 0)); }},
+        {"off the body again", [&] { gate.transform().setParent(nullptr); }},
+        {"a second part on a watched object",
+         [&] {
+             cart.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(0.5f)});
+             cartSolid = true;
+         }},
+        {"the body with its new part moved", [&] { cartMid.transform().setPosition(Vec3(0, 0, 8)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vec3 was = gate.transform().position();
+        c.change();
+        if (gate.transform().position() != was) {
+            EXPECT_FALSE(hits(gate, was, false)) << "where it was";
+        }
+        expectSeen("before the step");
+        step();
+        expectSeen("after the step");
+    }
 }
 
 TEST(PhysicsBounds, WorldBoxOfEachShapeContainsWhatItShould) {
