@@ -128,7 +128,7 @@ struct Watched {
     Transform* t = nullptr;  // null: a free entry
     std::vector<ColliderRec*> colliders;
     BodyRec* body = nullptr;
-    bool pending = false;  // on this prepare's list already
+    std::uint64_t seen = 0;  // the last collectMoved that took it
 };
 
 struct PairState {
@@ -254,6 +254,7 @@ struct PhysicsWorld::Impl {
     std::uint64_t boxGeneration = 1;  // bumped by every step: every active body may have moved
     // Per-prepare scratch: what the watches told of.
     std::vector<std::uint32_t> movedNow;
+    std::uint64_t collectCount = 0;
     std::vector<BodyRec*> movedBodies;
     std::vector<ColliderRec*> movedColliders;
     Vec3 gravity{0, PhysicsWorld::kDefaultGravity, 0};

@@ -219,7 +219,6 @@ void PhysicsWorld::Impl::releaseWatch(std::uint32_t index) {
     // Entries still on `moved` for it point at a free entry (skipped) or a later one (looked at once
     // more, which costs a check and changes nothing).
     w.t = nullptr;
-    w.pending = false;
     freeWatches.push_back(index);
 }
 
@@ -529,21 +528,15 @@ void PhysicsWorld::Impl::collectMoved() {
     movedBodies.clear();
     movedColliders.clear();
     if (moved.empty()) return;
-    // Swapped out first: reading a pose below cannot append to the list being walked.
+    ++collectCount;
+    // Swapped out first: nothing below may append to the list being walked.
     movedNow.swap(moved);
     for (std::uint32_t i : movedNow) {
-        if (i >= watches.size()) continue;
         Watched& w = watches[i];
-        if (!w.t || w.pending) continue;
-        w.pending = true;
+        if (!w.t || w.seen == collectCount) continue;
+        w.seen = collectCount;
         if (w.body) movedBodies.push_back(w.body);
-        movedColliders.insert(movedColliders.end(), w.colliders.begin(), w.colliders.end());
-    }
-    for (std::uint32_t i : movedNow) {
-        if (i >= watches.size()) continue;
-        Watched& w = watches[i];
-        if (!w.pending) continue;
-        w.pending = false;
+        for (ColliderRec* r : w.colliders) movedColliders.push_back(r);
         // Read now, so its next move tells again.
         (void)w.t->worldVersion();
     }
