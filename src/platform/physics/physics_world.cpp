@@ -233,6 +233,15 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     return hit;
 }
 
+void PhysicsWorld::processEvents() {
+    // Without steps or ray casts nothing takes the moves, while every read pose tells again: one
+    // entry per transform is enough, and the order does not matter.
+    auto& moved = impl_->moved;
+    if (moved.size() <= 2 * impl_->watches.size() + 64) return;
+    std::sort(moved.begin(), moved.end());
+    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+}
+
 // The six steps of one fixed step.
 void PhysicsWorld::physicsStep(float dt) {
     Impl& w = *impl_;

@@ -52,6 +52,8 @@ public:
 
     // One simulation step of `dt` seconds (the engine passes its fixed step) and its hooks.
     void physicsStep(float dt) override;
+    // Keeps the list of moved transforms short while time stands still.
+    void processEvents() override;
 
     Vec3 gravity() const { return gravity_; }
     // Applies to every body with useGravity, from the next step.

@@ -705,6 +705,23 @@ TEST_F(PhysicsTest, MovesFromAboveANewParentAndItsBodyEachReachTheWorld) {
     }
 }
 
+TEST_F(PhysicsTest, AColliderMovedOnEveryFrameWhileTimeStandsStillIsFoundWhereItEnds) {
+    GameObject& post = box("Post", Vec3(0), Vec3(0.5f));
+    step();
+    engine.setTimeScale(0);
+    for (int i = 1; i <= 500; ++i) {
+        post.transform().setPosition(Vec3(0.01f * static_cast<float>(i), 0, 0));
+        (void)post.transform().position();  // read, as drawing it would
+        step();
+    }
+    engine.setTimeScale(1);
+    step();
+    auto hit = world.raycast(Vec3(5, 5, 0), Vec3(0, -1, 0), 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject(), &post);
+    EXPECT_FALSE(world.raycast(Vec3(0, 5, 0), Vec3(0, -1, 0), 10)) << "where it started";
+}
+
 TEST(PhysicsBounds, WorldBoxOfEachShapeContainsWhatItShould) {
     Engine engine;
     struct Case {
