@@ -23,13 +23,22 @@
 
 namespace lodestone {
 
-void PickupGlow::refresh(const PlayerController* player) const {
-    ls::MeshRenderer* r = ring.get();
-    if (!r) return;
+// Inline: the pass asks this of every live ring each frame.
+inline bool PickupGlow::wanted(const PlayerController* player) const {
     const auto* m = metal.get();
-    const ls::Collider* c = m ? m->coll.get() : nullptr;
-    r->visible = player && m && m->enabled() && m->isAvailable && c && c->enabled() &&
-                 player->level >= m->requiredLevel;
+    if (!player || !m || player->level < m->requiredLevel || !m->enabled() || !m->isAvailable) return false;
+    const ls::Collider* c = m->coll.get();
+    return c && c->enabled();
+}
+
+inline void PickupGlow::refresh(const PlayerController* player) {
+    const bool want = wanted(player);
+    // The ring is this glow's alone to show, so it is written only when the answer or the ring
+    // changes.
+    if (want == shown_ && ring == shownRing_) return;
+    shown_ = want;
+    shownRing_ = ring;
+    if (ls::MeshRenderer* r = ring.get()) r->visible = want;
 }
 
 void PickupGlow::start() {
@@ -50,8 +59,9 @@ void PickupGlow::join() {
     PickupGlows* pass = PickupGlows::instance.get();
     if (!pass || pass_.get()) return;
     pass_ = pass;
+    shownRing_.reset();  // decided afresh on joining
     index_ = pass->live_.size();
-    pass->live_.emplace_back(this);
+    pass->live_.push_back(this);
 }
 
 void PickupGlow::leave() {
@@ -62,7 +72,7 @@ void PickupGlow::leave() {
     auto& list = pass->live_;
     if (index_ + 1 != list.size()) {
         list[index_] = list.back();
-        if (PickupGlow* moved = list[index_].get()) moved->index_ = index_;
+        list[index_]->index_ = index_;
     }
     list.pop_back();
 }
@@ -76,11 +86,9 @@ void PickupGlows::awake() {
 
 void PickupGlows::update() {
     const PlayerController* player = PlayerController::instance.get();
-    for (const auto& ref : live_) {
-        const PickupGlow* g = ref.get();
+    for (PickupGlow* g : live_)
         // A glow whose object is going gets no more frame work, as with any hook.
-        if (g && !g->isDestroying()) g->refresh(player);
-    }
+        if (!g->isDestroying()) g->refresh(player);
 }
 
 void PickupFeedback::update() {

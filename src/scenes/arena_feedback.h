@@ -39,21 +39,25 @@ public:
     void onDisable() override;
     std::string_view typeName() const override { return "PickupGlow"; }
 
-    // Shows or hides the ring for `player` (null: no player, no ring).
-    void refresh(const PlayerController* player) const;
-
 private:
     friend class PickupGlows;
+    // Whether the ring shows for `player` (null: no player, no ring).
+    bool wanted(const PlayerController* player) const;
+    // Shows or hides the ring for `player`.
+    void refresh(const PlayerController* player);
     void join();
     void leave();
     bool started_ = false;
     ls::Ref<PickupGlows> pass_;  // the pass this glow joined, and its place in that pass's list
     std::size_t index_ = kNone;
+    bool shown_ = false;
+    ls::Ref<ls::MeshRenderer> shownRing_;  // the ring last written; empty: write it next pass
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 };
 
 // One pass a frame over the live pickup rings, in place of a hook per piece of metal. A ring
-// joins once its glow has started and leaves when the glow is disabled or its object goes.
+// joins once its glow has started and leaves when the glow is disabled or its object goes; as a
+// glow leaves in its onDisable, which runs before it dies, the list holds no dead glow.
 class PickupGlows : public ls::Component {
 public:
     static inline ls::Ref<PickupGlows> instance;
@@ -64,7 +68,7 @@ public:
 
 private:
     friend class PickupGlow;
-    std::vector<ls::Ref<PickupGlow>> live_;
+    std::vector<PickupGlow*> live_;
 };
 
 // A "+N" that rises from the player's screen position at each gain of points, and a short punch of

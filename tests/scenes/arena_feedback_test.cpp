@@ -90,6 +90,24 @@ TEST_F(FeedbackTest, ALevelUpLightsTheRingsItOpensAndEveryRingFollowsItsOwnMetal
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, false, true, true}));
 }
 
+// A ring is written only when its answer changes, so a ring put in place of another must still be
+// decided on the next frame, whatever it showed before.
+TEST_F(FeedbackTest, ARingPutInPlaceOfAnotherIsDecidedAtOnce) {
+    buildMatch(0);
+    addPlayer(0);
+    auto* metal = addMetal(5, 2);
+    ls::MeshRenderer* first = ringOn(metal);
+    frames(1);
+    ASSERT_FALSE(first->visible);
+    auto* glow = metal->getComponent<PickupGlow>();
+    auto& other = engine.createObject("Ring2", &metal->transform());
+    auto* second = other.addComponent<ls::MeshRenderer>(ls::Mesh::torus(), ls::Material::create("Ring"));
+    second->visible = true;
+    glow->ring = second;
+    frames(1);
+    EXPECT_FALSE(second->visible) << "a level-0 player cannot take it";
+}
+
 TEST(SightLineGeometry, SegmentAgainstBox) {
     const ls::Vec3 lo(-1, 0, -1), hi(1, 10, 1);
     struct Case {
