@@ -152,20 +152,16 @@ void PickupFeedback::show(int points) {
     }
 }
 
-float NameTags::widthOf(std::size_t tag, ls::Text& text) {
-    if (measured_.size() < tags.size()) measured_.resize(tags.size());
-    Measured& m = measured_[tag];
-    if (!m.valid || m.text != text.text() || m.fontSize != text.fontSize() || m.bold != text.bold() ||
-        m.rich != text.supportRichText() || m.lineSpacing != text.lineSpacing()) {
-        m.text = text.text();
-        m.fontSize = text.fontSize();
-        m.lineSpacing = text.lineSpacing();
-        m.bold = text.bold();
-        m.rich = text.supportRichText();
-        m.valid = true;
-        m.width = text.preferredSize().x;
-    }
-    return m.width;
+float NameTags::widthOf(ls::Text& text) {
+    // Tags are handed to whichever opponents are in view, so a name's width is kept for every tag.
+    for (const Measured& m : measured_)
+        if (m.text == text.text() && m.fontSize == text.fontSize() && m.bold == text.bold() &&
+            m.rich == text.supportRichText() && m.lineSpacing == text.lineSpacing())
+            return m.width;
+    if (measured_.size() >= kMeasuredKept) measured_.clear();
+    measured_.push_back({text.text(), text.fontSize(), text.lineSpacing(), text.bold(), text.supportRichText(),
+                         text.preferredSize().x});
+    return measured_.back().width;
 }
 
 void NameTags::lateUpdate() {
@@ -211,7 +207,7 @@ void NameTags::lateUpdate() {
                                                        : ls::Color(1, 0.88f, 0.4f, 1));
             if (auto* rt = box->getComponent<ls::RectTransform>()) {
                 rt->setAnchoredPosition(at);
-                rt->setSizeDelta(ls::Vec2(widthOf(index, *text) + 20, fontSize + 10));
+                rt->setSizeDelta(ls::Vec2(widthOf(*text) + 20, fontSize + 10));
             }
         }
     }

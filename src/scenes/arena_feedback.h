@@ -107,14 +107,15 @@ public:
     std::string_view typeName() const override { return "NameTags"; }
 
 private:
-    // A tag's text width, laid out again only when what it is measured from changes.
+    // A tag's text width, laid out once for each text and style it is measured from.
     struct Measured {
         std::string text;
         float fontSize = 0, lineSpacing = 0;
-        bool bold = false, rich = false, valid = false;
+        bool bold = false, rich = false;
         float width = 0;
     };
-    float widthOf(std::size_t tag, ls::Text& text);
+    float widthOf(ls::Text& text);
+    static constexpr std::size_t kMeasuredKept = 64;
     std::vector<ls::Ref<AI_Script>> opponents_;
     std::vector<Measured> measured_;
     bool collected_ = false;
