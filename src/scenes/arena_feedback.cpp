@@ -91,6 +91,18 @@ void PickupGlows::update() {
         if (!g->isDestroying()) g->refresh(player);
 }
 
+template <class T>
+T* KeptComponent<T>::on(ls::GameObject* object) {
+    if (!object) return nullptr;
+    if (object_ == object)
+        if (T* c = found_.get()) return c;
+    object_ = object;
+    found_ = object->getComponent<T>();
+    return found_.get();
+}
+template class KeptComponent<ls::RectTransform>;
+template class KeptComponent<ls::Canvas>;
+
 void PickupFeedback::update() {
     auto* player = PlayerController::instance.get();
     if (player) {
@@ -99,6 +111,7 @@ void PickupFeedback::update() {
         lastPoints_ = points;
     }
     live_.resize(popups.size());
+    placed_.resize(popups.size());
     const float dt = engine().unscaledDeltaTime();
     for (std::size_t i = 0; i < popups.size(); ++i) {
         ls::Text* t = popups[i].get();
@@ -111,8 +124,7 @@ void PickupFeedback::update() {
             continue;
         }
         const float k = l.age / seconds;
-        if (auto* rt = t->getComponent<ls::RectTransform>())
-            rt->setAnchoredPosition(l.at + ls::Vec2(0, rise * k));
+        if (auto* rt = placed_[i].on(t->gameObject())) rt->setAnchoredPosition(l.at + ls::Vec2(0, rise * k));
         ls::Color c = t->color();
         c.a = k < 0.6f ? 1 : 1 - (k - 0.6f) / 0.4f;
         t->setColor(c);
@@ -166,7 +178,7 @@ float NameTags::widthOf(ls::Text& text) {
 
 void NameTags::lateUpdate() {
     const ls::Camera* cam = ls::Camera::main(engine());
-    const ls::Canvas* canvas = getComponent<ls::Canvas>();
+    const ls::Canvas* canvas = canvas_.on(gameObject());
     const auto* player = PlayerController::instance.get();
     std::size_t used = 0;
     if (cam && canvas && player) {
@@ -205,7 +217,8 @@ void NameTags::lateUpdate() {
             text->setColor(ai->level > player->level   ? ls::Color(1, 0.55f, 0.5f, 1)
                            : ai->level < player->level ? ls::Color(0.6f, 1, 0.65f, 1)
                                                        : ls::Color(1, 0.88f, 0.4f, 1));
-            if (auto* rt = box->getComponent<ls::RectTransform>()) {
+            if (placed_.size() < tags.size()) placed_.resize(tags.size());
+            if (auto* rt = placed_[index].on(box)) {
                 rt->setAnchoredPosition(at);
                 rt->setSizeDelta(ls::Vec2(widthOf(*text) + 20, fontSize + 10));
             }

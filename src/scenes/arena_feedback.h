@@ -17,6 +17,7 @@ class MeshRenderer;
 class Text;
 class Collider;
 class Canvas;
+class RectTransform;
 }  // namespace ls
 
 namespace lodestone {
@@ -71,6 +72,18 @@ private:
     std::vector<PickupGlow*> live_;
 };
 
+// The first component of type T on an object, found once and kept while it lives: a component
+// added later comes after it, so the search would find the same one.
+template <class T>
+class KeptComponent {
+public:
+    T* on(ls::GameObject* object);
+
+private:
+    ls::Ref<ls::GameObject> object_;
+    ls::Ref<T> found_;
+};
+
 // A "+N" that rises from the player's screen position at each gain of points, and a short punch of
 // the player's model.
 class PickupFeedback : public ls::Component {
@@ -89,6 +102,7 @@ private:
     };
     void show(int points);
     std::vector<Live> live_;
+    std::vector<KeptComponent<ls::RectTransform>> placed_;  // each popup's rect
     std::size_t next_ = 0;
     int lastPoints_ = -1;
 };
@@ -115,6 +129,8 @@ private:
         float width = 0;
     };
     float widthOf(ls::Text& text);
+    KeptComponent<ls::Canvas> canvas_;
+    std::vector<KeptComponent<ls::RectTransform>> placed_;  // each tag box's rect
     static constexpr std::size_t kMeasuredKept = 64;
     std::vector<ls::Ref<AI_Script>> opponents_;
     std::vector<Measured> measured_;
