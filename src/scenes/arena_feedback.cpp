@@ -171,8 +171,8 @@ float NameTags::widthOf(ls::Text& text) {
             m.rich == text.supportRichText() && m.lineSpacing == text.lineSpacing())
             return m.width;
     if (measured_.size() >= kMeasuredKept) measured_.clear();
-    measured_.push_back({text.text(), text.fontSize(), text.lineSpacing(), text.bold(), text.supportRichText(),
-                         text.preferredSize().x});
+    measured_.push_back({text.text(), text.fontSize(), text.lineSpacing(), text.bold(),
+                         text.supportRichText(), text.preferredSize().x});
     return measured_.back().width;
 }
 

@@ -199,7 +199,8 @@ void AutoplayBot::Targets::refresh(ls::Engine& engine) {
         std::erase_if(buttons, gone);
         std::size_t kept = 0;
         for (const Seen& s : scanned_)
-            if (kept < objects.size() && objects[kept]->creationOrder() == s.creationOrder) scanned_[kept++] = s;
+            if (kept < objects.size() && objects[kept]->creationOrder() == s.creationOrder)
+                scanned_[kept++] = s;
         scanned_.resize(kept);
         objectCount = objects.size();
         lastCreated = last;
