@@ -187,9 +187,10 @@ void ObjectFinderScript::onTriggerEnter(ls::Collider& other) {
     if (!owner) return;
     ls::GameObject* o = other.gameObject();
     if (o->compareTag("Metal")) {
+        // A full list takes nothing more, so the component search comes after it.
+        if (owner->targetList.size() >= 20) return;
         auto* metal = o->getComponent<AttractorObjectScript>();
-        if (!metal) return;
-        if (metal->requiredLevel > owner->level || owner->targetList.size() >= 20) return;
+        if (!metal || metal->requiredLevel > owner->level) return;
         owner->targetList.emplace_back(metal);
         owner->ChangeState(State::Persue);
     } else if (o->compareTag("Magnet")) {

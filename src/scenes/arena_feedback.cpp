@@ -23,13 +23,22 @@
 
 namespace lodestone {
 
-void PickupGlow::refresh(const PlayerController* player) const {
-    ls::MeshRenderer* r = ring.get();
-    if (!r) return;
+// Inline: the pass asks this of every live ring each frame.
+inline bool PickupGlow::wanted(const PlayerController* player) const {
     const auto* m = metal.get();
-    const ls::Collider* c = m ? m->coll.get() : nullptr;
-    r->visible = player && m && m->enabled() && m->isAvailable && c && c->enabled() &&
-                 player->level >= m->requiredLevel;
+    if (!player || !m || player->level < m->requiredLevel || !m->enabled() || !m->isAvailable) return false;
+    const ls::Collider* c = m->coll.get();
+    return c && c->enabled();
+}
+
+inline void PickupGlow::refresh(const PlayerController* player) {
+    const bool want = wanted(player);
+    // The ring is this glow's alone to show, so it is written only when the answer or the ring
+    // changes.
+    if (want == shown_ && ring == shownRing_) return;
+    shown_ = want;
+    shownRing_ = ring;
+    if (ls::MeshRenderer* r = ring.get()) r->visible = want;
 }
 
 void PickupGlow::start() {
@@ -50,8 +59,9 @@ void PickupGlow::join() {
     PickupGlows* pass = PickupGlows::instance.get();
     if (!pass || pass_.get()) return;
     pass_ = pass;
+    shownRing_.reset();  // decided afresh on joining
     index_ = pass->live_.size();
-    pass->live_.emplace_back(this);
+    pass->live_.push_back(this);
 }
 
 void PickupGlow::leave() {
@@ -62,7 +72,7 @@ void PickupGlow::leave() {
     auto& list = pass->live_;
     if (index_ + 1 != list.size()) {
         list[index_] = list.back();
-        if (PickupGlow* moved = list[index_].get()) moved->index_ = index_;
+        list[index_]->index_ = index_;
     }
     list.pop_back();
 }
@@ -76,12 +86,22 @@ void PickupGlows::awake() {
 
 void PickupGlows::update() {
     const PlayerController* player = PlayerController::instance.get();
-    for (const auto& ref : live_) {
-        const PickupGlow* g = ref.get();
+    for (PickupGlow* g : live_)
         // A glow whose object is going gets no more frame work, as with any hook.
-        if (g && !g->isDestroying()) g->refresh(player);
-    }
+        if (!g->isDestroying()) g->refresh(player);
 }
+
+template <class T>
+T* KeptComponent<T>::on(ls::GameObject* object) {
+    if (!object) return nullptr;
+    if (object_ == object)
+        if (T* c = found_.get()) return c;
+    object_ = object;
+    found_ = object->getComponent<T>();
+    return found_.get();
+}
+template class KeptComponent<ls::RectTransform>;
+template class KeptComponent<ls::Canvas>;
 
 void PickupFeedback::update() {
     auto* player = PlayerController::instance.get();
@@ -91,6 +111,7 @@ void PickupFeedback::update() {
         lastPoints_ = points;
     }
     live_.resize(popups.size());
+    placed_.resize(popups.size());
     const float dt = engine().unscaledDeltaTime();
     for (std::size_t i = 0; i < popups.size(); ++i) {
         ls::Text* t = popups[i].get();
@@ -103,8 +124,7 @@ void PickupFeedback::update() {
             continue;
         }
         const float k = l.age / seconds;
-        if (auto* rt = t->getComponent<ls::RectTransform>())
-            rt->setAnchoredPosition(l.at + ls::Vec2(0, rise * k));
+        if (auto* rt = placed_[i].on(t->gameObject())) rt->setAnchoredPosition(l.at + ls::Vec2(0, rise * k));
         ls::Color c = t->color();
         c.a = k < 0.6f ? 1 : 1 - (k - 0.6f) / 0.4f;
         t->setColor(c);
@@ -144,25 +164,21 @@ void PickupFeedback::show(int points) {
     }
 }
 
-float NameTags::widthOf(std::size_t tag, ls::Text& text) {
-    if (measured_.size() < tags.size()) measured_.resize(tags.size());
-    Measured& m = measured_[tag];
-    if (!m.valid || m.text != text.text() || m.fontSize != text.fontSize() || m.bold != text.bold() ||
-        m.rich != text.supportRichText() || m.lineSpacing != text.lineSpacing()) {
-        m.text = text.text();
-        m.fontSize = text.fontSize();
-        m.lineSpacing = text.lineSpacing();
-        m.bold = text.bold();
-        m.rich = text.supportRichText();
-        m.valid = true;
-        m.width = text.preferredSize().x;
-    }
-    return m.width;
+float NameTags::widthOf(ls::Text& text) {
+    // Tags are handed to whichever opponents are in view, so a name's width is kept for every tag.
+    for (const Measured& m : measured_)
+        if (m.text == text.text() && m.fontSize == text.fontSize() && m.bold == text.bold() &&
+            m.rich == text.supportRichText() && m.lineSpacing == text.lineSpacing())
+            return m.width;
+    if (measured_.size() >= kMeasuredKept) measured_.clear();
+    measured_.push_back({text.text(), text.fontSize(), text.lineSpacing(), text.bold(),
+                         text.supportRichText(), text.preferredSize().x});
+    return measured_.back().width;
 }
 
 void NameTags::lateUpdate() {
     const ls::Camera* cam = ls::Camera::main(engine());
-    const ls::Canvas* canvas = getComponent<ls::Canvas>();
+    const ls::Canvas* canvas = canvas_.on(gameObject());
     const auto* player = PlayerController::instance.get();
     std::size_t used = 0;
     if (cam && canvas && player) {
@@ -201,9 +217,10 @@ void NameTags::lateUpdate() {
             text->setColor(ai->level > player->level   ? ls::Color(1, 0.55f, 0.5f, 1)
                            : ai->level < player->level ? ls::Color(0.6f, 1, 0.65f, 1)
                                                        : ls::Color(1, 0.88f, 0.4f, 1));
-            if (auto* rt = box->getComponent<ls::RectTransform>()) {
+            if (placed_.size() < tags.size()) placed_.resize(tags.size());
+            if (auto* rt = placed_[index].on(box)) {
                 rt->setAnchoredPosition(at);
-                rt->setSizeDelta(ls::Vec2(widthOf(index, *text) + 20, fontSize + 10));
+                rt->setSizeDelta(ls::Vec2(widthOf(*text) + 20, fontSize + 10));
             }
         }
     }

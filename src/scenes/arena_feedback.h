@@ -17,6 +17,7 @@ class MeshRenderer;
 class Text;
 class Collider;
 class Canvas;
+class RectTransform;
 }  // namespace ls
 
 namespace lodestone {
@@ -39,21 +40,25 @@ public:
     void onDisable() override;
     std::string_view typeName() const override { return "PickupGlow"; }
 
-    // Shows or hides the ring for `player` (null: no player, no ring).
-    void refresh(const PlayerController* player) const;
-
 private:
     friend class PickupGlows;
+    // Whether the ring shows for `player` (null: no player, no ring).
+    bool wanted(const PlayerController* player) const;
+    // Shows or hides the ring for `player`.
+    void refresh(const PlayerController* player);
     void join();
     void leave();
     bool started_ = false;
     ls::Ref<PickupGlows> pass_;  // the pass this glow joined, and its place in that pass's list
     std::size_t index_ = kNone;
+    bool shown_ = false;
+    ls::Ref<ls::MeshRenderer> shownRing_;  // the ring last written; empty: write it next pass
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 };
 
 // One pass a frame over the live pickup rings, in place of a hook per piece of metal. A ring
-// joins once its glow has started and leaves when the glow is disabled or its object goes.
+// joins once its glow has started and leaves when the glow is disabled or its object goes; as a
+// glow leaves in its onDisable, which runs before it dies, the list holds no dead glow.
 class PickupGlows : public ls::Component {
 public:
     static inline ls::Ref<PickupGlows> instance;
@@ -64,7 +69,19 @@ public:
 
 private:
     friend class PickupGlow;
-    std::vector<ls::Ref<PickupGlow>> live_;
+    std::vector<PickupGlow*> live_;
+};
+
+// The first component of type T on an object, found once and kept while it lives: a component
+// added later comes after it, so the search would find the same one.
+template <class T>
+class KeptComponent {
+public:
+    T* on(ls::GameObject* object);
+
+private:
+    ls::Ref<ls::GameObject> object_;
+    ls::Ref<T> found_;
 };
 
 // A "+N" that rises from the player's screen position at each gain of points, and a short punch of
@@ -85,6 +102,7 @@ private:
     };
     void show(int points);
     std::vector<Live> live_;
+    std::vector<KeptComponent<ls::RectTransform>> placed_;  // each popup's rect
     std::size_t next_ = 0;
     int lastPoints_ = -1;
 };
@@ -103,14 +121,17 @@ public:
     std::string_view typeName() const override { return "NameTags"; }
 
 private:
-    // A tag's text width, laid out again only when what it is measured from changes.
+    // A tag's text width, laid out once for each text and style it is measured from.
     struct Measured {
         std::string text;
         float fontSize = 0, lineSpacing = 0;
-        bool bold = false, rich = false, valid = false;
+        bool bold = false, rich = false;
         float width = 0;
     };
-    float widthOf(std::size_t tag, ls::Text& text);
+    float widthOf(ls::Text& text);
+    KeptComponent<ls::Canvas> canvas_;
+    std::vector<KeptComponent<ls::RectTransform>> placed_;  // each tag box's rect
+    static constexpr std::size_t kMeasuredKept = 64;
     std::vector<ls::Ref<AI_Script>> opponents_;
     std::vector<Measured> measured_;
     bool collected_ = false;

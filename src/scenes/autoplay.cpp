@@ -174,22 +174,53 @@ void AutoplayBot::playMatch() {
     stick->setBotInput(heading_);
 }
 
+bool AutoplayBot::Targets::onlyRemoved(const std::vector<std::unique_ptr<ls::GameObject>>& objects) const {
+    // The engine keeps objects in the order they were made, so both lists walk forward together.
+    std::size_t j = 0;
+    for (const auto& o : objects) {
+        while (j < scanned_.size() && scanned_[j].creationOrder < o->creationOrder()) ++j;
+        if (j == scanned_.size() || scanned_[j].creationOrder != o->creationOrder() ||
+            scanned_[j].components != o->components().size())
+            return false;
+        ++j;
+    }
+    return true;
+}
+
 void AutoplayBot::Targets::refresh(ls::Engine& engine) {
     const auto& objects = engine.objects();
     const std::uint64_t last = objects.empty() ? 0 : objects.back()->creationOrder();
     if (listed && objects.size() == objectCount && last == lastCreated) return;
+    // Pulled metal dropped for good goes all the time in a match; a whole scan for it is waste.
+    if (listed && objects.size() < objectCount && onlyRemoved(objects)) {
+        auto gone = [](const auto& ref) { return !ref; };
+        std::erase_if(metal, gone);
+        std::erase_if(opponents, gone);
+        std::erase_if(buttons, gone);
+        std::size_t kept = 0;
+        for (const Seen& s : scanned_)
+            if (kept < objects.size() && objects[kept]->creationOrder() == s.creationOrder)
+                scanned_[kept++] = s;
+        scanned_.resize(kept);
+        objectCount = objects.size();
+        lastCreated = last;
+        return;
+    }
     listed = true;
     objectCount = objects.size();
     lastCreated = last;
     metal.clear();
     opponents.clear();
     buttons.clear();
-    for (const auto& o : objects)
+    scanned_.clear();
+    for (const auto& o : objects) {
+        scanned_.push_back({o->creationOrder(), o->components().size()});
         for (const auto& c : o->components()) {
             if (auto* m = dynamic_cast<AttractorObjectScript*>(c.get())) metal.emplace_back(m);
             if (auto* ai = dynamic_cast<AI_Script*>(c.get())) opponents.emplace_back(ai);
             if (auto* b = dynamic_cast<ls::Button*>(c.get())) buttons.emplace_back(b);
         }
+    }
 }
 
 ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine) {

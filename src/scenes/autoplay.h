@@ -41,8 +41,8 @@ public:
     std::string_view typeName() const override { return "AutoplayBot"; }
 
     // What the bot weighs up and presses: the scene's metal, opponents and buttons in the order a
-    // find lists them, kept
-    // until an object is made or destroyed (inactive ones are passed over where they are used).
+    // find lists them, kept until an object is made or destroyed (inactive ones are passed over
+    // where they are used). When objects have only gone, the lists just drop what went with them.
     struct Targets {
         std::vector<ls::Ref<AttractorObjectScript>> metal;
         std::vector<ls::Ref<AI_Script>> opponents;
@@ -51,6 +51,14 @@ public:
         std::uint64_t lastCreated = 0;
         bool listed = false;
         void refresh(ls::Engine& engine);
+
+    private:
+        struct Seen {
+            std::uint64_t creationOrder;
+            std::size_t components;
+        };
+        std::vector<Seen> scanned_;  // each object of the last scan, in the engine's order
+        bool onlyRemoved(const std::vector<std::unique_ptr<ls::GameObject>>& objects) const;
     };
 
     // The direction the bot steers the player this frame (length at most 1).

@@ -7,6 +7,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/ui/rect_transform.h"
 #include "scenes/autoplay.h"
 #include "scenes/scenes.h"
 
@@ -88,6 +89,44 @@ TEST_F(FeedbackTest, ALevelUpLightsTheRingsItOpensAndEveryRingFollowsItsOwnMetal
     rings.push_back(ringOn(late));
     frames(1);
     EXPECT_EQ(shown(), (std::vector<bool>{false, false, false, true, true}));
+}
+
+// A ring is written only when its answer changes, so a ring put in place of another must still be
+// decided on the next frame, whatever it showed before.
+TEST_F(FeedbackTest, ARingPutInPlaceOfAnotherIsDecidedAtOnce) {
+    buildMatch(0);
+    addPlayer(0);
+    auto* metal = addMetal(5, 2);
+    ls::MeshRenderer* first = ringOn(metal);
+    frames(1);
+    ASSERT_FALSE(first->visible);
+    auto* glow = metal->getComponent<PickupGlow>();
+    auto& other = engine.createObject("Ring2", &metal->transform());
+    auto* second = other.addComponent<ls::MeshRenderer>(ls::Mesh::torus(), ls::Material::create("Ring"));
+    second->visible = true;
+    glow->ring = second;
+    frames(1);
+    EXPECT_FALSE(second->visible) << "a level-0 player cannot take it";
+}
+
+// A kept component answers as a search would: the first of its kind, found again once it is gone,
+// and each object's own.
+TEST_F(FeedbackTest, AKeptComponentIsTheOneASearchWouldFind) {
+    auto& a = engine.createObject("A");
+    auto& b = engine.createObject("B");
+    KeptComponent<ls::RectTransform> kept;
+    EXPECT_EQ(kept.on(&a), nullptr);
+    auto* first = a.addComponent<ls::RectTransform>();
+    EXPECT_EQ(kept.on(&a), first) << "found once it is there";
+    a.addComponent<ls::RectTransform>();
+    EXPECT_EQ(kept.on(&a), first) << "a later one comes after it";
+    auto* other = b.addComponent<ls::RectTransform>();
+    EXPECT_EQ(kept.on(&b), other);
+    engine.destroy(first);
+    frames(1);
+    EXPECT_EQ(kept.on(&a), a.getComponent<ls::RectTransform>()) << "the next one once the first has gone";
+    EXPECT_NE(kept.on(&a), nullptr);
+    EXPECT_EQ(kept.on(nullptr), nullptr);
 }
 
 TEST(SightLineGeometry, SegmentAgainstBox) {

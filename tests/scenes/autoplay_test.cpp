@@ -93,6 +93,20 @@ TEST(AutoplayTargets, KeptListsFollowTheSceneAsAFindWould) {
     EXPECT_EQ(found, (std::vector<std::string>{"Bus"}));
     EXPECT_EQ(targets.metal.back().get(), bus);
     EXPECT_EQ(targets.opponents.front().get(), rival);
+
+    // Objects that only went leave the lists as they were; a component added to a kept object
+    // meanwhile must still be found, and in a find's order.
+    auto* van = metal("Van");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Bus", "Van", "Rival"}));
+    rival->gameObject()->addComponent<AttractorObjectScript>(5, 0);
+    engine.destroy(van->gameObject());
+    engine.advanceFrame(ls::Engine::kFixedStep);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Rival", "Bus", "Rival"}));
+    engine.destroy(bus->gameObject());
+    engine.advanceFrame(ls::Engine::kFixedStep);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Rival", "Rival"}));
+    metal("Car");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Rival", "Car", "Rival"}));
 }
 
 }  // namespace
