@@ -67,17 +67,10 @@ void BuidlingCheck::start() {
 }
 
 const ls::Bounds* BuidlingCheck::bounds(ls::Collider& c) {
-    const std::uint64_t changes = ls::Transform::changeCount();
-    if (haveBounds_ && changes == seenChanges_) return &bounds_;
-    seenChanges_ = changes;
-    std::uint64_t chain = 0xcbf29ce484222325ull;
-    for (const ls::Transform* t = &c.transform(); t; t = t->parent()) {
-        chain = (chain ^ t->version()) * 0x100000001b3ull;
-        chain = (chain ^ reinterpret_cast<std::uintptr_t>(t)) * 0x100000001b3ull;
-    }
-    if (!haveBounds_ || chain != chain_) {
+    const std::uint64_t pose = c.transform().worldVersion();
+    if (!haveBounds_ || pose != poseVersion_) {
         bounds_ = c.bounds();
-        chain_ = chain;
+        poseVersion_ = pose;
         haveBounds_ = true;
     }
     return &bounds_;

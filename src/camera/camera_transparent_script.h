@@ -66,10 +66,10 @@ public:
     std::string_view typeName() const override { return "BuidlingCheck"; }
 
 private:
-    // The collider's world box, worked out again only once a transform above it has changed.
+    // The collider's world box, worked out again only once its world pose may have changed.
     const ls::Bounds* bounds(ls::Collider& c);
     ls::Bounds bounds_;
-    std::uint64_t seenChanges_ = 0, chain_ = 0;
+    std::uint64_t poseVersion_ = 0;
     bool haveBounds_ = false;
 };
 

@@ -23,7 +23,6 @@ bool Transform::isChildOf(const Transform* ancestor) const {
 
 void Transform::touch() {
     ++version_;
-    ++changes_;
     invalidateWorld();
 }
 

@@ -85,8 +85,6 @@ public:
 
     // Bumped whenever this transform's local values or parent change; readers compare it.
     std::uint64_t version() const { return version_; }
-    // Bumped whenever any transform's version is; an unchanged count means no transform changed.
-    static std::uint64_t changeCount() { return changes_; }
     // Moves on whenever the world pose may have changed (this transform, an ancestor or the parent
     // chain); the same value means the same world pose as when it was last read.
     std::uint64_t worldVersion() const {
@@ -120,7 +118,6 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     std::uint64_t version_ = 0;
-    static inline std::uint64_t changes_ = 0;
     // A dirty transform's descendants are all dirty too, so marking stops at one already dirty.
     mutable bool dirty_ = true;
     mutable Vec3 worldPosition_{0, 0, 0};
