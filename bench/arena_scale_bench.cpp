@@ -15,6 +15,7 @@
 namespace {
 
 double g_defaultMs = 0;  // the 1x figure, for the ratios of the larger arenas
+constexpr double kGoalAt10x = 15;
 
 void BM_ArenaStepScale(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
@@ -37,7 +38,12 @@ void BM_ArenaStepScale(benchmark::State& state) {
     const double ms = seconds * 1000 / static_cast<double>(state.iterations());
     if (scale == 1) g_defaultMs = ms;
     state.counters["ms_per_step"] = ms;
-    state.counters["vs_1x"] = g_defaultMs > 0 ? ms / g_defaultMs : 0;
+    const double ratio = g_defaultMs > 0 ? ms / g_defaultMs : 0;
+    state.counters["vs_1x"] = ratio;
+    if (scale == 10 && ratio > 0) {
+        state.counters["goal_vs_1x"] = kGoalAt10x;
+        state.counters["goal_met"] = ratio <= kGoalAt10x ? 1 : 0;
+    }
     state.counters["pairs"] = static_cast<double>(engine.system<ls::PhysicsWorld>().pairCount());
     state.counters["colliders"] = static_cast<double>(engine.system<ls::PhysicsWorld>().colliderCount());
 }

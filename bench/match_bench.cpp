@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr double kGoalSpeedup = 400;
+
 void BM_HeadlessTimedMatch(benchmark::State& state) {
     ls::Log::game().setSinks({});
     lodestone::registerScenes();
@@ -36,7 +38,11 @@ void BM_HeadlessTimedMatch(benchmark::State& state) {
         gameSeconds += engine.time();
         lodestone::GamePlayGUI::onMatchEnded = nullptr;
     }
-    state.counters["speedup"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+    const double wall = matchSeconds + startSeconds;
+    const double speedup = wall > 0 ? gameSeconds / wall : 0;
+    state.counters["speedup"] = speedup;
+    state.counters["goal_speedup"] = kGoalSpeedup;
+    state.counters["goal_met"] = speedup >= kGoalSpeedup ? 1 : 0;
     state.counters["speedup_match"] = matchSeconds > 0 ? gameSeconds / matchSeconds : 0;
     state.counters["startup_ms"] = startSeconds * 1000 / static_cast<double>(state.iterations());
 }
