@@ -3,6 +3,8 @@
 // inside Bullet.
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <bitset>
 #include <cmath>
 
@@ -59,6 +61,23 @@ float sphereBoxDistance(const btCollisionObject& sphereObj, const btSphereShape&
     return -face - reach;
 }
 
+// A trigger's distance is only ever compared with kBeginDistance and kStayDistance. A sphere whose
+// centre is far from the box's, against the box's bounding radius, gives a bound past both; one
+// deep enough gives a bound (the distance to the box's centre) below both. Only pairs near the
+// surface need the exact distance. The slack covers float error for coordinates up to about 10 km.
+float sphereBoxDistanceOrBound(const btCollisionObject& sphereObj, const btSphereShape& sphere,
+                               const btCollisionObject& boxObj, const btBoxShape& box) {
+    constexpr float kSlack = 0.01f;
+    const float d2 =
+        (sphereObj.getWorldTransform().getOrigin() - boxObj.getWorldTransform().getOrigin()).length2();
+    const float reach = sphere.getRadius() + box.getMargin();
+    const float inside = reach + kBeginDistance - kSlack;
+    if (inside > 0 && d2 < inside * inside) return std::sqrt(d2) - reach;
+    const float outside = reach + box.getHalfExtentsWithoutMargin().length() + kStayDistance + kSlack;
+    if (d2 > outside * outside) return kStayDistance + kSlack;
+    return sphereBoxDistance(sphereObj, sphere, boxObj, box);
+}
+
 // How far apart Bullet keeps a point of the pair's manifold.
 float breakingThreshold(const btCollisionDispatcher& d, const btCollisionShape& s0, const btCollisionShape& s1) {
     if (!(d.getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD))
@@ -95,10 +114,12 @@ bool PhysicsWorld::Impl::settleTriggerPair(btBroadphasePair& pair) {
         d = sphereSphereDistance(*o0, static_cast<const btSphereShape&>(*s0), *o1,
                                  static_cast<const btSphereShape&>(*s1));
     } else if (t0 == SPHERE_SHAPE_PROXYTYPE && t1 == BOX_SHAPE_PROXYTYPE) {
-        d = sphereBoxDistance(*o0, static_cast<const btSphereShape&>(*s0), *o1, static_cast<const btBoxShape&>(*s1));
+        d = sphereBoxDistanceOrBound(*o0, static_cast<const btSphereShape&>(*s0), *o1,
+                                     static_cast<const btBoxShape&>(*s1));
         roundBox = true;
     } else if (t0 == BOX_SHAPE_PROXYTYPE && t1 == SPHERE_SHAPE_PROXYTYPE) {
-        d = sphereBoxDistance(*o1, static_cast<const btSphereShape&>(*s1), *o0, static_cast<const btBoxShape&>(*s0));
+        d = sphereBoxDistanceOrBound(*o1, static_cast<const btSphereShape&>(*s1), *o0,
+                                     static_cast<const btBoxShape&>(*s0));
         roundBox = true;
     } else {
         return false;
@@ -181,9 +202,48 @@ void PhysicsWorld::Impl::gatherPoints() {
         }
         if (trigger && k > 0) m->clearManifold();
     }
-    std::sort(keys.begin(), keys.end(), [](const PointKey& x, const PointKey& y) {
-        return x.pair != y.pair ? x.pair < y.pair : x.first < y.first;
-    });
+    sortKeys();
+}
+
+// Keys are listed in point order, so a stable sort by pair alone orders them by (pair, first). A
+// radix sort over the serials' few significant bits beats a comparison sort once there are enough
+// keys to pay for its counts: measured, below about a thousand it does not (a match has hundreds).
+void PhysicsWorld::Impl::sortKeys() {
+    const std::size_t n = keys.size();
+    if (n < 1024) {
+        std::sort(keys.begin(), keys.end(), [](const PointKey& x, const PointKey& y) {
+            return x.pair != y.pair ? x.pair < y.pair : x.first < y.first;
+        });
+        return;
+    }
+    std::uint64_t loBits = 0, hiBits = 0;
+    for (const PointKey& k : keys) {
+        loBits |= k.pair >> 32;
+        hiBits |= k.pair & 0xffffffffu;
+    }
+    const int hiWidth = std::bit_width(hiBits);
+    const int width = hiWidth + std::bit_width(loBits);
+    // The pair squeezed to its significant bits, in place, and spread out again at the end.
+    for (PointKey& k : keys) k.pair = (k.pair >> 32) << hiWidth | (k.pair & 0xffffffffu);
+    constexpr int kDigit = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+    sortScratch.resize(n);
+    std::array<std::uint32_t, kBuckets> count;
+    for (int shift = 0; shift < width; shift += kDigit) {
+        count.fill(0);
+        for (const PointKey& k : keys) ++count[(k.pair >> shift) & (kBuckets - 1)];
+        if (count[keys.front().pair >> shift & (kBuckets - 1)] == n) continue;  // one digit for all
+        std::uint32_t at = 0;
+        for (std::uint32_t& c : count) {
+            const std::uint32_t here = c;
+            c = at;
+            at += here;
+        }
+        for (const PointKey& k : keys) sortScratch[count[(k.pair >> shift) & (kBuckets - 1)]++] = k;
+        keys.swap(sortScratch);
+    }
+    const std::uint64_t hiMask = (std::uint64_t{1} << hiWidth) - 1;
+    for (PointKey& k : keys) k.pair = (k.pair >> hiWidth) << 32 | (k.pair & hiMask);
 }
 
 bool PhysicsWorld::Impl::hasPair(std::uint64_t lo, std::uint64_t hi) const {

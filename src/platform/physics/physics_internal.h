@@ -266,6 +266,7 @@ struct PhysicsWorld::Impl {
     // Per-step scratch, kept for its capacity.
     std::vector<physics_detail::RawPoint> points;  // in Bullet's order
     std::vector<physics_detail::PointKey> keys;    // sorted by (lo, hi, index)
+    std::vector<physics_detail::PointKey> sortScratch;
     std::vector<physics_detail::PairState> nextPairs;
     physics_detail::StepEvents events;
 
@@ -337,6 +338,8 @@ struct PhysicsWorld::Impl {
     // This step's points, those of the settled trigger pairs and Bullet's manifolds', oriented and
     // sorted by pair.
     void gatherPoints();
+    // Orders the step's keys by (pair, first).
+    void sortKeys();
     // A pair can touch only if a body takes part and the two are not parts of one body.
     static bool eligible(const ColliderRec& a, const ColliderRec& b) {
         return (a.owner || b.owner) && a.owner != b.owner;

@@ -116,6 +116,32 @@ TEST(QuickTriggerPairs, GiveTheSameHooksAsBulletsPairAlgorithms) {
     }
 }
 
+// Enough pairs beginning in one step to take the large-list sort of the step's points.
+TEST(QuickTriggerPairs, ManyEntersInOneStepComeInTheOrderTheCollidersJoined) {
+    Engine engine;
+    Journal j;
+    int step = 0;
+    Journal expected;
+    constexpr int kSide = 11;  // 11^3 = 1331 boxes inside the ball
+    for (int x = 0; x < kSide; ++x)
+        for (int y = 0; y < kSide; ++y)
+            for (int z = 0; z < kSide; ++z) {
+                // Built in a scrambled order of places, so the order joined is not the order in space.
+                const Vec3 at(((x * 7) % kSide - 5) * 0.3f, ((y * 5) % kSide - 5) * 0.3f,
+                              ((z * 3) % kSide - 5) * 0.3f);
+                GameObject& box = engine.createObject("Box" + std::to_string(expected.size()));
+                box.transform().setPosition(at);
+                box.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(0.1f), .isTrigger = true});
+                expected.push_back("0 Ball.enter:" + box.name());
+            }
+    GameObject& ball = engine.createObject("Ball");
+    ball.addComponent<StepRecorder>(j, step);
+    ball.addComponent<SphereCollider>(SphereColliderDef{.radius = 4});
+    ball.addComponent<Rigidbody>(RigidbodyDef{.useGravity = false});
+    engine.advanceFrame(Engine::kFixedStep);
+    EXPECT_EQ(j, expected);
+}
+
 TEST(QuickTriggerPairs, APairAsleepOnBothSidesStands) {
     for (bool quick : {true, false}) {
         SCOPED_TRACE(quick ? "quick" : "Bullet's");
