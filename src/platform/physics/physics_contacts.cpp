@@ -105,6 +105,17 @@ void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatc
 bool PhysicsWorld::Impl::settleTriggerPair(btBroadphasePair& pair) {
     auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!measureTriggerPair(o0, o1)) return false;
+    if (pair.m_algorithm) {
+        // Made before this pair could be settled here; its manifold would only go stale.
+        pair.m_algorithm->~btCollisionAlgorithm();
+        dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+        pair.m_algorithm = nullptr;
+    }
+    return true;
+}
+
+bool PhysicsWorld::Impl::measureTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
     const btCollisionShape* s0 = o0->getCollisionShape();
     const btCollisionShape* s1 = o1->getCollisionShape();
     const int t0 = s0->getShapeType(), t1 = s1->getShapeType();
@@ -124,12 +135,6 @@ bool PhysicsWorld::Impl::settleTriggerPair(btBroadphasePair& pair) {
     } else {
         return false;
     }
-    if (pair.m_algorithm) {
-        // Made before this pair could be settled here; its manifold would only go stale.
-        pair.m_algorithm->~btCollisionAlgorithm();
-        dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
-        pair.m_algorithm = nullptr;
-    }
     // A gap no rule looks at, or one Bullet would keep no point for. Most pairs end here, before
     // their colliders are looked up.
     if (d > 0 && (!roundBox || d > kStayDistance || d > breakingThreshold(dispatcher, *s0, *s1))) return true;
@@ -143,6 +148,99 @@ bool PhysicsWorld::Impl::settleTriggerPair(btBroadphasePair& pair) {
     rp.distance = d;
     keys.push_back({pairKey(a->serial, b->serial), static_cast<std::uint32_t>(points.size() - 1), 1});
     return true;
+}
+
+void physics_detail::DynamicsWorld::performDiscreteCollisionDetection() {
+    btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+    impl->settleRoaming();
+}
+
+namespace {
+
+// The broadphase's pair filter for a roaming sphere and another object: layers both ways, never
+// two parts of one body. Bullet's group test always passes for a part of a body.
+bool roamPartners(const ProxyInfo& roamer, const ProxyInfo& other) {
+    return (roamer.layers & other.touches) && (other.layers & roamer.touches) && roamer.body != other.body;
+}
+
+bool boxesMeet(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1, const btVector3& hi1) {
+    return lo0.x() <= hi1.x() && lo1.x() <= hi0.x() && lo0.y() <= hi1.y() && lo1.y() <= hi0.y() &&
+           lo0.z() <= hi1.z() && lo1.z() <= hi0.z();
+}
+
+}  // namespace
+
+// Bullet pairs two objects while their padded boxes meet and keeps a point only within its
+// breaking distance, which never exceeds the stay distance; a sphere's box grown by that finds
+// every partner Bullet's pairs would have given a point.
+void PhysicsWorld::Impl::settleRoaming() {
+    if (roaming.empty()) return;
+    roamBoxes.clear();
+    const btVector3 pad(kStayDistance, kStayDistance, kStayDistance);
+    for (ColliderRec* r : roaming) {
+        const btCollisionObject& o = *r->object;
+        btVector3 lo, hi;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+        lo -= pad;
+        hi += pad;
+        roamBoxes.push_back({lo, hi, r});
+        const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+        for (const btDbvt& tree : broadphase.m_sets) {
+            if (!tree.m_root) continue;
+            roamStack.clear();
+            roamStack.push_back(tree.m_root);
+            while (!roamStack.empty()) {
+                const btDbvtNode* n = roamStack.back();
+                roamStack.pop_back();
+                if (!Intersect(n->volume, box)) continue;
+                if (n->isinternal()) {
+                    roamStack.push_back(n->childs[0]);
+                    roamStack.push_back(n->childs[1]);
+                    continue;
+                }
+                auto* other =
+                    static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(n->data)->m_clientObject);
+                auto* info = static_cast<const ProxyInfo*>(other->getUserPointer());
+                if (!info || !roamPartners(r->proxy, *info) || !dispatcher.needsCollision(&o, other))
+                    continue;
+                if (!measureTriggerPair(&o, other)) collideRoaming(o, *other);
+            }
+        }
+    }
+    // Roaming spheres against each other: a sweep along x over their boxes.
+    std::sort(roamBoxes.begin(), roamBoxes.end(),
+              [](const RoamBox& a, const RoamBox& b) { return a.lo.x() < b.lo.x(); });
+    for (std::size_t i = 0, n = roamBoxes.size(); i < n; ++i) {
+        const RoamBox& a = roamBoxes[i];
+        for (std::size_t j = i + 1; j < n && roamBoxes[j].lo.x() <= a.hi.x(); ++j) {
+            const RoamBox& b = roamBoxes[j];
+            if (!boxesMeet(a.lo, a.hi, b.lo, b.hi) || !roamPartners(a.rec->proxy, b.rec->proxy) ||
+                !dispatcher.needsCollision(a.rec->object.get(), b.rec->object.get()))
+                continue;
+            measureTriggerPair(a.rec->object.get(), b.rec->object.get());
+        }
+    }
+}
+
+void PhysicsWorld::Impl::collideRoaming(const btCollisionObject& roamer, const btCollisionObject& other) {
+    const btCollisionObjectWrapper w0(nullptr, roamer.getCollisionShape(), &roamer,
+                                      roamer.getWorldTransform(), -1, -1);
+    const btCollisionObjectWrapper w1(nullptr, other.getCollisionShape(), &other, other.getWorldTransform(),
+                                      -1, -1);
+    btCollisionAlgorithm* algorithm =
+        dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+    if (!algorithm) return;
+    roamAlgorithms.push_back(algorithm);
+    btManifoldResult result(&w0, &w1);
+    algorithm->processCollision(&w0, &w1, world.getDispatchInfo(), &result);
+}
+
+void PhysicsWorld::Impl::freeRoamAlgorithms() {
+    for (btCollisionAlgorithm* a : roamAlgorithms) {
+        a->~btCollisionAlgorithm();
+        dispatcher.freeCollisionAlgorithm(a);
+    }
+    roamAlgorithms.clear();
 }
 
 ColliderRec* PhysicsWorld::Impl::resolve(const btCollisionObject* obj, int index) const {

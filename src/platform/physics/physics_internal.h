@@ -64,6 +64,10 @@ struct alignas(64) ColliderRec {
     btTransform local = btTransform::getIdentity();  // in the owner's frame, or the world's if static
     std::size_t index = 0;                           // in the world's collider and scan lists
     std::uint32_t watch = 0;                         // its transform's entry in the world's watches
+    // A trigger sphere riding a body, kept out of Bullet's broadphase: the world finds its partners
+    // itself each step (re-boxing a big moving sphere walks the trees and the pair cache).
+    bool roaming = false;
+    std::size_t roamIndex = 0;  // in the world's roaming list
 };
 
 struct BodyRec {
@@ -188,6 +192,22 @@ struct Dispatcher : btCollisionDispatcher {
     PhysicsWorld::Impl* world;
 };
 
+// Bullet's world, settling the roaming trigger spheres once its own pairs are done, while every
+// object is still where the step's collision detection saw it.
+struct DynamicsWorld : btDiscreteDynamicsWorld {
+    DynamicsWorld(PhysicsWorld::Impl* w, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                  btCollisionConfiguration* c)
+        : btDiscreteDynamicsWorld(d, b, s, c), impl(w) {}
+    void performDiscreteCollisionDetection() override;
+    PhysicsWorld::Impl* impl;
+};
+
+// A roaming sphere's box this step, for finding its roaming partners.
+struct RoamBox {
+    btVector3 lo, hi;
+    ColliderRec* rec;
+};
+
 // A hook call collected during the step and made once Bullet is done.
 enum class EventKind { TriggerExit, TriggerEnter, CollisionEnter };
 
@@ -232,7 +252,7 @@ struct PhysicsWorld::Impl {
     physics_detail::PairCache pairCache;
     btDbvtBroadphase broadphase{&pairCache};
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    physics_detail::DynamicsWorld world{this, &dispatcher, &broadphase, &solver, &config};
     physics_detail::PairFilter filter;
     // The layer collision matrix: the layers each layer may touch (symmetric).
     std::array<std::uint32_t, LayerMask::kLayerCount> touches;
@@ -261,6 +281,13 @@ struct PhysicsWorld::Impl {
 
     std::vector<physics_detail::Scan> scan;        // one per collider, registration order
     std::vector<ColliderRec*> dirty;               // colliders to bring up to date before the next step
+    std::vector<ColliderRec*> roaming;             // trigger spheres riding bodies, outside the broadphase
+    // Per-step scratch of the roaming pass.
+    std::vector<physics_detail::RoamBox> roamBoxes;
+    std::vector<const btDbvtNode*> roamStack;
+    // Bullet pair algorithms for roaming spheres against shapes the world does not measure itself;
+    // made for one step and freed once its points are read.
+    std::vector<btCollisionAlgorithm*> roamAlgorithms;
     std::vector<physics_detail::PairState> pairs;  // sorted by (lo, hi)
     std::vector<std::uint64_t> droppedSerials;     // colliders whose pairs ended since the last sweep
     // Per-step scratch, kept for its capacity.
@@ -285,6 +312,8 @@ struct PhysicsWorld::Impl {
     BodyRec* findOwner(const Collider& c) const;
     // Takes the collider out of Bullet wherever it is (its own object, or its body's compound).
     void unplace(ColliderRec& r);
+    // Frees the collider's own Bullet object, out of the world or the roaming list.
+    void releaseObject(ColliderRec& r);
     // Puts the collider into Bullet: its body's compound if it is a solid part of one, else an object
     // of its own (static, or a follower of its body).
     void place(ColliderRec& r);
@@ -335,6 +364,14 @@ struct PhysicsWorld::Impl {
     // A trigger pair of a sphere and a sphere or box: its distance, and a point for gatherPoints
     // when the pair would have one in Bullet. False if the pair is not one it handles.
     bool settleTriggerPair(btBroadphasePair& pair);
+    // The same for two objects: false if their shapes are not a sphere and a sphere or box.
+    bool measureTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1);
+    // Finds the partners of every roaming sphere (in the broadphase's trees and among the roaming),
+    // with the broadphase's filters, and measures them as settleTriggerPair would.
+    void settleRoaming();
+    // A roaming sphere against an object of another shape, through Bullet's pair algorithm.
+    void collideRoaming(const btCollisionObject& roamer, const btCollisionObject& other);
+    void freeRoamAlgorithms();
     // This step's points, those of the settled trigger pairs and Bullet's manifolds', oriented and
     // sorted by pair.
     void gatherPoints();

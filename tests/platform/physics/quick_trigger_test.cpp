@@ -1,8 +1,10 @@
-// Trigger pairs of spheres and boxes are settled by the world's own distance test; these scenes run
-// once that way and once through Bullet's pair algorithms, and must give the same hooks on the same
-// steps.
+// Trigger pairs of spheres and boxes are settled by the world's own distance test, and trigger
+// spheres riding bodies find their partners without Bullet's broadphase; these scenes run once that
+// way and once through Bullet's broadphase and pair algorithms, and must give the same hooks on the
+// same steps (and ray hits).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -32,8 +34,9 @@ private:
 
 struct Shape {
     bool box;
-    Vec3 size;  // a box's size; a sphere's radius in x
+    Vec3 size;  // a box's size; a sphere's radius in x; a capsule's radius and height in x and y
     bool trigger;
+    bool capsule = false;
 };
 
 enum class Mount { Body, Follower, Static };
@@ -46,6 +49,7 @@ struct PairCase {
     float turn = 0;         // the still object's turn about y, degrees
     float touchX;           // the mover's x where the two just touch
     bool stillHasBody = false;
+    bool stillHasTwoParts = false;  // a second solid box on the still object, far side: a compound
 };
 
 // Far, near, touching, a little inside, deep inside, wobbling near the surface, then away.
@@ -60,7 +64,10 @@ Journal run(const PairCase& c, bool quick) {
     int step = 0;
     auto addShape = [&](GameObject& o, const Shape& s) {
         o.addComponent<StepRecorder>(j, step);
-        if (s.box)
+        if (s.capsule)
+            o.addComponent<CapsuleCollider>(
+                CapsuleColliderDef{.radius = s.size.x, .height = s.size.y, .isTrigger = s.trigger});
+        else if (s.box)
             o.addComponent<BoxCollider>(BoxColliderDef{.size = s.size, .isTrigger = s.trigger});
         else
             o.addComponent<SphereCollider>(SphereColliderDef{.radius = s.size.x, .isTrigger = s.trigger});
@@ -70,6 +77,8 @@ Journal run(const PairCase& c, bool quick) {
     GameObject& still = engine.createObject("Still", &frame.transform());
     still.transform().setRotation(eulerDegrees(Vec3(0, c.turn, 0)));
     addShape(still, c.still);
+    if (c.stillHasTwoParts)
+        still.addComponent<BoxCollider>(BoxColliderDef{.center = Vec3(-3, 0, 0), .size = Vec3(1)});
     if (c.stillHasBody) still.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
     GameObject& carrier = engine.createObject("Carrier");
     GameObject& mover = c.mount == Mount::Follower ? engine.createObject("Mover", &carrier.transform())
@@ -105,14 +114,85 @@ TEST(QuickTriggerPairs, GiveTheSameHooksAsBulletsPairAlgorithms) {
         {"scaled trigger box", metal, ball, Mount::Body, Vec3(3, 2, 1.5f), 0, 1.1f},
         {"scaled trigger ball", {false, Vec3(1), true}, ball, Mount::Body, Vec3(2), 0, 2.5f},
         {"turned trigger box", wall, field, Mount::Follower, Vec3(1), 90, 4.5f},
-        {"trigger box on a body, static ball", metal, {false, Vec3(0.5f), false}, Mount::Static, Vec3(1), 0,
-         0.7f, true},
+        {"trigger box on a body, static ball",
+         metal,
+         {false, Vec3(0.5f), false},
+         Mount::Static,
+         Vec3(1),
+         0,
+         0.7f,
+         true},
+        {"ball body, sensor", ball, field, Mount::Follower, Vec3(1), 0, 3.0f, true},
+        {"sensor riding a body, sensor",
+         {false, Vec3(1), true},
+         field,
+         Mount::Follower,
+         Vec3(1),
+         0,
+         3.5f,
+         true},
+        {"two-part body, sensor", wall, field, Mount::Follower, Vec3(1), 0, 3.5f, true, true},
+        {"capsule, sensor", {false, Vec3(0.5f, 3, 0), false, true}, field, Mount::Follower, Vec3(1), 0, 3.0f},
+        {"capsule body, sensor",
+         {false, Vec3(0.5f, 3, 0), false, true},
+         field,
+         Mount::Follower,
+         Vec3(1),
+         0,
+         3.0f,
+         true},
     };
     for (const PairCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Journal quick = run(c, true);
         EXPECT_FALSE(quick.empty()) << "the pair must meet";
         EXPECT_EQ(quick, run(c, false));
+    }
+}
+
+// Rays find a sensor riding a body where Bullet's broadphase would have found it, and pass it by
+// where they should.
+TEST(QuickTriggerPairs, RaysMeetASensorRidingABodyAsThroughTheBroadphase) {
+    struct Ray {
+        const char* name;
+        Vec3 from;
+        std::uint32_t mask;
+        bool triggers;
+        const char* expected;
+        float distance;
+    };
+    const Ray rays[] = {
+        {"through the sensor", Vec3(0, 0, -10), LayerMask::kAll, true, "Sensor", 8.5f},
+        {"triggers skipped", Vec3(0, 0, -10), LayerMask::kAll, false, "Wall", 14.5f},
+        {"sensor's layer masked out", Vec3(0, 0, -10), LayerMask::kAll & ~LayerMask::bit(5), true, "Wall",
+         14.5f},
+        {"starting inside the sensor", Vec3(0, 0.5f, 0), LayerMask::kAll, true, "Wall", 4.5f},
+        {"passing beside it", Vec3(2.2f, 0, -10), LayerMask::kAll, true, "Wall", 14.5f},
+        {"grazing its side", Vec3(1.9f, 0, -10), LayerMask::kAll, true, "Sensor", 0},
+    };
+    for (bool quick : {true, false}) {
+        SCOPED_TRACE(quick ? "quick" : "Bullet's");
+        Engine engine;
+        PhysicsWorld& world = engine.system<PhysicsWorld>();
+        world.setQuickTriggerPairs(quick);
+        GameObject& wall = engine.createObject("Wall");
+        wall.transform().setPosition(Vec3(0, 0, 5));
+        wall.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(10, 10, 1)});
+        GameObject& carrier = engine.createObject("Carrier");
+        carrier.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+        GameObject& sensor = engine.createObject("Sensor", &carrier.transform());
+        sensor.setLayer(5);
+        sensor.addComponent<SphereCollider>(SphereColliderDef{.radius = 2, .isTrigger = true});
+        engine.advanceFrame(Engine::kFixedStep);
+        carrier.transform().setPosition(Vec3(0, 0, 0.5f));  // seen by rays before the next step
+        for (const Ray& r : rays) {
+            SCOPED_TRACE(r.name);
+            auto hit = world.raycast(r.from, Vec3(0, 0, 1), 30, r.mask, r.triggers);
+            ASSERT_TRUE(hit);
+            EXPECT_EQ(hit->gameObject()->name(), r.expected);
+            const float d = r.distance > 0 ? r.distance : 10.5f - std::sqrt(4 - 1.9f * 1.9f);
+            EXPECT_NEAR(hit->distance, d, 1e-3f);
+        }
     }
 }
 
