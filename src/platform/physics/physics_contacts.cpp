@@ -172,53 +172,165 @@ bool boxesMeet(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1,
 
 // Bullet pairs two objects while their padded boxes meet and keeps a point only within its
 // breaking distance, which never exceeds the stay distance; a sphere's box grown by that finds
-// every partner Bullet's pairs would have given a point.
+// every partner Bullet's pairs would have given a point. Bullet's dispatcher would also ask whether
+// the two may collide: a roaming sphere never sleeps and the world links no objects by
+// constraints, so it always may.
 void PhysicsWorld::Impl::settleRoaming() {
     if (roaming.empty()) return;
+    if (roamCachesStale)
+        for (ColliderRec* r : roaming) r->roamCache.radius = -1;
+    roamCachesStale = false;
     roamBoxes.clear();
-    const btVector3 pad(kStayDistance, kStayDistance, kStayDistance);
     for (ColliderRec* r : roaming) {
         const btCollisionObject& o = *r->object;
-        btVector3 lo, hi;
-        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
-        lo -= pad;
-        hi += pad;
-        roamBoxes.push_back({lo, hi, r});
-        const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
-        for (const btDbvt& tree : broadphase.m_sets) {
-            if (!tree.m_root) continue;
-            roamStack.clear();
-            roamStack.push_back(tree.m_root);
-            while (!roamStack.empty()) {
-                const btDbvtNode* n = roamStack.back();
-                roamStack.pop_back();
-                if (!Intersect(n->volume, box)) continue;
-                if (n->isinternal()) {
-                    roamStack.push_back(n->childs[0]);
-                    roamStack.push_back(n->childs[1]);
-                    continue;
-                }
-                auto* other =
-                    static_cast<btCollisionObject*>(static_cast<btBroadphaseProxy*>(n->data)->m_clientObject);
-                auto* info = static_cast<const ProxyInfo*>(other->getUserPointer());
-                if (!info || !roamPartners(r->proxy, *info) || !dispatcher.needsCollision(&o, other))
-                    continue;
-                if (!measureTriggerPair(&o, other)) collideRoaming(o, *other);
+        const btVector3& centre = o.getWorldTransform().getOrigin();
+        const float radius = static_cast<const btSphereShape*>(o.getCollisionShape())->getRadius();
+        const btVector3 reach(radius + kStayDistance, radius + kStayDistance, radius + kStayDistance);
+        const btVector3 lo = centre - reach, hi = centre + reach;
+        roamBoxes.push_back({lo, hi, r, r->object.get()});
+        RoamCache& c = r->roamCache;
+        if (c.radius != radius || !(c.lo.x() <= lo.x() && c.lo.y() <= lo.y() && c.lo.z() <= lo.z() &&
+                                    hi.x() <= c.hi.x() && hi.y() <= c.hi.y() && hi.z() <= c.hi.z()))
+            gatherStatics(*r, lo, hi, radius);
+        for (const RoamStatic& st : c.statics) {
+            const float d2 = (centre - st.centre).length2();
+            if (d2 > st.out2) continue;
+            if (d2 < st.in2) {
+                RawPoint& rp = points.emplace_back();
+                rp.a = st.a;
+                rp.b = st.b;
+                rp.distance = std::sqrt(d2) - st.reach;
+                keys.push_back({st.key, static_cast<std::uint32_t>(points.size() - 1), 1});
+            } else if (st.other) {
+                collideRoaming(o, *st.obj);
+            } else {
+                measureTriggerPair(&o, st.obj);
             }
         }
     }
-    // Roaming spheres against each other: a sweep along x over their boxes.
+    // Against each other and against what moves: a sweep along x over this step's boxes.
+    for (auto& b : bodies) {
+        if (const btBroadphaseProxy* h = b->body->getBroadphaseHandle())
+            roamBoxes.push_back({h->m_aabbMin, h->m_aabbMax, nullptr, b->body.get()});
+        for (ColliderRec* f : b->followers)
+            if (const btBroadphaseProxy* h = f->roaming ? nullptr : f->object->getBroadphaseHandle())
+                roamBoxes.push_back({h->m_aabbMin, h->m_aabbMax, nullptr, f->object.get()});
+    }
     std::sort(roamBoxes.begin(), roamBoxes.end(),
               [](const RoamBox& a, const RoamBox& b) { return a.lo.x() < b.lo.x(); });
     for (std::size_t i = 0, n = roamBoxes.size(); i < n; ++i) {
         const RoamBox& a = roamBoxes[i];
         for (std::size_t j = i + 1; j < n && roamBoxes[j].lo.x() <= a.hi.x(); ++j) {
             const RoamBox& b = roamBoxes[j];
-            if (!boxesMeet(a.lo, a.hi, b.lo, b.hi) || !roamPartners(a.rec->proxy, b.rec->proxy) ||
-                !dispatcher.needsCollision(a.rec->object.get(), b.rec->object.get()))
-                continue;
-            measureTriggerPair(a.rec->object.get(), b.rec->object.get());
+            if ((!a.rec && !b.rec) || !boxesMeet(a.lo, a.hi, b.lo, b.hi)) continue;
+            const RoamBox& roamer = a.rec ? a : b;
+            const RoamBox& other = a.rec ? b : a;
+            auto* info = static_cast<const ProxyInfo*>(other.obj->getUserPointer());
+            if (!info || !roamPartners(roamer.rec->proxy, *info)) continue;
+            if (!measureTriggerPair(roamer.obj, other.obj)) collideRoaming(*roamer.obj, *other.obj);
         }
+    }
+}
+
+void PhysicsWorld::Impl::gatherStatics(ColliderRec& r, const btVector3& lo, const btVector3& hi,
+                                       float radius) {
+    RoamCache& c = r.roamCache;
+    // Room for the sphere to move a while before it gathers again; measured on the crowded arena.
+    const float pad = 0.5f + 0.1f * radius;
+    c.lo = lo - btVector3(pad, pad, pad);
+    c.hi = hi + btVector3(pad, pad, pad);
+    c.radius = radius;
+    c.statics.clear();
+    const btDbvtVolume box = btDbvtVolume::FromMM(c.lo, c.hi);
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        roamStack.clear();
+        roamStack.push_back(tree.m_root);
+        while (!roamStack.empty()) {
+            const btDbvtNode* n = roamStack.back();
+            roamStack.pop_back();
+            if (!Intersect(n->volume, box)) continue;
+            if (n->isinternal()) {
+                roamStack.push_back(n->childs[0]);
+                roamStack.push_back(n->childs[1]);
+                continue;
+            }
+            auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
+            // By its own box, not the tree's padded one: the box staticLeaving looks for it by.
+            if (!boxesMeet(proxy->m_aabbMin, proxy->m_aabbMax, c.lo, c.hi)) continue;
+            auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            auto* info = static_cast<const ProxyInfo*>(obj->getUserPointer());
+            if (!info || info->body || !info->collider || !roamPartners(r.proxy, *info)) continue;
+            c.statics.push_back(roamStatic(r, *obj, *info->collider, radius));
+        }
+    }
+}
+
+RoamStatic PhysicsWorld::Impl::roamStatic(ColliderRec& r, const btCollisionObject& obj, ColliderRec& other,
+                                          float radius) const {
+    constexpr float kSlack = 0.01f;  // as sphereBoxDistanceOrBound's
+    RoamStatic st;
+    st.obj = &obj;
+    st.other = false;
+    st.in2 = -1;
+    const btCollisionShape* shape = obj.getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const auto& b = static_cast<const btBoxShape&>(*shape);
+        st.centre = obj.getWorldTransform().getOrigin();
+        st.reach = radius + b.getMargin();
+        const float in = st.reach + kBeginDistance - kSlack;
+        if (in > 0) st.in2 = in * in;
+        const float out = st.reach + b.getHalfExtentsWithoutMargin().length() + kStayDistance + kSlack;
+        st.out2 = out * out;
+    } else if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        st.centre = obj.getWorldTransform().getOrigin();
+        st.reach = radius + static_cast<const btSphereShape&>(*shape).getRadius();
+        const float in = st.reach - kSlack;
+        if (in > 0) st.in2 = in * in;
+        const float out = st.reach + kSlack;
+        st.out2 = out * out;
+    } else {
+        const btBroadphaseProxy& proxy = *obj.getBroadphaseHandle();
+        st.other = true;
+        st.centre = (proxy.m_aabbMin + proxy.m_aabbMax) * 0.5f;
+        st.reach = 0;
+        const float out = radius + (proxy.m_aabbMax - st.centre).length() + kStayDistance + kSlack;
+        st.out2 = out * out;
+    }
+    ColliderRec* a = &r;
+    ColliderRec* b = &other;
+    if (a->serial > b->serial) std::swap(a, b);
+    st.a = a;
+    st.b = b;
+    st.key = pairKey(a->serial, b->serial);
+    return st;
+}
+
+void PhysicsWorld::Impl::staticLeaving(const btCollisionObject& o) {
+    const btBroadphaseProxy* h = o.getBroadphaseHandle();
+    if (!h) return;
+    for (ColliderRec* r : roaming) {
+        RoamCache& c = r->roamCache;
+        if (c.radius < 0 || !boxesMeet(h->m_aabbMin, h->m_aabbMax, c.lo, c.hi)) continue;
+        for (std::size_t i = 0; i < c.statics.size(); ++i)
+            if (c.statics[i].obj == &o) {
+                c.statics[i] = c.statics.back();
+                c.statics.pop_back();
+                break;
+            }
+    }
+}
+
+void PhysicsWorld::Impl::staticArrived(const btCollisionObject& o) {
+    const btBroadphaseProxy* h = o.getBroadphaseHandle();
+    auto* info = static_cast<const ProxyInfo*>(o.getUserPointer());
+    if (!h || !info || !info->collider) return;
+    for (ColliderRec* r : roaming) {
+        RoamCache& c = r->roamCache;
+        if (c.radius < 0 || !boxesMeet(h->m_aabbMin, h->m_aabbMax, c.lo, c.hi) ||
+            !roamPartners(r->proxy, *info))
+            continue;
+        c.statics.push_back(roamStatic(*r, o, *info->collider, c.radius));
     }
 }
 

@@ -22,6 +22,27 @@ namespace ls::physics_detail {
 struct BodyRec;
 struct ColliderRec;
 
+// A static collider a roaming sphere may meet, with the squared centre distances that settle the
+// pair without measuring: below `in2` the two overlap well past the begin distance, above `out2`
+// they are well past the stay distance.
+struct RoamStatic {
+    btVector3 centre;
+    float in2, out2, reach;  // reach: the centre distance at which the surfaces meet, or a bound
+    const btCollisionObject* obj;
+    ColliderRec* a;  // the pair's colliders in serial order
+    ColliderRec* b;
+    std::uint64_t key;
+    bool other;  // a shape the world does not measure: Bullet's pair algorithm
+};
+
+// The static colliders around a roaming sphere, gathered for a padded box and kept until the
+// sphere leaves it; static colliders coming, going or moving within it are added and taken out.
+struct RoamCache {
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+    float radius = -1;  // the sphere's radius when gathered; negative: gather again
+    std::vector<RoamStatic> statics;
+};
+
 inline btVector3 toBt(Vec3 v) {
     return {v.x, v.y, v.z};
 }
@@ -68,6 +89,7 @@ struct alignas(64) ColliderRec {
     // itself each step (re-boxing a big moving sphere walks the trees and the pair cache).
     bool roaming = false;
     std::size_t roamIndex = 0;  // in the world's roaming list
+    RoamCache roamCache;
 };
 
 struct BodyRec {
@@ -202,10 +224,11 @@ struct DynamicsWorld : btDiscreteDynamicsWorld {
     PhysicsWorld::Impl* impl;
 };
 
-// A roaming sphere's box this step, for finding its roaming partners.
+// A box in this step's sweep: a roaming sphere's, or a moving object's in the broadphase.
 struct RoamBox {
     btVector3 lo, hi;
-    ColliderRec* rec;
+    ColliderRec* rec;        // the roaming sphere, or null
+    btCollisionObject* obj;  // the object
 };
 
 // A hook call collected during the step and made once Bullet is done.
@@ -285,6 +308,7 @@ struct PhysicsWorld::Impl {
     // Per-step scratch of the roaming pass.
     std::vector<physics_detail::RoamBox> roamBoxes;
     std::vector<const btDbvtNode*> roamStack;
+    bool roamCachesStale = false;  // every cache gathers again (layers changed)
     // Bullet pair algorithms for roaming spheres against shapes the world does not measure itself;
     // made for one step and freed once its points are read.
     std::vector<btCollisionAlgorithm*> roamAlgorithms;
@@ -369,6 +393,14 @@ struct PhysicsWorld::Impl {
     // Finds the partners of every roaming sphere (in the broadphase's trees and among the roaming),
     // with the broadphase's filters, and measures them as settleTriggerPair would.
     void settleRoaming();
+    // Fills the sphere's cache with the static colliders whose broadphase boxes meet lo..hi.
+    void gatherStatics(ColliderRec& r, const btVector3& lo, const btVector3& hi, float radius);
+    // The cache entry of a static object for the sphere.
+    physics_detail::RoamStatic roamStatic(ColliderRec& r, const btCollisionObject& obj, ColliderRec& other,
+                                          float radius) const;
+    // A static object is about to move or leave: out of the caches. Has come or moved: into them.
+    void staticLeaving(const btCollisionObject& o);
+    void staticArrived(const btCollisionObject& o);
     // A roaming sphere against an object of another shape, through Bullet's pair algorithm.
     void collideRoaming(const btCollisionObject& roamer, const btCollisionObject& other);
     void freeRoamAlgorithms();

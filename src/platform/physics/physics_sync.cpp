@@ -232,6 +232,7 @@ void PhysicsWorld::Impl::releaseObject(ColliderRec& r) {
         roaming.pop_back();
         r.roaming = false;
     } else {
+        if (r.object->isStaticObject()) staticLeaving(*r.object);
         world.removeCollisionObject(r.object.get());
     }
     r.object.reset();
@@ -313,10 +314,13 @@ void PhysicsWorld::Impl::place(ColliderRec& r) {
         r.roaming = true;
         r.roamIndex = roaming.size();
         roaming.push_back(&r);
-    } else if (r.owner)
+        r.roamCache.radius = -1;
+    } else if (r.owner) {
         world.addCollisionObject(obj.get(), kBodyGroup, kBodyMask);
-    else
+    } else {
         world.addCollisionObject(obj.get(), kStaticGroup, kStaticMask);
+        staticArrived(*obj);
+    }
     r.object = std::move(obj);
 }
 
@@ -463,6 +467,7 @@ void PhysicsWorld::Impl::applyLayers() {
         else if (r.placedOwner)
             r.placedOwner->compoundDirty = true;
     }
+    roamCachesStale = true;
     sweepPairs();
     std::erase_if(pairs,
                   [](const PairState& s) { return !(s.a->proxy.touches & LayerMask::bit(s.b->layer)); });
@@ -643,11 +648,13 @@ void PhysicsWorld::Impl::placeAndPoseColliders() {
             if (r.inCompound) r.owner->compoundDirty = true;
         } else {
             r.local = worldPose;
+            staticLeaving(*r.object);
             r.object->setWorldTransform(worldPose);
             world.updateSingleAabb(r.object.get());
             wakeBodiesAround(*r.object);
         }
         if (rescaled && r.object && r.object->getBroadphaseHandle()) world.updateSingleAabb(r.object.get());
+        if (!r.owner) staticArrived(*r.object);
     }
     dirty.clear();
 }

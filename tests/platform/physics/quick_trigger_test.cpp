@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,73 @@ TEST(QuickTriggerPairs, GiveTheSameHooksAsBulletsPairAlgorithms) {
         EXPECT_FALSE(quick.empty()) << "the pair must meet";
         EXPECT_EQ(quick, run(c, false));
     }
+}
+
+// A sensor riding a still body keeps what lies around it between steps; static metal that the game
+// moves, switches, adds, takes away or puts on another layer there must still be seen as it changes.
+TEST(QuickTriggerPairs, StaticMetalChangingAroundAStillSensorIsSeenAsThroughTheBroadphase) {
+    auto run = [](bool quick) {
+        Engine engine;
+        PhysicsWorld& world = engine.system<PhysicsWorld>();
+        world.setQuickTriggerPairs(quick);
+        Journal j;
+        int step = 0;
+        GameObject& carrier = engine.createObject("Carrier");
+        carrier.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+        GameObject& sensorObj = engine.createObject("Sensor", &carrier.transform());
+        sensorObj.addComponent<StepRecorder>(j, step);
+        auto* sensor =
+            sensorObj.addComponent<SphereCollider>(SphereColliderDef{.radius = 5, .isTrigger = true});
+        auto metal = [&](const char* name, Vec3 at) -> GameObject& {
+            GameObject& o = engine.createObject(name);
+            o.transform().setPosition(at);
+            o.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(0.4f), .isTrigger = true});
+            return o;
+        };
+        GameObject& a = metal("A", Vec3(7, 0, 0));
+        GameObject& b = metal("B", Vec3(0, 0, 3));
+        GameObject* c = nullptr;
+        const std::function<void()> changes[] = {
+            [] {},
+            [&] { a.transform().setPosition(Vec3(4, 0, 0)); },      // into the sphere
+            [&] { a.transform().setPosition(Vec3(5.3f, 0, 0)); },   // just out
+            [&] { a.transform().setPosition(Vec3(5.15f, 0, 0)); },  // touching again
+            [&] { b.getComponent<BoxCollider>()->setEnabled(false); },
+            [&] { b.getComponent<BoxCollider>()->setEnabled(true); },
+            [&] { c = &metal("C", Vec3(0, 2, 0)); },
+            [&] { engine.destroy(c); },
+            [&] {
+                b.setLayer(4);
+                world.ignoreLayerCollision(0, 4);
+            },
+            [&] { world.ignoreLayerCollision(0, 4, false); },
+            [&] { a.transform().setPosition(Vec3(9.6f, 0, 0)); },
+            [&] { sensor->setRadius(9.5f); },
+            [&] { a.transform().setLocalScale(Vec3(0.2f)); },
+            [&] { a.transform().setLocalScale(Vec3(1)); },
+            [&] { sensor->setRadius(5); },
+            // D grows and shrinks beside the sensor and goes; the sensor then comes near where it was.
+            [&] { c = &metal("D", Vec3(7.5f, 0, 0)); },
+            [&] { c->transform().setLocalScale(Vec3(10)); },
+            [&] { c->transform().setLocalScale(Vec3(1)); },
+            [&] { carrier.transform().setPosition(Vec3(1.1f, 0, 0)); },
+            [&] { c->getComponent<BoxCollider>()->setEnabled(false); },
+            [&] { carrier.transform().setPosition(Vec3(2.08f, 0, 0)); },  // near where D was
+            [] {},
+        };
+        for (const auto& change : changes) {
+            change();
+            engine.advanceFrame(Engine::kFixedStep);
+            ++step;
+        }
+        return j;
+    };
+    const Journal quick = run(true);
+    EXPECT_EQ(quick,
+              (Journal{"0 Sensor.enter:B", "1 Sensor.enter:A", "2 Sensor.exit:A", "3 Sensor.enter:A",
+                       "5 Sensor.enter:B", "6 Sensor.enter:C", "9 Sensor.enter:B", "10 Sensor.exit:A",
+                       "11 Sensor.enter:A", "12 Sensor.exit:A", "13 Sensor.enter:A", "14 Sensor.exit:A"}));
+    EXPECT_EQ(quick, run(false));
 }
 
 // Rays find a sensor riding a body where Bullet's broadphase would have found it, and pass it by
