@@ -7,6 +7,7 @@
 #include <bit>
 #include <bitset>
 #include <cmath>
+#include <optional>
 
 #include "platform/physics/physics_internal.h"
 
@@ -471,22 +472,36 @@ void PhysicsWorld::Impl::endPairsSilently(ColliderRec& r) {
     r.epoch = nextEpoch++;
 }
 
+namespace {
+
+// The serials whose pairs ended silently, sorted; a bit per serial's low bits settles nearly every
+// pair without a search.
+struct DroppedFilter {
+    explicit DroppedFilter(std::vector<std::uint64_t>& dropped) : serials(dropped) {
+        std::sort(dropped.begin(), dropped.end());
+        for (std::uint64_t d : dropped) maybe.set(d & 4095);
+    }
+    bool gone(std::uint64_t serial) const {
+        return maybe.test(serial & 4095) && std::binary_search(serials.begin(), serials.end(), serial);
+    }
+    bool gone(const PairState& s) const { return gone(s.lo) || gone(s.hi); }
+    const std::vector<std::uint64_t>& serials;
+    std::bitset<4096> maybe;
+};
+
+}  // namespace
+
 void PhysicsWorld::Impl::sweepPairs() {
     if (droppedSerials.empty()) return;
-    std::sort(droppedSerials.begin(), droppedSerials.end());
-    // A bit per serial's low bits settles nearly every pair without a search.
-    std::bitset<4096> maybe;
-    for (std::uint64_t d : droppedSerials) maybe.set(d & 4095);
-    auto gone = [&](std::uint64_t serial) {
-        return maybe.test(serial & 4095) &&
-               std::binary_search(droppedSerials.begin(), droppedSerials.end(), serial);
-    };
-    std::erase_if(pairs, [&](const PairState& s) { return gone(s.lo) || gone(s.hi); });
+    const DroppedFilter dropped(droppedSerials);
+    std::erase_if(pairs, [&](const PairState& s) { return dropped.gone(s); });
     droppedSerials.clear();
 }
 
 void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
-    sweepPairs();
+    // Pairs ended silently are passed over as the list is walked, rather than swept out first.
+    std::optional<DroppedFilter> dropped;
+    if (!droppedSerials.empty()) dropped.emplace(droppedSerials);
     std::vector<PairState> next = std::move(nextPairs);
     std::vector<Event>& exits = out.exits;
     std::vector<Event>& enters = out.enters;
@@ -500,7 +515,10 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
             {EventKind::TriggerExit, s.lo, s.hi, s.a->c, s.b->c, s.a->epoch, s.b->epoch, {}, {}, {}});
     };
     std::size_t i = 0, j = 0;
-    while (i < keys.size() || j < pairs.size()) {
+    for (;;) {
+        if (dropped)
+            while (j < pairs.size() && dropped->gone(pairs[j])) ++j;
+        if (i >= keys.size() && j >= pairs.size()) break;
         const bool haveGroup = i < keys.size();
         const bool haveState = j < pairs.size();
         const PairState* s = haveState ? &pairs[j] : nullptr;
@@ -561,6 +579,7 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
     }
     std::swap(pairs, next);
     nextPairs = std::move(next);
+    droppedSerials.clear();
 }
 
 // Hooks may disable, deactivate, move, re-parent or destroy anything. An event starts only if both
