@@ -3,8 +3,11 @@
 // inside Bullet.
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <bitset>
 #include <cmath>
+#include <optional>
 
 #include "platform/physics/physics_internal.h"
 
@@ -59,6 +62,23 @@ float sphereBoxDistance(const btCollisionObject& sphereObj, const btSphereShape&
     return -face - reach;
 }
 
+// A trigger's distance is only ever compared with kBeginDistance and kStayDistance. A sphere whose
+// centre is far from the box's, against the box's bounding radius, gives a bound past both; one
+// deep enough gives a bound (the distance to the box's centre) below both. Only pairs near the
+// surface need the exact distance. The slack covers float error for coordinates up to about 10 km.
+float sphereBoxDistanceOrBound(const btCollisionObject& sphereObj, const btSphereShape& sphere,
+                               const btCollisionObject& boxObj, const btBoxShape& box) {
+    constexpr float kSlack = 0.01f;
+    const float d2 =
+        (sphereObj.getWorldTransform().getOrigin() - boxObj.getWorldTransform().getOrigin()).length2();
+    const float reach = sphere.getRadius() + box.getMargin();
+    const float inside = reach + kBeginDistance - kSlack;
+    if (inside > 0 && d2 < inside * inside) return std::sqrt(d2) - reach;
+    const float outside = reach + box.getHalfExtentsWithoutMargin().length() + kStayDistance + kSlack;
+    if (d2 > outside * outside) return kStayDistance + kSlack;
+    return sphereBoxDistance(sphereObj, sphere, boxObj, box);
+}
+
 // How far apart Bullet keeps a point of the pair's manifold.
 float breakingThreshold(const btCollisionDispatcher& d, const btCollisionShape& s0, const btCollisionShape& s1) {
     if (!(d.getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD))
@@ -86,6 +106,17 @@ void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatc
 bool PhysicsWorld::Impl::settleTriggerPair(btBroadphasePair& pair) {
     auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!measureTriggerPair(o0, o1)) return false;
+    if (pair.m_algorithm) {
+        // Made before this pair could be settled here; its manifold would only go stale.
+        pair.m_algorithm->~btCollisionAlgorithm();
+        dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+        pair.m_algorithm = nullptr;
+    }
+    return true;
+}
+
+bool PhysicsWorld::Impl::measureTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
     const btCollisionShape* s0 = o0->getCollisionShape();
     const btCollisionShape* s1 = o1->getCollisionShape();
     const int t0 = s0->getShapeType(), t1 = s1->getShapeType();
@@ -95,19 +126,15 @@ bool PhysicsWorld::Impl::settleTriggerPair(btBroadphasePair& pair) {
         d = sphereSphereDistance(*o0, static_cast<const btSphereShape&>(*s0), *o1,
                                  static_cast<const btSphereShape&>(*s1));
     } else if (t0 == SPHERE_SHAPE_PROXYTYPE && t1 == BOX_SHAPE_PROXYTYPE) {
-        d = sphereBoxDistance(*o0, static_cast<const btSphereShape&>(*s0), *o1, static_cast<const btBoxShape&>(*s1));
+        d = sphereBoxDistanceOrBound(*o0, static_cast<const btSphereShape&>(*s0), *o1,
+                                     static_cast<const btBoxShape&>(*s1));
         roundBox = true;
     } else if (t0 == BOX_SHAPE_PROXYTYPE && t1 == SPHERE_SHAPE_PROXYTYPE) {
-        d = sphereBoxDistance(*o1, static_cast<const btSphereShape&>(*s1), *o0, static_cast<const btBoxShape&>(*s0));
+        d = sphereBoxDistanceOrBound(*o1, static_cast<const btSphereShape&>(*s1), *o0,
+                                     static_cast<const btBoxShape&>(*s0));
         roundBox = true;
     } else {
         return false;
-    }
-    if (pair.m_algorithm) {
-        // Made before this pair could be settled here; its manifold would only go stale.
-        pair.m_algorithm->~btCollisionAlgorithm();
-        dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
-        pair.m_algorithm = nullptr;
     }
     // A gap no rule looks at, or one Bullet would keep no point for. Most pairs end here, before
     // their colliders are looked up.
@@ -122,6 +149,211 @@ bool PhysicsWorld::Impl::settleTriggerPair(btBroadphasePair& pair) {
     rp.distance = d;
     keys.push_back({pairKey(a->serial, b->serial), static_cast<std::uint32_t>(points.size() - 1), 1});
     return true;
+}
+
+void physics_detail::DynamicsWorld::performDiscreteCollisionDetection() {
+    btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+    impl->settleRoaming();
+}
+
+namespace {
+
+// The broadphase's pair filter for a roaming sphere and another object: layers both ways, never
+// two parts of one body. Bullet's group test always passes for a part of a body.
+bool roamPartners(const ProxyInfo& roamer, const ProxyInfo& other) {
+    return (roamer.layers & other.touches) && (other.layers & roamer.touches) && roamer.body != other.body;
+}
+
+bool boxesMeet(const btVector3& lo0, const btVector3& hi0, const btVector3& lo1, const btVector3& hi1) {
+    return lo0.x() <= hi1.x() && lo1.x() <= hi0.x() && lo0.y() <= hi1.y() && lo1.y() <= hi0.y() &&
+           lo0.z() <= hi1.z() && lo1.z() <= hi0.z();
+}
+
+}  // namespace
+
+// Bullet pairs two objects while their padded boxes meet and keeps a point only within its
+// breaking distance, which never exceeds the stay distance; a sphere's box grown by that finds
+// every partner Bullet's pairs would have given a point. Bullet's dispatcher would also ask whether
+// the two may collide: a roaming sphere never sleeps and the world links no objects by
+// constraints, so it always may.
+void PhysicsWorld::Impl::settleRoaming() {
+    if (roaming.empty()) return;
+    if (roamCachesStale)
+        for (ColliderRec* r : roaming) r->roamCache.radius = -1;
+    roamCachesStale = false;
+    roamBoxes.clear();
+    for (ColliderRec* r : roaming) {
+        const btCollisionObject& o = *r->object;
+        const btVector3& centre = o.getWorldTransform().getOrigin();
+        const float radius = static_cast<const btSphereShape*>(o.getCollisionShape())->getRadius();
+        const btVector3 reach(radius + kStayDistance, radius + kStayDistance, radius + kStayDistance);
+        const btVector3 lo = centre - reach, hi = centre + reach;
+        roamBoxes.push_back({lo, hi, r, r->object.get()});
+        RoamCache& c = r->roamCache;
+        if (c.radius != radius || !(c.lo.x() <= lo.x() && c.lo.y() <= lo.y() && c.lo.z() <= lo.z() &&
+                                    hi.x() <= c.hi.x() && hi.y() <= c.hi.y() && hi.z() <= c.hi.z()))
+            gatherStatics(*r, lo, hi, radius);
+        for (const RoamStatic& st : c.statics) {
+            const float d2 = (centre - st.centre).length2();
+            if (d2 > st.out2) continue;
+            if (d2 < st.in2) {
+                RawPoint& rp = points.emplace_back();
+                rp.a = st.a;
+                rp.b = st.b;
+                rp.distance = std::sqrt(d2) - st.reach;
+                keys.push_back({st.key, static_cast<std::uint32_t>(points.size() - 1), 1});
+            } else if (st.other) {
+                collideRoaming(o, *st.obj);
+            } else {
+                measureTriggerPair(&o, st.obj);
+            }
+        }
+    }
+    // Against each other and against what moves: a sweep along x over this step's boxes.
+    for (auto& b : bodies) {
+        if (const btBroadphaseProxy* h = b->body->getBroadphaseHandle())
+            roamBoxes.push_back({h->m_aabbMin, h->m_aabbMax, nullptr, b->body.get()});
+        for (ColliderRec* f : b->followers)
+            if (const btBroadphaseProxy* h = f->roaming ? nullptr : f->object->getBroadphaseHandle())
+                roamBoxes.push_back({h->m_aabbMin, h->m_aabbMax, nullptr, f->object.get()});
+    }
+    std::sort(roamBoxes.begin(), roamBoxes.end(),
+              [](const RoamBox& a, const RoamBox& b) { return a.lo.x() < b.lo.x(); });
+    for (std::size_t i = 0, n = roamBoxes.size(); i < n; ++i) {
+        const RoamBox& a = roamBoxes[i];
+        for (std::size_t j = i + 1; j < n && roamBoxes[j].lo.x() <= a.hi.x(); ++j) {
+            const RoamBox& b = roamBoxes[j];
+            if ((!a.rec && !b.rec) || !boxesMeet(a.lo, a.hi, b.lo, b.hi)) continue;
+            const RoamBox& roamer = a.rec ? a : b;
+            const RoamBox& other = a.rec ? b : a;
+            auto* info = static_cast<const ProxyInfo*>(other.obj->getUserPointer());
+            if (!info || !roamPartners(roamer.rec->proxy, *info)) continue;
+            if (!measureTriggerPair(roamer.obj, other.obj)) collideRoaming(*roamer.obj, *other.obj);
+        }
+    }
+}
+
+void PhysicsWorld::Impl::gatherStatics(ColliderRec& r, const btVector3& lo, const btVector3& hi,
+                                       float radius) {
+    RoamCache& c = r.roamCache;
+    // Room for the sphere to move a while before it gathers again; measured on the crowded arena.
+    const float pad = 0.5f + 0.1f * radius;
+    c.lo = lo - btVector3(pad, pad, pad);
+    c.hi = hi + btVector3(pad, pad, pad);
+    c.radius = radius;
+    c.statics.clear();
+    const btDbvtVolume box = btDbvtVolume::FromMM(c.lo, c.hi);
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        roamStack.clear();
+        roamStack.push_back(tree.m_root);
+        while (!roamStack.empty()) {
+            const btDbvtNode* n = roamStack.back();
+            roamStack.pop_back();
+            if (!Intersect(n->volume, box)) continue;
+            if (n->isinternal()) {
+                roamStack.push_back(n->childs[0]);
+                roamStack.push_back(n->childs[1]);
+                continue;
+            }
+            auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
+            // By its own box, not the tree's padded one: the box staticLeaving looks for it by.
+            if (!boxesMeet(proxy->m_aabbMin, proxy->m_aabbMax, c.lo, c.hi)) continue;
+            auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            auto* info = static_cast<const ProxyInfo*>(obj->getUserPointer());
+            if (!info || info->body || !info->collider || !roamPartners(r.proxy, *info)) continue;
+            c.statics.push_back(roamStatic(r, *obj, *info->collider, radius));
+        }
+    }
+}
+
+RoamStatic PhysicsWorld::Impl::roamStatic(ColliderRec& r, const btCollisionObject& obj, ColliderRec& other,
+                                          float radius) const {
+    constexpr float kSlack = 0.01f;  // as sphereBoxDistanceOrBound's
+    RoamStatic st;
+    st.obj = &obj;
+    st.other = false;
+    st.in2 = -1;
+    const btCollisionShape* shape = obj.getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const auto& b = static_cast<const btBoxShape&>(*shape);
+        st.centre = obj.getWorldTransform().getOrigin();
+        st.reach = radius + b.getMargin();
+        const float in = st.reach + kBeginDistance - kSlack;
+        if (in > 0) st.in2 = in * in;
+        const float out = st.reach + b.getHalfExtentsWithoutMargin().length() + kStayDistance + kSlack;
+        st.out2 = out * out;
+    } else if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        st.centre = obj.getWorldTransform().getOrigin();
+        st.reach = radius + static_cast<const btSphereShape&>(*shape).getRadius();
+        const float in = st.reach - kSlack;
+        if (in > 0) st.in2 = in * in;
+        const float out = st.reach + kSlack;
+        st.out2 = out * out;
+    } else {
+        const btBroadphaseProxy& proxy = *obj.getBroadphaseHandle();
+        st.other = true;
+        st.centre = (proxy.m_aabbMin + proxy.m_aabbMax) * 0.5f;
+        st.reach = 0;
+        const float out = radius + (proxy.m_aabbMax - st.centre).length() + kStayDistance + kSlack;
+        st.out2 = out * out;
+    }
+    ColliderRec* a = &r;
+    ColliderRec* b = &other;
+    if (a->serial > b->serial) std::swap(a, b);
+    st.a = a;
+    st.b = b;
+    st.key = pairKey(a->serial, b->serial);
+    return st;
+}
+
+void PhysicsWorld::Impl::staticLeaving(const btCollisionObject& o) {
+    const btBroadphaseProxy* h = o.getBroadphaseHandle();
+    if (!h) return;
+    for (ColliderRec* r : roaming) {
+        RoamCache& c = r->roamCache;
+        if (c.radius < 0 || !boxesMeet(h->m_aabbMin, h->m_aabbMax, c.lo, c.hi)) continue;
+        for (std::size_t i = 0; i < c.statics.size(); ++i)
+            if (c.statics[i].obj == &o) {
+                c.statics[i] = c.statics.back();
+                c.statics.pop_back();
+                break;
+            }
+    }
+}
+
+void PhysicsWorld::Impl::staticArrived(const btCollisionObject& o) {
+    const btBroadphaseProxy* h = o.getBroadphaseHandle();
+    auto* info = static_cast<const ProxyInfo*>(o.getUserPointer());
+    if (!h || !info || !info->collider) return;
+    for (ColliderRec* r : roaming) {
+        RoamCache& c = r->roamCache;
+        if (c.radius < 0 || !boxesMeet(h->m_aabbMin, h->m_aabbMax, c.lo, c.hi) ||
+            !roamPartners(r->proxy, *info))
+            continue;
+        c.statics.push_back(roamStatic(*r, o, *info->collider, c.radius));
+    }
+}
+
+void PhysicsWorld::Impl::collideRoaming(const btCollisionObject& roamer, const btCollisionObject& other) {
+    const btCollisionObjectWrapper w0(nullptr, roamer.getCollisionShape(), &roamer,
+                                      roamer.getWorldTransform(), -1, -1);
+    const btCollisionObjectWrapper w1(nullptr, other.getCollisionShape(), &other, other.getWorldTransform(),
+                                      -1, -1);
+    btCollisionAlgorithm* algorithm =
+        dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+    if (!algorithm) return;
+    roamAlgorithms.push_back(algorithm);
+    btManifoldResult result(&w0, &w1);
+    algorithm->processCollision(&w0, &w1, world.getDispatchInfo(), &result);
+}
+
+void PhysicsWorld::Impl::freeRoamAlgorithms() {
+    for (btCollisionAlgorithm* a : roamAlgorithms) {
+        a->~btCollisionAlgorithm();
+        dispatcher.freeCollisionAlgorithm(a);
+    }
+    roamAlgorithms.clear();
 }
 
 ColliderRec* PhysicsWorld::Impl::resolve(const btCollisionObject* obj, int index) const {
@@ -181,9 +413,48 @@ void PhysicsWorld::Impl::gatherPoints() {
         }
         if (trigger && k > 0) m->clearManifold();
     }
-    std::sort(keys.begin(), keys.end(), [](const PointKey& x, const PointKey& y) {
-        return x.pair != y.pair ? x.pair < y.pair : x.first < y.first;
-    });
+    sortKeys();
+}
+
+// Keys are listed in point order, so a stable sort by pair alone orders them by (pair, first). A
+// radix sort over the serials' few significant bits beats a comparison sort once there are enough
+// keys to pay for its counts: measured, below about a thousand it does not (a match has hundreds).
+void PhysicsWorld::Impl::sortKeys() {
+    const std::size_t n = keys.size();
+    if (n < 1024) {
+        std::sort(keys.begin(), keys.end(), [](const PointKey& x, const PointKey& y) {
+            return x.pair != y.pair ? x.pair < y.pair : x.first < y.first;
+        });
+        return;
+    }
+    std::uint64_t loBits = 0, hiBits = 0;
+    for (const PointKey& k : keys) {
+        loBits |= k.pair >> 32;
+        hiBits |= k.pair & 0xffffffffu;
+    }
+    const int hiWidth = std::bit_width(hiBits);
+    const int width = hiWidth + std::bit_width(loBits);
+    // The pair squeezed to its significant bits, in place, and spread out again at the end.
+    for (PointKey& k : keys) k.pair = (k.pair >> 32) << hiWidth | (k.pair & 0xffffffffu);
+    constexpr int kDigit = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+    sortScratch.resize(n);
+    std::array<std::uint32_t, kBuckets> count;
+    for (int shift = 0; shift < width; shift += kDigit) {
+        count.fill(0);
+        for (const PointKey& k : keys) ++count[(k.pair >> shift) & (kBuckets - 1)];
+        if (count[keys.front().pair >> shift & (kBuckets - 1)] == n) continue;  // one digit for all
+        std::uint32_t at = 0;
+        for (std::uint32_t& c : count) {
+            const std::uint32_t here = c;
+            c = at;
+            at += here;
+        }
+        for (const PointKey& k : keys) sortScratch[count[(k.pair >> shift) & (kBuckets - 1)]++] = k;
+        keys.swap(sortScratch);
+    }
+    const std::uint64_t hiMask = (std::uint64_t{1} << hiWidth) - 1;
+    for (PointKey& k : keys) k.pair = (k.pair >> hiWidth) << 32 | (k.pair & hiMask);
 }
 
 bool PhysicsWorld::Impl::hasPair(std::uint64_t lo, std::uint64_t hi) const {
@@ -201,22 +472,36 @@ void PhysicsWorld::Impl::endPairsSilently(ColliderRec& r) {
     r.epoch = nextEpoch++;
 }
 
+namespace {
+
+// The serials whose pairs ended silently, sorted; a bit per serial's low bits settles nearly every
+// pair without a search.
+struct DroppedFilter {
+    explicit DroppedFilter(std::vector<std::uint64_t>& dropped) : serials(dropped) {
+        std::sort(dropped.begin(), dropped.end());
+        for (std::uint64_t d : dropped) maybe.set(d & 4095);
+    }
+    bool gone(std::uint64_t serial) const {
+        return maybe.test(serial & 4095) && std::binary_search(serials.begin(), serials.end(), serial);
+    }
+    bool gone(const PairState& s) const { return gone(s.lo) || gone(s.hi); }
+    const std::vector<std::uint64_t>& serials;
+    std::bitset<4096> maybe;
+};
+
+}  // namespace
+
 void PhysicsWorld::Impl::sweepPairs() {
     if (droppedSerials.empty()) return;
-    std::sort(droppedSerials.begin(), droppedSerials.end());
-    // A bit per serial's low bits settles nearly every pair without a search.
-    std::bitset<4096> maybe;
-    for (std::uint64_t d : droppedSerials) maybe.set(d & 4095);
-    auto gone = [&](std::uint64_t serial) {
-        return maybe.test(serial & 4095) &&
-               std::binary_search(droppedSerials.begin(), droppedSerials.end(), serial);
-    };
-    std::erase_if(pairs, [&](const PairState& s) { return gone(s.lo) || gone(s.hi); });
+    const DroppedFilter dropped(droppedSerials);
+    std::erase_if(pairs, [&](const PairState& s) { return dropped.gone(s); });
     droppedSerials.clear();
 }
 
 void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
-    sweepPairs();
+    // Pairs ended silently are passed over as the list is walked, rather than swept out first.
+    std::optional<DroppedFilter> dropped;
+    if (!droppedSerials.empty()) dropped.emplace(droppedSerials);
     std::vector<PairState> next = std::move(nextPairs);
     std::vector<Event>& exits = out.exits;
     std::vector<Event>& enters = out.enters;
@@ -230,7 +515,10 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
             {EventKind::TriggerExit, s.lo, s.hi, s.a->c, s.b->c, s.a->epoch, s.b->epoch, {}, {}, {}});
     };
     std::size_t i = 0, j = 0;
-    while (i < keys.size() || j < pairs.size()) {
+    for (;;) {
+        if (dropped)
+            while (j < pairs.size() && dropped->gone(pairs[j])) ++j;
+        if (i >= keys.size() && j >= pairs.size()) break;
         const bool haveGroup = i < keys.size();
         const bool haveState = j < pairs.size();
         const PairState* s = haveState ? &pairs[j] : nullptr;
@@ -291,6 +579,7 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
     }
     std::swap(pairs, next);
     nextPairs = std::move(next);
+    droppedSerials.clear();
 }
 
 // Hooks may disable, deactivate, move, re-parent or destroy anything. An event starts only if both

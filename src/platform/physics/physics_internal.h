@@ -22,6 +22,27 @@ namespace ls::physics_detail {
 struct BodyRec;
 struct ColliderRec;
 
+// A static collider a roaming sphere may meet, with the squared centre distances that settle the
+// pair without measuring: below `in2` the two overlap well past the begin distance, above `out2`
+// they are well past the stay distance.
+struct RoamStatic {
+    btVector3 centre;
+    float in2, out2, reach;  // reach: the centre distance at which the surfaces meet, or a bound
+    const btCollisionObject* obj;
+    ColliderRec* a;  // the pair's colliders in serial order
+    ColliderRec* b;
+    std::uint64_t key;
+    bool other;  // a shape the world does not measure: Bullet's pair algorithm
+};
+
+// The static colliders around a roaming sphere, gathered for a padded box and kept until the
+// sphere leaves it; static colliders coming, going or moving within it are added and taken out.
+struct RoamCache {
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+    float radius = -1;  // the sphere's radius when gathered; negative: gather again
+    std::vector<RoamStatic> statics;
+};
+
 inline btVector3 toBt(Vec3 v) {
     return {v.x, v.y, v.z};
 }
@@ -64,6 +85,11 @@ struct alignas(64) ColliderRec {
     btTransform local = btTransform::getIdentity();  // in the owner's frame, or the world's if static
     std::size_t index = 0;                           // in the world's collider and scan lists
     std::uint32_t watch = 0;                         // its transform's entry in the world's watches
+    // A trigger sphere riding a body, kept out of Bullet's broadphase: the world finds its partners
+    // itself each step (re-boxing a big moving sphere walks the trees and the pair cache).
+    bool roaming = false;
+    std::size_t roamIndex = 0;  // in the world's roaming list
+    RoamCache roamCache;
 };
 
 struct BodyRec {
@@ -188,6 +214,23 @@ struct Dispatcher : btCollisionDispatcher {
     PhysicsWorld::Impl* world;
 };
 
+// Bullet's world, settling the roaming trigger spheres once its own pairs are done, while every
+// object is still where the step's collision detection saw it.
+struct DynamicsWorld : btDiscreteDynamicsWorld {
+    DynamicsWorld(PhysicsWorld::Impl* w, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                  btCollisionConfiguration* c)
+        : btDiscreteDynamicsWorld(d, b, s, c), impl(w) {}
+    void performDiscreteCollisionDetection() override;
+    PhysicsWorld::Impl* impl;
+};
+
+// A box in this step's sweep: a roaming sphere's, or a moving object's in the broadphase.
+struct RoamBox {
+    btVector3 lo, hi;
+    ColliderRec* rec;        // the roaming sphere, or null
+    btCollisionObject* obj;  // the object
+};
+
 // A hook call collected during the step and made once Bullet is done.
 enum class EventKind { TriggerExit, TriggerEnter, CollisionEnter };
 
@@ -232,7 +275,7 @@ struct PhysicsWorld::Impl {
     physics_detail::PairCache pairCache;
     btDbvtBroadphase broadphase{&pairCache};
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    physics_detail::DynamicsWorld world{this, &dispatcher, &broadphase, &solver, &config};
     physics_detail::PairFilter filter;
     // The layer collision matrix: the layers each layer may touch (symmetric).
     std::array<std::uint32_t, LayerMask::kLayerCount> touches;
@@ -261,11 +304,20 @@ struct PhysicsWorld::Impl {
 
     std::vector<physics_detail::Scan> scan;        // one per collider, registration order
     std::vector<ColliderRec*> dirty;               // colliders to bring up to date before the next step
+    std::vector<ColliderRec*> roaming;             // trigger spheres riding bodies, outside the broadphase
+    // Per-step scratch of the roaming pass.
+    std::vector<physics_detail::RoamBox> roamBoxes;
+    std::vector<const btDbvtNode*> roamStack;
+    bool roamCachesStale = false;  // every cache gathers again (layers changed)
+    // Bullet pair algorithms for roaming spheres against shapes the world does not measure itself;
+    // made for one step and freed once its points are read.
+    std::vector<btCollisionAlgorithm*> roamAlgorithms;
     std::vector<physics_detail::PairState> pairs;  // sorted by (lo, hi)
     std::vector<std::uint64_t> droppedSerials;     // colliders whose pairs ended since the last sweep
     // Per-step scratch, kept for its capacity.
     std::vector<physics_detail::RawPoint> points;  // in Bullet's order
     std::vector<physics_detail::PointKey> keys;    // sorted by (lo, hi, index)
+    std::vector<physics_detail::PointKey> sortScratch;
     std::vector<physics_detail::PairState> nextPairs;
     physics_detail::StepEvents events;
 
@@ -284,6 +336,8 @@ struct PhysicsWorld::Impl {
     BodyRec* findOwner(const Collider& c) const;
     // Takes the collider out of Bullet wherever it is (its own object, or its body's compound).
     void unplace(ColliderRec& r);
+    // Frees the collider's own Bullet object, out of the world or the roaming list.
+    void releaseObject(ColliderRec& r);
     // Puts the collider into Bullet: its body's compound if it is a solid part of one, else an object
     // of its own (static, or a follower of its body).
     void place(ColliderRec& r);
@@ -334,9 +388,27 @@ struct PhysicsWorld::Impl {
     // A trigger pair of a sphere and a sphere or box: its distance, and a point for gatherPoints
     // when the pair would have one in Bullet. False if the pair is not one it handles.
     bool settleTriggerPair(btBroadphasePair& pair);
+    // The same for two objects: false if their shapes are not a sphere and a sphere or box.
+    bool measureTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1);
+    // Finds the partners of every roaming sphere (in the broadphase's trees and among the roaming),
+    // with the broadphase's filters, and measures them as settleTriggerPair would.
+    void settleRoaming();
+    // Fills the sphere's cache with the static colliders whose broadphase boxes meet lo..hi.
+    void gatherStatics(ColliderRec& r, const btVector3& lo, const btVector3& hi, float radius);
+    // The cache entry of a static object for the sphere.
+    physics_detail::RoamStatic roamStatic(ColliderRec& r, const btCollisionObject& obj, ColliderRec& other,
+                                          float radius) const;
+    // A static object is about to move or leave: out of the caches. Has come or moved: into them.
+    void staticLeaving(const btCollisionObject& o);
+    void staticArrived(const btCollisionObject& o);
+    // A roaming sphere against an object of another shape, through Bullet's pair algorithm.
+    void collideRoaming(const btCollisionObject& roamer, const btCollisionObject& other);
+    void freeRoamAlgorithms();
     // This step's points, those of the settled trigger pairs and Bullet's manifolds', oriented and
     // sorted by pair.
     void gatherPoints();
+    // Orders the step's keys by (pair, first).
+    void sortKeys();
     // A pair can touch only if a body takes part and the two are not parts of one body.
     static bool eligible(const ColliderRec& a, const ColliderRec& b) {
         return (a.owner || b.owner) && a.owner != b.owner;

@@ -171,8 +171,9 @@ PhysicsWorld::Impl::~Impl() {
     for (Watched& w : watches)
         if (w.t && w.t->watch(Transform::kPhysicsWatch) == &moved)
             w.t->setWatch(nullptr, 0, Transform::kPhysicsWatch);
+    freeRoamAlgorithms();
     for (auto& r : colliders) {
-        if (r->object) world.removeCollisionObject(r->object.get());
+        if (r->object && !r->roaming) world.removeCollisionObject(r->object.get());
         r->c->rec_ = nullptr;
         r->c->world_ = nullptr;
     }
@@ -222,11 +223,23 @@ void PhysicsWorld::Impl::releaseWatch(std::uint32_t index) {
     freeWatches.push_back(index);
 }
 
-void PhysicsWorld::Impl::unplace(ColliderRec& r) {
-    if (r.object) {
+void PhysicsWorld::Impl::releaseObject(ColliderRec& r) {
+    if (!r.object) return;
+    if (r.roaming) {
+        ColliderRec* last = roaming.back();
+        roaming[r.roamIndex] = last;
+        last->roamIndex = r.roamIndex;
+        roaming.pop_back();
+        r.roaming = false;
+    } else {
+        if (r.object->isStaticObject()) staticLeaving(*r.object);
         world.removeCollisionObject(r.object.get());
-        r.object.reset();
     }
+    r.object.reset();
+}
+
+void PhysicsWorld::Impl::unplace(ColliderRec& r) {
+    releaseObject(r);
     if (BodyRec* b = r.placedOwner) {
         if (r.inCompound) {
             std::erase(b->solids, &r);
@@ -297,10 +310,17 @@ void PhysicsWorld::Impl::place(ColliderRec& r) {
     }
     obj->setCollisionFlags(flags);
     obj->setWorldTransform(r.owner ? r.owner->body->getWorldTransform() * r.local : r.local);
-    if (r.owner)
+    if (r.owner && r.builtTrigger && quickTriggers && r.c->shape() == ColliderShape::Sphere) {
+        r.roaming = true;
+        r.roamIndex = roaming.size();
+        roaming.push_back(&r);
+        r.roamCache.radius = -1;
+    } else if (r.owner) {
         world.addCollisionObject(obj.get(), kBodyGroup, kBodyMask);
-    else
+    } else {
         world.addCollisionObject(obj.get(), kStaticGroup, kStaticMask);
+        staticArrived(*obj);
+    }
     r.object = std::move(obj);
 }
 
@@ -447,6 +467,7 @@ void PhysicsWorld::Impl::applyLayers() {
         else if (r.placedOwner)
             r.placedOwner->compoundDirty = true;
     }
+    roamCachesStale = true;
     sweepPairs();
     std::erase_if(pairs,
                   [](const PairState& s) { return !(s.a->proxy.touches & LayerMask::bit(s.b->layer)); });
@@ -627,11 +648,13 @@ void PhysicsWorld::Impl::placeAndPoseColliders() {
             if (r.inCompound) r.owner->compoundDirty = true;
         } else {
             r.local = worldPose;
+            staticLeaving(*r.object);
             r.object->setWorldTransform(worldPose);
             world.updateSingleAabb(r.object.get());
             wakeBodiesAround(*r.object);
         }
         if (rescaled && r.object && r.object->getBroadphaseHandle()) world.updateSingleAabb(r.object.get());
+        if (!r.owner) staticArrived(*r.object);
     }
     dirty.clear();
 }

@@ -44,7 +44,14 @@ std::uint32_t PhysicsWorld::layerCollisionMask(int layer) const {
 }
 
 void PhysicsWorld::setQuickTriggerPairs(bool on) {
+    if (impl_->quickTriggers == on) return;
     impl_->quickTriggers = on;
+    // Trigger spheres on bodies move into or out of the broadphase.
+    for (auto& r : impl_->colliders)
+        if (r->object && r->placedOwner && r->builtTrigger) {
+            r->placeDirty = true;
+            impl_->touch(*r);
+        }
 }
 
 std::size_t PhysicsWorld::colliderCount() const {
@@ -150,10 +157,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     for (auto& r : impl_->colliders) {
         if (r->owner == b) r->owner = nullptr;
         if (r->placedOwner == b) {
-            if (r->object) {
-                impl_->world.removeCollisionObject(r->object.get());
-                r->object.reset();
-            }
+            impl_->releaseObject(*r);
             r->inCompound = false;
             r->placedOwner = nullptr;
             r->proxy.body = nullptr;
@@ -223,6 +227,20 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     const btVector3 from = toBt(origin), to = toBt(origin + dir * reach);
     Callback cb(from, to, *impl_, layerMask, hitTriggers);
     impl_->world.rayTest(from, to, cb);
+    if (hitTriggers && !impl_->roaming.empty()) {
+        // The roaming spheres are not in the broadphase the ray walks.
+        const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+        const btVector3 ray = to - from;
+        const btScalar ray2 = ray.length2();
+        for (ColliderRec* r : impl_->roaming) {
+            btCollisionObject& o = *r->object;
+            const btVector3& c = o.getWorldTransform().getOrigin();
+            const btScalar radius = static_cast<const btSphereShape*>(o.getCollisionShape())->getRadius();
+            const btScalar t = std::clamp((c - from).dot(ray) / ray2, btScalar(0), btScalar(1));
+            if ((from + ray * t - c).length2() > radius * radius || !cb.accepts(r)) continue;
+            btCollisionWorld::rayTestSingle(fromT, toT, &o, o.getCollisionShape(), o.getWorldTransform(), cb);
+        }
+    }
     if (!cb.hasHit() || !cb.hit) return std::nullopt;
     RaycastHit hit;
     hit.collider = cb.hit->c;
@@ -257,6 +275,7 @@ void PhysicsWorld::physicsStep(float dt) {
     w.writeBack();
     // 4. This step's touching points, by pair.
     w.gatherPoints();
+    w.freeRoamAlgorithms();
     // 5. Against the last step's pairs: what began and what ended. The events leave the world while
     //    the hooks run, so a hook that steps the world again cannot pull them from under us.
     StepEvents events = std::move(w.events);

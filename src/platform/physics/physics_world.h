@@ -8,7 +8,8 @@
 //   2. one Bullet step of 0.02 s;
 //   3. dynamic poses are written back to their transforms;
 //   4. touching and overlapping points are read from Bullet's manifolds, grouped by pair (a trigger
-//      pair of spheres and boxes is measured by the world itself, as Bullet would measure it);
+//      pair of spheres and boxes is measured by the world itself, as Bullet would measure it; trigger
+//      spheres riding bodies stay out of Bullet's broadphase and the world finds their partners);
 //   5. the pairs are compared with the last step's, giving trigger exits, then enters (trigger and
 //      collision), in pair order (the order the colliders first joined the world);
 //   6. the hooks are called, each event on the earlier collider's object first. Nothing of the game
@@ -75,8 +76,9 @@ public:
                                       float maxDistance = std::numeric_limits<float>::infinity(),
                                       std::uint32_t layerMask = LayerMask::kAll, bool hitTriggers = true);
 
-    // Trigger pairs of spheres and boxes are settled by the world's own distance test (the default)
-    // or, off, by Bullet's pair algorithms; both give the same hooks. For comparing the two.
+    // Trigger pairs of spheres and boxes are settled by the world's own distance test, and trigger
+    // spheres riding bodies kept out of Bullet's broadphase (the default); or, off, every pair goes
+    // through Bullet's broadphase and pair algorithms. Both give the same hooks. For comparing the two.
     void setQuickTriggerPairs(bool on);
 
     // Steps run so far.

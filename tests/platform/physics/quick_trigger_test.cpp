@@ -1,8 +1,11 @@
-// Trigger pairs of spheres and boxes are settled by the world's own distance test; these scenes run
-// once that way and once through Bullet's pair algorithms, and must give the same hooks on the same
-// steps.
+// Trigger pairs of spheres and boxes are settled by the world's own distance test, and trigger
+// spheres riding bodies find their partners without Bullet's broadphase; these scenes run once that
+// way and once through Bullet's broadphase and pair algorithms, and must give the same hooks on the
+// same steps (and ray hits).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,8 +35,9 @@ private:
 
 struct Shape {
     bool box;
-    Vec3 size;  // a box's size; a sphere's radius in x
+    Vec3 size;  // a box's size; a sphere's radius in x; a capsule's radius and height in x and y
     bool trigger;
+    bool capsule = false;
 };
 
 enum class Mount { Body, Follower, Static };
@@ -46,6 +50,7 @@ struct PairCase {
     float turn = 0;         // the still object's turn about y, degrees
     float touchX;           // the mover's x where the two just touch
     bool stillHasBody = false;
+    bool stillHasTwoParts = false;  // a second solid box on the still object, far side: a compound
 };
 
 // Far, near, touching, a little inside, deep inside, wobbling near the surface, then away.
@@ -60,7 +65,10 @@ Journal run(const PairCase& c, bool quick) {
     int step = 0;
     auto addShape = [&](GameObject& o, const Shape& s) {
         o.addComponent<StepRecorder>(j, step);
-        if (s.box)
+        if (s.capsule)
+            o.addComponent<CapsuleCollider>(
+                CapsuleColliderDef{.radius = s.size.x, .height = s.size.y, .isTrigger = s.trigger});
+        else if (s.box)
             o.addComponent<BoxCollider>(BoxColliderDef{.size = s.size, .isTrigger = s.trigger});
         else
             o.addComponent<SphereCollider>(SphereColliderDef{.radius = s.size.x, .isTrigger = s.trigger});
@@ -70,6 +78,8 @@ Journal run(const PairCase& c, bool quick) {
     GameObject& still = engine.createObject("Still", &frame.transform());
     still.transform().setRotation(eulerDegrees(Vec3(0, c.turn, 0)));
     addShape(still, c.still);
+    if (c.stillHasTwoParts)
+        still.addComponent<BoxCollider>(BoxColliderDef{.center = Vec3(-3, 0, 0), .size = Vec3(1)});
     if (c.stillHasBody) still.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
     GameObject& carrier = engine.createObject("Carrier");
     GameObject& mover = c.mount == Mount::Follower ? engine.createObject("Mover", &carrier.transform())
@@ -105,8 +115,33 @@ TEST(QuickTriggerPairs, GiveTheSameHooksAsBulletsPairAlgorithms) {
         {"scaled trigger box", metal, ball, Mount::Body, Vec3(3, 2, 1.5f), 0, 1.1f},
         {"scaled trigger ball", {false, Vec3(1), true}, ball, Mount::Body, Vec3(2), 0, 2.5f},
         {"turned trigger box", wall, field, Mount::Follower, Vec3(1), 90, 4.5f},
-        {"trigger box on a body, static ball", metal, {false, Vec3(0.5f), false}, Mount::Static, Vec3(1), 0,
-         0.7f, true},
+        {"trigger box on a body, static ball",
+         metal,
+         {false, Vec3(0.5f), false},
+         Mount::Static,
+         Vec3(1),
+         0,
+         0.7f,
+         true},
+        {"ball body, sensor", ball, field, Mount::Follower, Vec3(1), 0, 3.0f, true},
+        {"sensor riding a body, sensor",
+         {false, Vec3(1), true},
+         field,
+         Mount::Follower,
+         Vec3(1),
+         0,
+         3.5f,
+         true},
+        {"two-part body, sensor", wall, field, Mount::Follower, Vec3(1), 0, 3.5f, true, true},
+        {"capsule, sensor", {false, Vec3(0.5f, 3, 0), false, true}, field, Mount::Follower, Vec3(1), 0, 3.0f},
+        {"capsule body, sensor",
+         {false, Vec3(0.5f, 3, 0), false, true},
+         field,
+         Mount::Follower,
+         Vec3(1),
+         0,
+         3.0f,
+         true},
     };
     for (const PairCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,6 +149,145 @@ TEST(QuickTriggerPairs, GiveTheSameHooksAsBulletsPairAlgorithms) {
         EXPECT_FALSE(quick.empty()) << "the pair must meet";
         EXPECT_EQ(quick, run(c, false));
     }
+}
+
+// A sensor riding a still body keeps what lies around it between steps; static metal that the game
+// moves, switches, adds, takes away or puts on another layer there must still be seen as it changes.
+TEST(QuickTriggerPairs, StaticMetalChangingAroundAStillSensorIsSeenAsThroughTheBroadphase) {
+    auto run = [](bool quick) {
+        Engine engine;
+        PhysicsWorld& world = engine.system<PhysicsWorld>();
+        world.setQuickTriggerPairs(quick);
+        Journal j;
+        int step = 0;
+        GameObject& carrier = engine.createObject("Carrier");
+        carrier.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+        GameObject& sensorObj = engine.createObject("Sensor", &carrier.transform());
+        sensorObj.addComponent<StepRecorder>(j, step);
+        auto* sensor =
+            sensorObj.addComponent<SphereCollider>(SphereColliderDef{.radius = 5, .isTrigger = true});
+        auto metal = [&](const char* name, Vec3 at) -> GameObject& {
+            GameObject& o = engine.createObject(name);
+            o.transform().setPosition(at);
+            o.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(0.4f), .isTrigger = true});
+            return o;
+        };
+        GameObject& a = metal("A", Vec3(7, 0, 0));
+        GameObject& b = metal("B", Vec3(0, 0, 3));
+        GameObject* c = nullptr;
+        const std::function<void()> changes[] = {
+            [] {},
+            [&] { a.transform().setPosition(Vec3(4, 0, 0)); },      // into the sphere
+            [&] { a.transform().setPosition(Vec3(5.3f, 0, 0)); },   // just out
+            [&] { a.transform().setPosition(Vec3(5.15f, 0, 0)); },  // touching again
+            [&] { b.getComponent<BoxCollider>()->setEnabled(false); },
+            [&] { b.getComponent<BoxCollider>()->setEnabled(true); },
+            [&] { c = &metal("C", Vec3(0, 2, 0)); },
+            [&] { engine.destroy(c); },
+            [&] {
+                b.setLayer(4);
+                world.ignoreLayerCollision(0, 4);
+            },
+            [&] { world.ignoreLayerCollision(0, 4, false); },
+            [&] { a.transform().setPosition(Vec3(9.6f, 0, 0)); },
+            [&] { sensor->setRadius(9.5f); },
+            [&] { a.transform().setLocalScale(Vec3(0.2f)); },
+            [&] { a.transform().setLocalScale(Vec3(1)); },
+            [&] { sensor->setRadius(5); },
+            // D grows and shrinks beside the sensor and goes; the sensor then comes near where it was.
+            [&] { c = &metal("D", Vec3(7.5f, 0, 0)); },
+            [&] { c->transform().setLocalScale(Vec3(10)); },
+            [&] { c->transform().setLocalScale(Vec3(1)); },
+            [&] { carrier.transform().setPosition(Vec3(1.1f, 0, 0)); },
+            [&] { c->getComponent<BoxCollider>()->setEnabled(false); },
+            [&] { carrier.transform().setPosition(Vec3(2.08f, 0, 0)); },  // near where D was
+            [] {},
+        };
+        for (const auto& change : changes) {
+            change();
+            engine.advanceFrame(Engine::kFixedStep);
+            ++step;
+        }
+        return j;
+    };
+    const Journal quick = run(true);
+    EXPECT_EQ(quick,
+              (Journal{"0 Sensor.enter:B", "1 Sensor.enter:A", "2 Sensor.exit:A", "3 Sensor.enter:A",
+                       "5 Sensor.enter:B", "6 Sensor.enter:C", "9 Sensor.enter:B", "10 Sensor.exit:A",
+                       "11 Sensor.enter:A", "12 Sensor.exit:A", "13 Sensor.enter:A", "14 Sensor.exit:A"}));
+    EXPECT_EQ(quick, run(false));
+}
+
+// Rays find a sensor riding a body where Bullet's broadphase would have found it, and pass it by
+// where they should.
+TEST(QuickTriggerPairs, RaysMeetASensorRidingABodyAsThroughTheBroadphase) {
+    struct Ray {
+        const char* name;
+        Vec3 from;
+        std::uint32_t mask;
+        bool triggers;
+        const char* expected;
+        float distance;
+    };
+    const Ray rays[] = {
+        {"through the sensor", Vec3(0, 0, -10), LayerMask::kAll, true, "Sensor", 8.5f},
+        {"triggers skipped", Vec3(0, 0, -10), LayerMask::kAll, false, "Wall", 14.5f},
+        {"sensor's layer masked out", Vec3(0, 0, -10), LayerMask::kAll & ~LayerMask::bit(5), true, "Wall",
+         14.5f},
+        {"starting inside the sensor", Vec3(0, 0.5f, 0), LayerMask::kAll, true, "Wall", 4.5f},
+        {"passing beside it", Vec3(2.2f, 0, -10), LayerMask::kAll, true, "Wall", 14.5f},
+        {"grazing its side", Vec3(1.9f, 0, -10), LayerMask::kAll, true, "Sensor", 0},
+    };
+    for (bool quick : {true, false}) {
+        SCOPED_TRACE(quick ? "quick" : "Bullet's");
+        Engine engine;
+        PhysicsWorld& world = engine.system<PhysicsWorld>();
+        world.setQuickTriggerPairs(quick);
+        GameObject& wall = engine.createObject("Wall");
+        wall.transform().setPosition(Vec3(0, 0, 5));
+        wall.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(10, 10, 1)});
+        GameObject& carrier = engine.createObject("Carrier");
+        carrier.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+        GameObject& sensor = engine.createObject("Sensor", &carrier.transform());
+        sensor.setLayer(5);
+        sensor.addComponent<SphereCollider>(SphereColliderDef{.radius = 2, .isTrigger = true});
+        engine.advanceFrame(Engine::kFixedStep);
+        carrier.transform().setPosition(Vec3(0, 0, 0.5f));  // seen by rays before the next step
+        for (const Ray& r : rays) {
+            SCOPED_TRACE(r.name);
+            auto hit = world.raycast(r.from, Vec3(0, 0, 1), 30, r.mask, r.triggers);
+            ASSERT_TRUE(hit);
+            EXPECT_EQ(hit->gameObject()->name(), r.expected);
+            const float d = r.distance > 0 ? r.distance : 10.5f - std::sqrt(4 - 1.9f * 1.9f);
+            EXPECT_NEAR(hit->distance, d, 1e-3f);
+        }
+    }
+}
+
+// Enough pairs beginning in one step to take the large-list sort of the step's points.
+TEST(QuickTriggerPairs, ManyEntersInOneStepComeInTheOrderTheCollidersJoined) {
+    Engine engine;
+    Journal j;
+    int step = 0;
+    Journal expected;
+    constexpr int kSide = 11;  // 11^3 = 1331 boxes inside the ball
+    for (int x = 0; x < kSide; ++x)
+        for (int y = 0; y < kSide; ++y)
+            for (int z = 0; z < kSide; ++z) {
+                // Built in a scrambled order of places, so the order joined is not the order in space.
+                const Vec3 at(((x * 7) % kSide - 5) * 0.3f, ((y * 5) % kSide - 5) * 0.3f,
+                              ((z * 3) % kSide - 5) * 0.3f);
+                GameObject& box = engine.createObject("Box" + std::to_string(expected.size()));
+                box.transform().setPosition(at);
+                box.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(0.1f), .isTrigger = true});
+                expected.push_back("0 Ball.enter:" + box.name());
+            }
+    GameObject& ball = engine.createObject("Ball");
+    ball.addComponent<StepRecorder>(j, step);
+    ball.addComponent<SphereCollider>(SphereColliderDef{.radius = 4});
+    ball.addComponent<Rigidbody>(RigidbodyDef{.useGravity = false});
+    engine.advanceFrame(Engine::kFixedStep);
+    EXPECT_EQ(j, expected);
 }
 
 TEST(QuickTriggerPairs, APairAsleepOnBothSidesStands) {
