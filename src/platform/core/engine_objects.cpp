@@ -89,6 +89,7 @@ void Engine::attachComponent(GameObject& o, std::unique_ptr<Component> comp) {
 
 void Engine::enableComponent(Component& c) {
     c.live_ = true;
+    if (c.parked_) unpark(c);
     if (!c.started_) startQueue_.push_back(&c);
     guarded(&c, "onEnable", [&] { c.onEnable(); });
 }
