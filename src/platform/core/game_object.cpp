@@ -10,9 +10,34 @@ namespace ls {
 // ---------------------------------------------------------------- Transform
 
 Transform* Transform::find(std::string_view name) const {
-    for (Transform* c : children_)
+    for (Transform* c : children())
         if (c->owner_->name() == name) return c;
     return nullptr;
+}
+
+void Transform::addChild(Transform* child) {
+    if (childHoles_ * 2 > children_.size()) compactChildren();
+    child->childSlot_ = children_.size();
+    children_.push_back(child);
+}
+
+void Transform::removeChild(Transform* child) {
+    const std::size_t slot = child->childSlot_;
+    if (slot < children_.size() && children_[slot] == child) {
+        children_[slot] = nullptr;
+        ++childHoles_;
+    }
+}
+
+void Transform::compactChildren() const {
+    std::size_t n = 0;
+    for (Transform* c : children_)
+        if (c) {
+            c->childSlot_ = n;
+            children_[n++] = c;
+        }
+    children_.resize(n);
+    childHoles_ = 0;
 }
 
 bool Transform::isChildOf(const Transform* ancestor) const {
@@ -32,7 +57,8 @@ void Transform::invalidateWorld() {
     ++worldVersion_;
     for (const Watch& w : watches_)
         if (w.log) w.log->push_back(w.tag);
-    for (Transform* c : children_) c->invalidateWorld();
+    for (Transform* c : children_)
+        if (c) c->invalidateWorld();
 }
 
 void Transform::refreshWorld() const {
@@ -59,9 +85,9 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     const Vec3 pos = position();
     const Quat rot = rotation();
     const Vec3 scale = lossyScale();
-    if (parent_) std::erase(parent_->children_, this);
+    if (parent_) parent_->removeChild(this);
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) parent_->addChild(this);
     if (worldPositionStays) {
         setPositionAndRotation(pos, rot);
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -90,6 +91,64 @@ TEST(TransformWorldPose, TheWorldVersionStaysWhileNothingAboveChanges) {
     root.transform().setLocalPosition(Vec3(0, 2, 0));
     EXPECT_NE(leaf.transform().worldVersion(), seen);
     EXPECT_EQ(leaf.transform().position(), Vec3(1, 2, 0));
+}
+
+// Children leave holes that are closed later, so their order, finds by name and a parent's moves
+// reaching them must all hold through any mix of re-parenting and destruction.
+TEST(TransformChildren, KeepTheirJoinOrderThroughMovesAndDestruction) {
+    Engine engine;
+    GameObject& p = engine.createObject("P");
+    GameObject& q = engine.createObject("Q");
+    std::vector<GameObject*> kids;
+    for (int i = 0; i < 30; ++i)
+        kids.push_back(&engine.createObject("K" + std::to_string(i), &p.transform()));
+    std::vector<Transform*> underP, underQ;
+    for (GameObject* k : kids) underP.push_back(&k->transform());
+    std::uint32_t x = 99;
+    for (int round = 0; round < 300; ++round) {
+        x = x * 1664525u + 1013904223u;
+        GameObject* k = kids[(x >> 8) % kids.size()];
+        Transform* t = &k->transform();
+        const unsigned move = (x >> 20) % 4;
+        if ((move == 0 && t->parent() == &p.transform()) || (move == 1 && t->parent() == &q.transform()))
+            continue;  // no move: it keeps its place
+        std::erase(underP, t);
+        std::erase(underQ, t);
+        switch (move) {
+            case 0:
+                t->setParent(&p.transform());
+                underP.push_back(t);
+                break;
+            case 1:
+                t->setParent(&q.transform());
+                underQ.push_back(t);
+                break;
+            case 2:
+                t->setParent(nullptr);
+                break;
+            default:
+                engine.destroy(k);
+                engine.advanceFrame(0.02);
+                std::erase(kids, k);
+                if (kids.size() < 5) {
+                    kids.push_back(&engine.createObject("New", &q.transform()));
+                    underQ.push_back(&kids.back()->transform());
+                }
+        }
+        if (round % 5 == 0) {
+            // Moves reach every child past the holes, also while holes are still open.
+            p.transform().setPosition(Vec3(0, static_cast<float>(round), 0));
+            q.transform().setEulerAngles(Vec3(0, static_cast<float>(round), 0));
+            for (GameObject* o : kids) expectPose(o->transform(), "a child after its parent moved");
+        }
+        if (round % 7 == 6) {  // reads close the holes, so not every round
+            ASSERT_EQ(p.transform().children(), underP) << "round " << round;
+            ASSERT_EQ(q.transform().childCount(), underQ.size());
+            ASSERT_EQ(q.transform().children(), underQ) << "round " << round;
+        }
+    }
+    EXPECT_EQ(p.transform().children(), underP);
+    EXPECT_EQ(q.transform().children(), underQ);
 }
 
 TEST(TransformWatch, EachSlotIsToldOncePerStalePoseAndAgainAfterARead) {
