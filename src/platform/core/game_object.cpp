@@ -197,13 +197,24 @@ void GameObject::attach(std::unique_ptr<Component> c) {
 namespace {
 template <class F>
 void sendToLive(const std::vector<std::unique_ptr<Component>>& comps, const char* hook, F&& f) {
-    // Hooks may add components; deliver to the ones present now.
-    std::vector<Ref<Component>> targets;
-    targets.reserve(comps.size());
+    // Hooks may add components; deliver to the ones present now. Objects carry a few components,
+    // so the list is kept on the stack (these run for every contact and trigger).
+    constexpr std::size_t kOnStack = 8;
+    Ref<Component> local[kOnStack];
+    std::vector<Ref<Component>> more;
+    std::size_t n = 0;
     for (auto& c : comps)
-        if (c->isActiveAndEnabled()) targets.emplace_back(c.get());
-    for (auto& r : targets)
+        if (c->isActiveAndEnabled()) {
+            if (n < kOnStack)
+                local[n] = c.get();
+            else
+                more.emplace_back(c.get());
+            ++n;
+        }
+    for (std::size_t i = 0; i < n; ++i) {
+        const Ref<Component>& r = i < kOnStack ? local[i] : more[i - kOnStack];
         if (Component* c = r.get(); c && c->isActiveAndEnabled()) guarded(c, hook, [&] { f(*c); });
+    }
 }
 }  // namespace
 

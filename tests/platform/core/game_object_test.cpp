@@ -5,9 +5,11 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/physics/collider.h"
 
 namespace ls {
 namespace {
@@ -149,6 +151,38 @@ TEST(TransformChildren, KeepTheirJoinOrderThroughMovesAndDestruction) {
     }
     EXPECT_EQ(p.transform().children(), underP);
     EXPECT_EQ(q.transform().children(), underQ);
+}
+
+// Contact hooks go to the components live when delivery starts, in order, however many there are;
+// one added or disabled by an earlier one's hook is left out.
+TEST(ContactHooks, ReachEveryLiveComponentInOrderAndNotOnesAddedOnTheWay) {
+    struct Hit : Component {
+        std::vector<int>* log = nullptr;
+        int id = 0;
+        std::function<void()> action;
+        void onCollisionEnter(const Collision&) override {
+            log->push_back(id);
+            if (action) std::exchange(action, nullptr)();
+        }
+    };
+    Engine engine;
+    GameObject& o = engine.createObject("O");
+    std::vector<int> log;
+    std::vector<Hit*> hits;
+    for (int i = 0; i < 12; ++i) {
+        hits.push_back(o.addComponent<Hit>());
+        hits.back()->log = &log;
+        hits.back()->id = i;
+    }
+    hits[4]->setEnabled(false);
+    hits[2]->action = [&] {
+        hits[10]->setEnabled(false);
+        Hit* late = o.addComponent<Hit>();
+        late->log = &log;
+        late->id = 99;
+    };
+    o.sendCollisionEnter(Collision{});
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 3, 5, 6, 7, 8, 9, 11}));
 }
 
 TEST(TransformWatch, EachSlotIsToldOncePerStalePoseAndAgainAfterARead) {
