@@ -103,7 +103,8 @@ private:
     bool live_ = false;  // onEnable has run and onDisable has not since
     bool destroying_ = false;
     std::uint8_t unused_ = 0;
-    std::uint8_t sleeping_ = 0;  // hooks asked to sleep (bits as unused_)
+    std::uint32_t timedCalls_ = 0;  // entries in the engine's timed calls: none, nothing to cancel
+    std::uint8_t sleeping_ = 0;     // hooks asked to sleep (bits as unused_)
     // Hooks whose list entry was taken out while the component slept or was not live; it goes
     // back in sorted place when the component wakes or becomes live again.
     std::uint8_t parked_ = 0;
