@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/app/window.h"
 #include "platform/render/renderer.h"
@@ -108,5 +109,33 @@ void BM_CityQueueOnly(benchmark::State& state) {
     state.counters["transparent_batches"] = static_cast<double>(rs.frame().transparent.size());
 }
 BENCHMARK(BM_CityQueueOnly)->Unit(benchmark::kMicrosecond);
+
+// Metal going out of play and back (a capture, a respawn) among N rendered objects: one object
+// deactivated and activated again per iteration, headless. Flat in N when the render lists
+// register and leave in constant time.
+void BM_RendererOutAndBack(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Engine engine;
+    std::vector<GameObject*> objects;
+    engine.buildScene([&](Engine& e) {
+        auto box = Mesh::box();
+        auto mat = Material::create("Metal");
+        for (int i = 0; i < n; ++i) {
+            auto& o = e.createObject("Metal");
+            o.addComponent<MeshRenderer>(box, mat);
+            objects.push_back(&o);
+        }
+    });
+    std::size_t next = 0;
+    for (auto _ : state) {
+        // A stride through the list, so each toggle lands somewhere else in it.
+        GameObject* o = objects[next];
+        next = (next + 7919) % objects.size();
+        o->setActive(false);
+        o->setActive(true);
+    }
+    benchmark::DoNotOptimize(engine.system<RenderSystem>().meshRenderers().size());
+}
+BENCHMARK(BM_RendererOutAndBack)->Arg(1000)->Arg(10000);
 
 }  // namespace

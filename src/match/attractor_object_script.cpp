@@ -27,7 +27,11 @@ void AttractorObjectScript::start() {
 }
 
 void AttractorObjectScript::update() {
-    if (!IsMagnetTrigger) return;
+    // Loose metal lies still until a magnet's pull starts, which wakes this hook.
+    if (!IsMagnetTrigger) {
+        sleepUpdate();
+        return;
+    }
     if (ls::GameObject* target = temp.get()) {
         const float step = 30.0f * engine().deltaTime();
         transform().setPosition(
@@ -47,6 +51,7 @@ void AttractorObjectScript::onTriggerEnter(ls::Collider& other) {
     }
     if (!qualifies) return;
     IsMagnetTrigger = true;
+    wakeUpdate();
     temp = o;
     if (auto* c = coll.get()) c->setTrigger(false);
     isAvailable = false;

@@ -17,7 +17,7 @@ class AttractorObjectScript : public ls::Component {
 public:
     int points = 0;
     int requiredLevel = 0;
-    bool IsMagnetTrigger = false;
+    bool IsMagnetTrigger = false;  // set by onTriggerEnter, which wakes update()
     bool isAvailable = true;
     ls::Ref<ls::GameObject> temp;
     ls::Vec3 DefaultPosition{0};

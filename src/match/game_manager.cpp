@@ -22,8 +22,38 @@ bool OrderedDictionary::update(const std::string& name, int points) {
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == name; });
     if (it == entries_.end()) return false;
     it->second = points;
-    std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const Entry& a, const Entry& b) { return a.second > b.second; });
+    if (!sorted_) {
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const Entry& a, const Entry& b) { return a.second > b.second; });
+        sorted_ = true;
+        return true;
+    }
+    // The others are in order, so the stable sort would place this entry after everyone with more
+    // points and, among equals, keep it where it stood relative to them.
+    const auto from = it - entries_.begin();
+    auto before = [&](std::ptrdiff_t i) { return i < from ? i : i + 1; };  // index skipping `it`
+    const std::ptrdiff_t others = static_cast<std::ptrdiff_t>(entries_.size()) - 1;
+    std::ptrdiff_t lo = 0, hi = others;  // first of the others with points <= ours
+    while (lo < hi) {
+        const std::ptrdiff_t mid = (lo + hi) / 2;
+        if (entries_[before(mid)].second > points)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    std::ptrdiff_t end = lo;  // first of the others with points < ours
+    for (hi = others; end < hi;) {
+        const std::ptrdiff_t mid = (end + hi) / 2;
+        if (entries_[before(mid)].second >= points)
+            end = mid + 1;
+        else
+            hi = mid;
+    }
+    const std::ptrdiff_t to = std::clamp(from, lo, end);
+    if (to < from)
+        std::rotate(entries_.begin() + to, it, it + 1);
+    else if (to > from)
+        std::rotate(it, it + 1, entries_.begin() + to + 1);
     return true;
 }
 

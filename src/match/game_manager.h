@@ -22,9 +22,15 @@ public:
     bool contains(const std::string& name) const;
     // Sets the points of a listed name and re-sorts; returns false if the name is not listed.
     bool update(const std::string& name, int points);
-    void append(const std::string& name, int points) { entries_.emplace_back(name, points); }
+    void append(const std::string& name, int points) {
+        if (!entries_.empty() && points > entries_.back().second) sorted_ = false;
+        entries_.emplace_back(name, points);
+    }
     void remove(const std::string& name);
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        sorted_ = true;
+    }
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     const Entry& at(std::size_t i) const { return entries_.at(i); }
@@ -32,6 +38,9 @@ public:
 
 private:
     std::vector<Entry> entries_;
+    // Highest first already: an update then moves one entry to where the full stable sort would
+    // put it, without sorting everyone.
+    bool sorted_ = true;
 };
 
 // "<points> pts <name>", the text of every leaderboard row and label.

@@ -119,9 +119,19 @@ void applySoundSetting() {
 
 }  // namespace sounds
 
+namespace {
+// Without a device (headless, or none found when the window opened, the only time one is
+// opened) a clip is asked for all the same but never made: making the music alone costs more
+// than seconds of a headless match.
+const ls::SoundClipPtr& ifHeard(const ls::SoundClipPtr& (*clip)()) {
+    static const ls::SoundClipPtr kNone;
+    return ls::Audio::isOpen() ? clip() : kNone;
+}
+}  // namespace
+
 void MatchSounds::start() {
     sounds::applySoundSetting();
-    ls::Audio::playMusic(sounds::music(), 0.25f);
+    ls::Audio::playMusic(ifHeard(sounds::music), 0.25f);
     if (auto* p = PlayerController::instance.get()) {
         points_ = static_cast<int>(p->totalPoints);
         kills_ = p->kills;
@@ -137,23 +147,23 @@ void MatchSounds::update() {
         if (!ended_) {
             ended_ = true;
             ls::Audio::stopMusic();
-            ls::Audio::play(sounds::matchEnd(), 0.8f);
+            ls::Audio::play(ifHeard(sounds::matchEnd), 0.8f);
         }
         return;
     }
     const int points = static_cast<int>(p->totalPoints);
     if (p->level > level_) {
-        ls::Audio::play(sounds::sizeUp(), 0.8f);
+        ls::Audio::play(ifHeard(sounds::sizeUp), 0.8f);
     } else if (points > points_) {
-        ls::Audio::play(sounds::pickup(), 0.5f);
+        ls::Audio::play(ifHeard(sounds::pickup), 0.5f);
     }
-    if (p->kills > kills_) ls::Audio::play(sounds::capture(), 0.8f);
+    if (p->kills > kills_) ls::Audio::play(ifHeard(sounds::capture), 0.8f);
     const bool out = !p->gameObject()->activeSelf();
-    if (out && !out_) ls::Audio::play(sounds::caught(), 0.8f);
+    if (out && !out_) ls::Audio::play(ifHeard(sounds::caught), 0.8f);
     points_ = points, kills_ = p->kills, level_ = p->level, out_ = out;
     if (isTimeBased() && gui->time <= 10 && gui->time > 0 && gui->time != lastTick_) {
         lastTick_ = gui->time;
-        ls::Audio::play(sounds::tick(), 0.6f);
+        ls::Audio::play(ifHeard(sounds::tick), 0.6f);
     }
 }
 

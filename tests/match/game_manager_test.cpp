@@ -1,5 +1,7 @@
 #include "match/game_manager.h"
 
+#include <algorithm>
+
 #include "match/match_fixture.h"
 
 namespace lodestone {
@@ -18,6 +20,48 @@ TEST(Leaderboard, StableSortUnsortedAppendAndRemoval) {
     d.remove("Cy");
     EXPECT_EQ(d.entries(), (std::vector<OrderedDictionary::Entry>{{"Ben", 6}, {"Ana", 5}}));
     EXPECT_FALSE(d.update("Nobody", 1));
+}
+
+// The board moves one entry per update instead of sorting everyone; it must land exactly where a
+// stable sort of the whole board would put it, ties and unsorted newcomers included.
+TEST(Leaderboard, EveryChangeOrdersAsAStableSortOfTheWholeBoard) {
+    OrderedDictionary d;
+    std::vector<OrderedDictionary::Entry> model;
+    std::uint32_t x = 7;
+    auto next = [&](std::uint32_t n) {
+        x = x * 1664525u + 1013904223u;
+        return (x >> 8) % n;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string name = "N" + std::to_string(next(30));
+        const int points = static_cast<int>(next(6));  // few values: many ties
+        const bool listed = d.contains(name);
+        switch (next(10)) {
+            case 0:
+                d.remove(name);
+                std::erase_if(model, [&](const auto& e) { return e.first == name; });
+                break;
+            case 1:
+                if (next(50) == 0) {
+                    d.clear();
+                    model.clear();
+                }
+                break;
+            default:
+                if (!listed) {
+                    d.append(name, points);
+                    model.emplace_back(name, points);
+                } else {
+                    EXPECT_TRUE(d.update(name, points));
+                    std::find_if(model.begin(), model.end(), [&](const auto& e) {
+                        return e.first == name;
+                    })->second = points;
+                    std::stable_sort(model.begin(), model.end(),
+                                     [](const auto& a, const auto& b) { return a.second > b.second; });
+                }
+        }
+        ASSERT_EQ(d.entries(), model) << "round " << round;
+    }
 }
 
 struct ManagerTest : test::MatchFixture {};

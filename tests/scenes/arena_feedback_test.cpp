@@ -2,12 +2,16 @@
 // the notices.
 #include "scenes/arena_feedback.h"
 
+#include <set>
+#include <string>
+
 #include "camera/camera_transparent_script.h"
 #include "match/match_fixture.h"
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "scenes/autoplay.h"
 #include "scenes/scenes.h"
 
@@ -354,6 +358,44 @@ TEST(ArenaSight, ThePlayerIsNeverHiddenThroughAWholeMatch) {
     EXPECT_GT(framesChecked, 60 * 60);
     EXPECT_GT(seeThrough, 0) << "the match should pass behind something now and then";
     EXPECT_EQ(hidden, 0) << "frames x objects hiding the player, of " << framesChecked << " frames";
+}
+
+// Tags pass between opponents as they come into view and the widths are kept per text: through a
+// seeded stretch of match, every shown tag's box fits its own text.
+TEST(ArenaTags, EveryShownTagIsSizedToItsOwnName) {
+    ls::PreferenceStore::current().openMemory();
+    EventManager::OnSizedIncrease.clear();
+    int shown = 0, names = 0;
+    {
+        ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 5, .seeded = true});
+        registerScenes();
+        GameOptions options;
+        options.autoplay = true;
+        installMatchWatcher(engine, options);
+        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        auto* tags = engine.findObjectOfType<NameTags>();
+        ASSERT_NE(tags, nullptr);
+        std::set<std::string> seen;
+        for (int i = 0; i < 40 * 60; ++i) {
+            engine.advanceFrame();
+            for (const NameTags::Tag& tag : tags->tags) {
+                ls::GameObject* box = tag.box.get();
+                ls::Text* text = tag.text.get();
+                if (!box || !text || !box->activeSelf()) continue;
+                ++shown;
+                seen.insert(text->text());
+                auto* rect = box->getComponent<ls::RectTransform>();
+                ASSERT_NE(rect, nullptr);
+                ASSERT_EQ(rect->sizeDelta().x, text->preferredSize().x + 20)
+                    << text->text() << " frame " << i;
+            }
+        }
+        names = static_cast<int>(seen.size());
+    }
+    GamePlayGUI::onMatchEnded = nullptr;
+    ls::PreferenceStore::close();
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(names, 1) << "tags should pass between several opponents";
 }
 
 }  // namespace

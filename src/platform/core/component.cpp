@@ -18,6 +18,15 @@ void Component::setEnabled(bool enabled) {
     object_->engine().setComponentEnabled(*this, enabled);
 }
 
+void Component::sleepUpdate() {
+    sleeping_ |= kUpdateBit;
+}
+void Component::wakeUpdate() {
+    if (!(sleeping_ & kUpdateBit)) return;
+    sleeping_ &= static_cast<std::uint8_t>(~kUpdateBit);
+    object_->engine().unpark(*this);
+}
+
 std::string Component::objectName() const {
     return object_ ? object_->name() : std::string();
 }

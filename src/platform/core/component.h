@@ -80,6 +80,12 @@ public:
     virtual void onCollisionEnter(const Collision&) {}
     virtual void onDestroy() {}
 
+    // For an update() with nothing to do until something happens: the engine stops calling it
+    // until wakeUpdate(). A wake during the update pass before this component's turn still gets
+    // that pass's call, so the calls made keep their order and sleeping is not seen by others.
+    void sleepUpdate();
+    void wakeUpdate();
+
     // The component's class name as written in log lines.
     virtual std::string_view typeName() const { return "Component"; }
 
@@ -97,6 +103,11 @@ private:
     bool live_ = false;  // onEnable has run and onDisable has not since
     bool destroying_ = false;
     std::uint8_t unused_ = 0;
+    std::uint32_t timedCalls_ = 0;  // entries in the engine's timed calls: none, nothing to cancel
+    std::uint8_t sleeping_ = 0;     // hooks asked to sleep (bits as unused_)
+    // Hooks whose list entry was taken out while the component slept or was not live; it goes
+    // back in sorted place when the component wakes or becomes live again.
+    std::uint8_t parked_ = 0;
 };
 
 }  // namespace ls

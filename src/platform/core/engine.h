@@ -240,6 +240,9 @@ public:
     void setObjectActive(GameObject& object, bool active);
     void setComponentEnabled(Component& component, bool enabled);
     void reparented(GameObject& object);
+    // Puts back the hook entries of `component` taken out while it slept or was not live, for
+    // the hooks it may now receive.
+    void unpark(Component& component);
     // Timed calls and routines (Component forwards here).
     void scheduleCall(Component& owner, std::string name, std::function<void()> fn, float delay, float period,
                       bool repeating);
@@ -275,6 +278,9 @@ private:
     template <std::uint8_t Bit>
     void runHook(HookList& list);
     static void mergePending(HookList& list);
+    // Merges the woken entries into a pass under way; `i` is the current entry, kept in place.
+    static void mergeWoken(HookList& list, std::size_t& i);
+    HookList& hookList(std::uint8_t bit);
     void registerHooks(Component& c);
     void unregisterHooks(Component& c);
     void schedulerPass();

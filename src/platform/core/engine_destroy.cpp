@@ -34,7 +34,7 @@ void Engine::destroyNow(GameObject& root) {
     // Everything under root, parents before children.
     std::vector<GameObject*> tree{&root};
     for (std::size_t i = 0; i < tree.size(); ++i)
-        for (Transform* k : tree[i]->transform_.children_) tree.push_back(k->owner_);
+        for (Transform* k : tree[i]->transform_.children()) tree.push_back(k->owner_);
     for (GameObject* o : tree) o->destroying_ = o->dead_ = true;
     for (GameObject* o : tree)
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
@@ -107,7 +107,7 @@ void Engine::freeDestroyed() {
         for (auto& c : o->components_) unregisterHooks(*c);
         // Detach destroyed subtrees from living parents before freeing anything.
         Transform* p = o->transform_.parent_;
-        if (p && !p->owner_->dead_) std::erase(p->children_, &o->transform_);
+        if (p && !p->owner_->dead_) p->removeChild(&o->transform_);
     }
     std::vector<std::unique_ptr<GameObject>> dead;
     std::erase_if(objects_, [&](std::unique_ptr<GameObject>& o) {
@@ -118,6 +118,7 @@ void Engine::freeDestroyed() {
     for (auto& o : dead) {
         o->transform_.parent_ = nullptr;
         o->transform_.children_.clear();
+        o->transform_.childHoles_ = 0;
     }
 }
 

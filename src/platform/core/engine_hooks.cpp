@@ -19,18 +19,56 @@ void Engine::registerHooks(Component& c) {
 void Engine::unregisterHooks(Component& c) {
     for (HookList* list : {fixedList_.get(), updateList_.get(), lateList_.get()}) {
         auto& items = list->items;
+        // A parked and woken entry may sit beside the hole it left, under the same order.
         auto it = std::lower_bound(items.begin(), items.end(), c.order_,
                                    [](const HookList::Item& a, std::uint64_t o) { return a.order < o; });
-        if (it != items.end() && it->order == c.order_ && it->c) {
-            it->c = nullptr;
-            ++list->holes;
-        }
+        for (; it != items.end() && it->order == c.order_; ++it)
+            if (it->c == &c) {
+                it->c = nullptr;
+                ++list->holes;
+            }
         std::erase_if(list->pending, [&](const HookList::Item& i) { return i.c == &c; });
+        std::erase_if(list->woken, [&](const HookList::Item& i) { return i.c == &c; });
     }
+    c.parked_ = 0;
     std::erase_if(startQueue_, [&](const Ref<Component>& r) { return r.get() == &c; });
 }
 
+Engine::HookList& Engine::hookList(std::uint8_t bit) {
+    return bit == Component::kFixedUpdateBit ? *fixedList_
+           : bit == Component::kUpdateBit    ? *updateList_
+                                             : *lateList_;
+}
+
+void Engine::unpark(Component& c) {
+    if (!c.live_) return;
+    for (std::uint8_t bit : {Component::kFixedUpdateBit, Component::kUpdateBit, Component::kLateUpdateBit}) {
+        if (!(c.parked_ & bit) || (c.sleeping_ & bit)) continue;
+        c.parked_ &= static_cast<std::uint8_t>(~bit);
+        hookList(bit).woken.push_back({c.order_, &c});
+    }
+}
+
+void Engine::mergeWoken(HookList& list, std::size_t& i) {
+    const std::uint64_t at = list.items[i].order;
+    const auto mid = list.items.size();
+    auto byOrder = [](const HookList::Item& a, const HookList::Item& b) { return a.order < b.order; };
+    std::sort(list.woken.begin(), list.woken.end(), byOrder);
+    list.items.insert(list.items.end(), list.woken.begin(), list.woken.end());
+    list.woken.clear();
+    std::inplace_merge(list.items.begin(), list.items.begin() + static_cast<std::ptrdiff_t>(mid),
+                       list.items.end(), byOrder);
+    // The last entry of the current order: holes it left earlier may share the order.
+    i = static_cast<std::size_t>(
+            std::upper_bound(list.items.begin(), list.items.end(), at,
+                             [](std::uint64_t o, const HookList::Item& a) { return o < a.order; }) -
+            list.items.begin()) -
+        1;
+}
+
 void Engine::mergePending(HookList& list) {
+    if (!list.woken.empty()) list.pending.insert(list.pending.end(), list.woken.begin(), list.woken.end());
+    list.woken.clear();
     if (!list.pending.empty()) {
         auto mid = list.items.size();
         std::sort(list.pending.begin(), list.pending.end(),
@@ -53,10 +91,16 @@ void Engine::runHook(HookList& list) {
     static constexpr const char* kName = Bit == Component::kFixedUpdateBit ? "fixedUpdate"
                                          : Bit == Component::kUpdateBit    ? "update"
                                                                            : "lateUpdate";
-    const std::size_t n = list.items.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
         Component* c = list.items[i].c;
-        if (!c || !c->live_ || !c->started_ || doomed(*c)) continue;
+        if (!c) continue;
+        if (!c->live_ || (c->sleeping_ & Bit)) {
+            list.items[i].c = nullptr;
+            ++list.holes;
+            c->parked_ |= Bit;
+            continue;
+        }
+        if (!c->started_ || doomed(*c)) continue;
         guarded(c, kName, [c] {
             if constexpr (Bit == Component::kFixedUpdateBit)
                 c->fixedUpdate();
@@ -70,6 +114,7 @@ void Engine::runHook(HookList& list) {
             list.items[i].c = nullptr;
             ++list.holes;
         }
+        if (!list.woken.empty()) mergeWoken(list, i);
     }
 }
 

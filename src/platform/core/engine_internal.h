@@ -39,7 +39,10 @@ struct Engine::RoutineEntry {
     bool stopped = false;
 };
 // Components that may want a hook, sorted by order. Removal nulls the entry (the order stays
-// as its sort key); additions wait in `pending` until the next pass so a pass never shifts.
+// as its sort key); additions wait in `pending` until the next pass so a pass never shifts. A
+// component that is not live or sleeps has its entry taken out when a pass meets it; it comes
+// back through `woken`, merged at the next pass or, during a pass, at once (a woken entry past
+// the current one is then still called in this pass, as it would have been had it stayed).
 struct Engine::HookList {
     struct Item {
         std::uint64_t order;
@@ -47,6 +50,7 @@ struct Engine::HookList {
     };
     std::vector<Item> items;
     std::vector<Item> pending;
+    std::vector<Item> woken;
     std::size_t holes = 0;
 };
 

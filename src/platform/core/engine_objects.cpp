@@ -14,7 +14,7 @@ GameObject& Engine::createObject(std::string name, Transform* parent) {
     objects_.push_back(std::move(owned));
     if (parent) {
         o.transform_.parent_ = parent;
-        parent->children_.push_back(&o.transform_);
+        parent->addChild(&o.transform_);
     }
     if (inertDepth_ > 0) {
         o.inert_ = true;
@@ -89,6 +89,7 @@ void Engine::attachComponent(GameObject& o, std::unique_ptr<Component> comp) {
 
 void Engine::enableComponent(Component& c) {
     c.live_ = true;
+    if (c.parked_) unpark(c);
     if (!c.started_) startQueue_.push_back(&c);
     guarded(&c, "onEnable", [&] { c.onEnable(); });
 }
@@ -145,7 +146,7 @@ void Engine::refreshActive(GameObject& o, bool parentActive) {
             stopRoutinesOf(*c);
         }
     }
-    std::vector<Transform*> kids = o.transform_.children_;
+    std::vector<Transform*> kids = o.transform_.children();
     for (Transform* k : kids)
         if (k->parent_ == &o.transform_) refreshActive(*k->owner_, o.activeInHierarchy_);
 }

@@ -100,7 +100,7 @@ void Engine::markLeaving(GameObject& root) {
         Transform* t = stack.back();
         stack.pop_back();
         t->owner_->destroying_ = true;
-        for (Transform* k : t->children_) stack.push_back(k);
+        for (Transform* k : t->children()) stack.push_back(k);
     }
 }
 

@@ -40,14 +40,18 @@ void Engine::scheduleCall(Component& owner, std::string name, std::function<void
     call->seq = callSeq_++;
     earliestDue_ = std::min(earliestDue_, call->due);
     calls_.push_back(std::move(call));
+    ++owner.timedCalls_;
 }
 
+// Every destroyed component cancels its calls: most have none, and the list can be long.
 void Engine::cancelCalls(const Component& owner, std::string_view name, bool all) {
+    if (owner.timedCalls_ == 0) return;
     for (auto& c : calls_)
         if (c->ownerPtr == &owner && (all || c->name == name)) c->cancelled = callsCancelled_ = true;
 }
 
 bool Engine::hasCalls(const Component& owner, std::string_view name, bool all) const {
+    if (owner.timedCalls_ == 0) return false;
     for (auto& c : calls_)
         if (!c->cancelled && c->ownerPtr == &owner && (all || c->name == name)) return true;
     return false;
@@ -88,7 +92,11 @@ void Engine::timedPass() {
                                       " periods behind; it catches up over the next frames");
         }
     }
-    std::erase_if(calls_, [](const std::unique_ptr<TimedCall>& c) { return c->cancelled; });
+    std::erase_if(calls_, [](const std::unique_ptr<TimedCall>& c) {
+        if (!c->cancelled) return false;
+        if (Component* owner = c->owner.get()) --owner->timedCalls_;
+        return true;
+    });
     callsCancelled_ = false;
     earliestDue_ = std::numeric_limits<double>::infinity();
     for (const auto& c : calls_) earliestDue_ = std::min(earliestDue_, c->due);

@@ -10,9 +10,34 @@ namespace ls {
 // ---------------------------------------------------------------- Transform
 
 Transform* Transform::find(std::string_view name) const {
-    for (Transform* c : children_)
+    for (Transform* c : children())
         if (c->owner_->name() == name) return c;
     return nullptr;
+}
+
+void Transform::addChild(Transform* child) {
+    if (childHoles_ * 2 > children_.size()) compactChildren();
+    child->childSlot_ = children_.size();
+    children_.push_back(child);
+}
+
+void Transform::removeChild(Transform* child) {
+    const std::size_t slot = child->childSlot_;
+    if (slot < children_.size() && children_[slot] == child) {
+        children_[slot] = nullptr;
+        ++childHoles_;
+    }
+}
+
+void Transform::compactChildren() const {
+    std::size_t n = 0;
+    for (Transform* c : children_)
+        if (c) {
+            c->childSlot_ = n;
+            children_[n++] = c;
+        }
+    children_.resize(n);
+    childHoles_ = 0;
 }
 
 bool Transform::isChildOf(const Transform* ancestor) const {
@@ -32,7 +57,8 @@ void Transform::invalidateWorld() {
     ++worldVersion_;
     for (const Watch& w : watches_)
         if (w.log) w.log->push_back(w.tag);
-    for (Transform* c : children_) c->invalidateWorld();
+    for (Transform* c : children_)
+        if (c) c->invalidateWorld();
 }
 
 void Transform::refreshWorld() const {
@@ -59,9 +85,9 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     const Vec3 pos = position();
     const Quat rot = rotation();
     const Vec3 scale = lossyScale();
-    if (parent_) std::erase(parent_->children_, this);
+    if (parent_) parent_->removeChild(this);
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) parent_->addChild(this);
     if (worldPositionStays) {
         setPositionAndRotation(pos, rot);
         Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
@@ -171,13 +197,24 @@ void GameObject::attach(std::unique_ptr<Component> c) {
 namespace {
 template <class F>
 void sendToLive(const std::vector<std::unique_ptr<Component>>& comps, const char* hook, F&& f) {
-    // Hooks may add components; deliver to the ones present now.
-    std::vector<Ref<Component>> targets;
-    targets.reserve(comps.size());
+    // Hooks may add components; deliver to the ones present now. Objects carry a few components,
+    // so the list is kept on the stack (these run for every contact and trigger).
+    constexpr std::size_t kOnStack = 8;
+    Ref<Component> local[kOnStack];
+    std::vector<Ref<Component>> more;
+    std::size_t n = 0;
     for (auto& c : comps)
-        if (c->isActiveAndEnabled()) targets.emplace_back(c.get());
-    for (auto& r : targets)
+        if (c->isActiveAndEnabled()) {
+            if (n < kOnStack)
+                local[n] = c.get();
+            else
+                more.emplace_back(c.get());
+            ++n;
+        }
+    for (std::size_t i = 0; i < n; ++i) {
+        const Ref<Component>& r = i < kOnStack ? local[i] : more[i - kOnStack];
         if (Component* c = r.get(); c && c->isActiveAndEnabled()) guarded(c, hook, [&] { f(*c); });
+    }
 }
 }  // namespace
 

@@ -32,9 +32,13 @@ public:
 
     GameObject* gameObject() const { return owner_; }
     Transform* parent() const { return parent_; }
-    std::size_t childCount() const { return children_.size(); }
-    Transform* child(std::size_t i) const { return children_.at(i); }
-    const std::vector<Transform*>& children() const { return children_; }
+    std::size_t childCount() const { return children().size(); }
+    Transform* child(std::size_t i) const { return children().at(i); }
+    // In the order they joined.
+    const std::vector<Transform*>& children() const {
+        if (childHoles_) compactChildren();
+        return children_;
+    }
     // First direct child whose object has this name, or null.
     Transform* find(std::string_view name) const;
     bool isChildOf(const Transform* ancestor) const;
@@ -110,10 +114,17 @@ private:
     // Marks this transform and everything under it as needing its world pose worked out again.
     void invalidateWorld();
     void refreshWorld() const;
+    // A child leaving leaves a hole (null) in its place, so no search and no shifting of its
+    // siblings; holes are closed, keeping the order, when the list is read or they pile up.
+    void addChild(Transform* child);
+    void removeChild(Transform* child);
+    void compactChildren() const;
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    mutable std::vector<Transform*> children_;  // may hold holes: read through children()
+    mutable std::size_t childHoles_ = 0;
+    std::size_t childSlot_ = 0;  // this transform's place in its parent's children_
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};

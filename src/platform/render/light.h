@@ -21,6 +21,10 @@ public:
     void onEnable() override;
     void onDisable() override;
     std::string_view typeName() const override { return "Light"; }
+
+private:
+    friend class RenderSystem;
+    int renderSlot_ = -1;  // place in the render system's list, -1 when not registered
 };
 
 }  // namespace ls

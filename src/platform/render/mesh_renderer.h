@@ -38,6 +38,8 @@ public:
     std::string_view typeName() const override { return "MeshRenderer"; }
 
 private:
+    friend class RenderSystem;
+    int renderSlot_ = -1;  // place in the render system's list, -1 when not registered
     MeshPtr mesh_;
     MaterialPtr shared_;
     MaterialPtr own_;

@@ -27,6 +27,8 @@ public:
     std::string_view typeName() const override { return "ParticleEffect"; }
 
 private:
+    friend class RenderSystem;
+    int renderSlot_ = -1;  // place in the render system's list, -1 when not registered
     bool playing_ = true;
 };
 

@@ -138,7 +138,7 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
     opaqueItems_.clear();
     transparentItems_.clear();
     const Mat4& view = queue_.view;
-    for (MeshRenderer* r : renderers_) {
+    for (MeshRenderer* r : renderers_.list()) {
         const MaterialPtr& mat = r->activeMaterial();
         const Mesh* mesh = r->mesh().get();
         if (!r->visible || !mat || !mesh || mesh->indices().empty()) continue;
@@ -215,7 +215,7 @@ const FrameQueue& RenderSystem::prepareFrame() {
     queue_.lightDirection = glm::normalize(Vec3(-0.3f, -1, 0.4f));
     Vec3 ambient(0);
     bool anyAmbient = false, anySun = false;
-    for (Light* l : lights_) {
+    for (Light* l : lights_.list()) {
         if (l->type == LightType::Ambient) {
             ambient += rgb(l->color, l->intensity);
             anyAmbient = true;
@@ -228,7 +228,7 @@ const FrameQueue& RenderSystem::prepareFrame() {
     queue_.ambient = anyAmbient ? ambient : rgb(defaultAmbient);
 
     Camera* cam = nullptr;
-    for (Camera* c : cameras_)
+    for (Camera* c : cameras_.list())
         if (!cam || c->depth > cam->depth) cam = c;
     queue_.hasCamera = cam != nullptr;
     if (cam) {
@@ -238,7 +238,7 @@ const FrameQueue& RenderSystem::prepareFrame() {
         queue_.cameraPosition = cam->gameObject()->transform().position();
         buildMeshes(queue_.projection * queue_.view);
         const float t = static_cast<float>(engine_.time());
-        for (ParticleEffect* p : effects_) {
+        for (ParticleEffect* p : effects_.list()) {
             if (!p->isPlaying() || p->startSize <= 0 || p->startColor.a <= 0) continue;
             const Transform& tr = p->gameObject()->transform();
             const Vec3 s = tr.lossyScale();

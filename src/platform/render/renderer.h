@@ -102,18 +102,21 @@ public:
     float shadowGroundHeight = 0;
 
     // --- what is registered (by the components themselves) ---
-    const std::vector<MeshRenderer*>& meshRenderers() const { return renderers_; }
-    const std::vector<Camera*>& cameras() const { return cameras_; }
-    const std::vector<Light*>& lights() const { return lights_; }
-    const std::vector<ParticleEffect*>& particleEffects() const { return effects_; }
-    void add(MeshRenderer* r) { addUnique(renderers_, r); }
-    void remove(MeshRenderer* r) { removeOne(renderers_, r); }
-    void add(Camera* c) { addUnique(cameras_, c); }
-    void remove(Camera* c) { removeOne(cameras_, c); }
-    void add(Light* l) { addUnique(lights_, l); }
-    void remove(Light* l) { removeOne(lights_, l); }
-    void add(ParticleEffect* p) { addUnique(effects_, p); }
-    void remove(ParticleEffect* p) { removeOne(effects_, p); }
+    // In the order they were added; adding twice keeps the first place, removing keeps the order of
+    // the rest. Both are O(1) (amortised): a removal leaves a hole, filled when holes pile up or
+    // the list is read.
+    const std::vector<MeshRenderer*>& meshRenderers() const { return renderers_.list(); }
+    const std::vector<Camera*>& cameras() const { return cameras_.list(); }
+    const std::vector<Light*>& lights() const { return lights_.list(); }
+    const std::vector<ParticleEffect*>& particleEffects() const { return effects_.list(); }
+    void add(MeshRenderer* r) { renderers_.add(r); }
+    void remove(MeshRenderer* r) { renderers_.remove(r); }
+    void add(Camera* c) { cameras_.add(c); }
+    void remove(Camera* c) { cameras_.remove(c); }
+    void add(Light* l) { lights_.add(l); }
+    void remove(Light* l) { lights_.remove(l); }
+    void add(ParticleEffect* p) { effects_.add(p); }
+    void remove(ParticleEffect* p) { effects_.remove(p); }
 
     // --- frames ---
     // Builds the frame queue from the live components for the main camera; callable headless.
@@ -137,26 +140,53 @@ public:
     struct Gpu;
 
 private:
+    // Registered components in order; each knows its own place (its renderSlot_), so neither
+    // adding nor removing searches.
     template <class T>
-    static void addUnique(std::vector<T*>& v, T* p) {
-        for (auto* q : v)
-            if (q == p) return;
-        v.push_back(p);
-    }
-    template <class T>
-    static void removeOne(std::vector<T*>& v, T* p) {
-        std::erase(v, p);
-    }
+    class Roster {
+    public:
+        void add(T* p) {
+            if (p->renderSlot_ >= 0) return;
+            p->renderSlot_ = static_cast<int>(items_.size());
+            items_.push_back(p);
+        }
+        void remove(T* p) {
+            const int slot = p->renderSlot_;
+            if (slot < 0 || static_cast<std::size_t>(slot) >= items_.size() || items_[slot] != p) return;
+            items_[slot] = nullptr;
+            p->renderSlot_ = -1;
+            if (++holes_ * 2 > items_.size()) compact();
+        }
+        const std::vector<T*>& list() const {
+            compact();
+            return items_;
+        }
+
+    private:
+        void compact() const {
+            if (holes_ == 0) return;
+            std::size_t n = 0;
+            for (T* p : items_)
+                if (p) {
+                    p->renderSlot_ = static_cast<int>(n);
+                    items_[n++] = p;
+                }
+            items_.resize(n);
+            holes_ = 0;
+        }
+        mutable std::vector<T*> items_;
+        mutable std::size_t holes_ = 0;
+    };
     void buildMeshes(const Mat4& viewProj);
 
     Engine& engine_;
     int width_ = 1280, height_ = 720;
     std::vector<std::function<void(UiDrawList&)>> uiSources_;
     const UiDrawList* fixedUi_ = nullptr;
-    std::vector<MeshRenderer*> renderers_;
-    std::vector<Camera*> cameras_;
-    std::vector<Light*> lights_;
-    std::vector<ParticleEffect*> effects_;
+    Roster<MeshRenderer> renderers_;
+    Roster<Camera> cameras_;
+    Roster<Light> lights_;
+    Roster<ParticleEffect> effects_;
     FrameQueue queue_;
     RenderStats stats_;
     std::unique_ptr<Gpu> gpu_;

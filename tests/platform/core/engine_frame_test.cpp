@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -76,6 +78,92 @@ TEST(EngineFrame, ComponentMadeInAStepStartsBeforeItsNextStepAndItsFirstTick) {
         engine.advanceFrame(c.frame);
         EXPECT_EQ(j, c.expected);
     }
+}
+
+// A sleeping update and a component that is not live leave the pass's list; whatever wakes them,
+// and whenever, the calls made must be exactly those made to a component that stays in the list
+// and returns at once while it has nothing to do.
+TEST(EngineFrame, SleepingAndInactiveUpdatesAreCalledAsIfTheyHadStayed) {
+    struct Ticker : Component {
+        Journal* j = nullptr;
+        std::string label;
+        bool sleeps = false;  // false: the reference that stays in the list
+        bool idle = false;
+        std::function<void()> action;
+        void update() override {
+            if (idle) {
+                if (sleeps) sleepUpdate();
+                return;
+            }
+            j->push_back(label);
+            if (action) std::exchange(action, nullptr)();
+        }
+        void setIdle(bool v) {
+            idle = v;
+            if (!v) wakeUpdate();
+        }
+    };
+    auto run = [](bool sleeps) {
+        Engine engine;
+        Journal j;
+        std::vector<Ticker*> t;
+        for (const char* name : {"A", "B", "C", "D", "E", "F"}) {
+            auto* k = engine.createObject(name).addComponent<Ticker>();
+            k->j = &j;
+            k->label = name;
+            k->sleeps = sleeps;
+            t.push_back(k);
+        }
+        auto frame = [&] {
+            engine.advanceFrame(0.02);
+            j.push_back("|");
+        };
+        frame();
+        for (int i : {1, 3, 4}) t[i]->setIdle(true);
+        frame();
+        frame();
+        // C wakes one sleeper before it (its turn has passed) and one after it (called this pass).
+        t[2]->action = [&] {
+            t[4]->setIdle(false);
+            t[1]->setIdle(false);
+        };
+        frame();
+        frame();
+        // Out of the list while inactive; back in the same pass when an earlier one brings it back.
+        t[5]->gameObject()->setActive(false);
+        frame();
+        t[0]->action = [&] { t[5]->gameObject()->setActive(true); };
+        // Back beside the hole it left, F wakes one more: its own place in the pass must hold.
+        t[5]->action = [&] { t[3]->setIdle(false); };
+        frame();
+        // A sleeper that is deactivated, woken while inactive, then activated again.
+        t[3]->setIdle(true);
+        t[4]->setIdle(true);
+        frame();
+        t[4]->gameObject()->setActive(false);
+        t[4]->setIdle(false);
+        frame();
+        t[4]->gameObject()->setActive(true);
+        frame();
+        // Woken and then destroyed in the same pass; a sleeper destroyed while out of the list.
+        t[4]->setIdle(true);
+        frame();
+        t[0]->action = [&] {
+            t[4]->setIdle(false);
+            engine.destroy(t[4]->gameObject());
+        };
+        engine.destroy(t[3]->gameObject());
+        frame();
+        frame();
+        return j;
+    };
+    const Journal reference = run(false);
+    EXPECT_EQ(run(true), reference);
+    EXPECT_EQ(reference,
+              (Journal{"A", "B", "C", "D", "E", "F", "|", "A", "C", "F", "|", "A", "C", "F", "|", "A", "C",
+                       "E", "F", "|", "A", "B", "C", "E", "F", "|", "A", "B", "C", "E", "|", "A", "B", "C",
+                       "E", "F", "|", "A", "B", "C", "F", "|", "A", "B", "C", "F", "|", "A", "B", "C", "E",
+                       "F", "|", "A", "B", "C", "F", "|", "A", "B", "C", "F", "|", "A", "B", "C", "F", "|"}));
 }
 
 // ------------------------------------------------------------------ timed calls

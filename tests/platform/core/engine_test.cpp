@@ -370,6 +370,38 @@ TEST(EngineTimedCalls, RepeatingCallsKeepTheirPeriodAndCanBeCancelled) {
     EXPECT_EQ(ticks, 3);
 }
 
+// The engine skips components it counts no calls for, so the count must follow every way a call
+// comes and goes: fired, cancelled by name, cancelled all at once, called again from its own call.
+TEST(EngineTimedCalls, InvokingFollowsCallsAsTheyFireAndAreCancelled) {
+    Engine engine;
+    auto* c = engine.createObject("A").addComponent<Caller>();
+    auto* other = engine.createObject("B").addComponent<Caller>();
+    int fired = 0;
+    EXPECT_FALSE(c->isInvoking());
+    c->invoke("Once", 0.05f, [&] {
+        ++fired;
+        c->invoke("Again", 0.05f, [&] { ++fired; });
+    });
+    other->invoke("Theirs", 10, [] {});
+    for (int i = 0; i < 4; ++i) engine.advanceFrame();
+    EXPECT_EQ(fired, 1);
+    EXPECT_FALSE(c->isInvoking("Once")) << "a call that fired is gone";
+    EXPECT_TRUE(c->isInvoking("Again"));
+    for (int i = 0; i < 4; ++i) engine.advanceFrame();
+    EXPECT_EQ(fired, 2);
+    EXPECT_FALSE(c->isInvoking());
+    c->invoke("X", 1, [&] { ++fired; });
+    c->invoke("Y", 1, [&] { ++fired; });
+    c->cancelInvoke("X");
+    EXPECT_TRUE(c->isInvoking("Y"));
+    engine.advanceFrame();
+    c->cancelInvoke();
+    EXPECT_FALSE(c->isInvoking());
+    for (int i = 0; i < 90; ++i) engine.advanceFrame();
+    EXPECT_EQ(fired, 2);
+    EXPECT_TRUE(other->isInvoking("Theirs")) << "another component's call is untouched";
+}
+
 TEST(EngineTimedCalls, ACallFarBehindCatchesUpWithinItsCapAndSaysSo) {
     Engine engine;
     LogCapture log(Log::platform());

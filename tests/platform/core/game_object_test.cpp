@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/physics/collider.h"
 
 namespace ls {
 namespace {
@@ -90,6 +93,96 @@ TEST(TransformWorldPose, TheWorldVersionStaysWhileNothingAboveChanges) {
     root.transform().setLocalPosition(Vec3(0, 2, 0));
     EXPECT_NE(leaf.transform().worldVersion(), seen);
     EXPECT_EQ(leaf.transform().position(), Vec3(1, 2, 0));
+}
+
+// Children leave holes that are closed later, so their order, finds by name and a parent's moves
+// reaching them must all hold through any mix of re-parenting and destruction.
+TEST(TransformChildren, KeepTheirJoinOrderThroughMovesAndDestruction) {
+    Engine engine;
+    GameObject& p = engine.createObject("P");
+    GameObject& q = engine.createObject("Q");
+    std::vector<GameObject*> kids;
+    for (int i = 0; i < 30; ++i)
+        kids.push_back(&engine.createObject("K" + std::to_string(i), &p.transform()));
+    std::vector<Transform*> underP, underQ;
+    for (GameObject* k : kids) underP.push_back(&k->transform());
+    std::uint32_t x = 99;
+    for (int round = 0; round < 300; ++round) {
+        x = x * 1664525u + 1013904223u;
+        GameObject* k = kids[(x >> 8) % kids.size()];
+        Transform* t = &k->transform();
+        const unsigned move = (x >> 20) % 4;
+        if ((move == 0 && t->parent() == &p.transform()) || (move == 1 && t->parent() == &q.transform()))
+            continue;  // no move: it keeps its place
+        std::erase(underP, t);
+        std::erase(underQ, t);
+        switch (move) {
+            case 0:
+                t->setParent(&p.transform());
+                underP.push_back(t);
+                break;
+            case 1:
+                t->setParent(&q.transform());
+                underQ.push_back(t);
+                break;
+            case 2:
+                t->setParent(nullptr);
+                break;
+            default:
+                engine.destroy(k);
+                engine.advanceFrame(0.02);
+                std::erase(kids, k);
+                if (kids.size() < 5) {
+                    kids.push_back(&engine.createObject("New", &q.transform()));
+                    underQ.push_back(&kids.back()->transform());
+                }
+        }
+        if (round % 5 == 0) {
+            // Moves reach every child past the holes, also while holes are still open.
+            p.transform().setPosition(Vec3(0, static_cast<float>(round), 0));
+            q.transform().setEulerAngles(Vec3(0, static_cast<float>(round), 0));
+            for (GameObject* o : kids) expectPose(o->transform(), "a child after its parent moved");
+        }
+        if (round % 7 == 6) {  // reads close the holes, so not every round
+            ASSERT_EQ(p.transform().children(), underP) << "round " << round;
+            ASSERT_EQ(q.transform().childCount(), underQ.size());
+            ASSERT_EQ(q.transform().children(), underQ) << "round " << round;
+        }
+    }
+    EXPECT_EQ(p.transform().children(), underP);
+    EXPECT_EQ(q.transform().children(), underQ);
+}
+
+// Contact hooks go to the components live when delivery starts, in order, however many there are;
+// one added or disabled by an earlier one's hook is left out.
+TEST(ContactHooks, ReachEveryLiveComponentInOrderAndNotOnesAddedOnTheWay) {
+    struct Hit : Component {
+        std::vector<int>* log = nullptr;
+        int id = 0;
+        std::function<void()> action;
+        void onCollisionEnter(const Collision&) override {
+            log->push_back(id);
+            if (action) std::exchange(action, nullptr)();
+        }
+    };
+    Engine engine;
+    GameObject& o = engine.createObject("O");
+    std::vector<int> log;
+    std::vector<Hit*> hits;
+    for (int i = 0; i < 12; ++i) {
+        hits.push_back(o.addComponent<Hit>());
+        hits.back()->log = &log;
+        hits.back()->id = i;
+    }
+    hits[4]->setEnabled(false);
+    hits[2]->action = [&] {
+        hits[10]->setEnabled(false);
+        Hit* late = o.addComponent<Hit>();
+        late->log = &log;
+        late->id = 99;
+    };
+    o.sendCollisionEnter(Collision{});
+    EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 3, 5, 6, 7, 8, 9, 11}));
 }
 
 TEST(TransformWatch, EachSlotIsToldOncePerStalePoseAndAgainAfterARead) {

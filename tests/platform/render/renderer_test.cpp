@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/engine.h"
 #include "platform/render/screen.h"
 
@@ -93,6 +95,41 @@ TEST_F(RenderScene, ThingsBehindTheCameraOrHiddenAreNotDrawn) {
     EXPECT_EQ(q.culled, 1);
     off->gameObject()->setActive(true);
     EXPECT_EQ(rs().prepareFrame().instances.size(), 2u) << "re-enabled renderer is drawn again";
+}
+
+// Blob shadows and equal-depth transparent draws come out in this order, so holes left by
+// removals must never reorder the rest.
+TEST_F(RenderScene, RenderersKeepTheOrderTheyWereEnabledInThroughManyToggles) {
+    auto mat = Material::create("M");
+    std::vector<MeshRenderer*> all, expected;
+    for (int i = 0; i < 40; ++i) all.push_back(add("R", box, mat, Vec3(0)));
+    expected = all;
+    std::uint32_t x = 12345;
+    for (int round = 0; round < 400; ++round) {
+        x = x * 1664525u + 1013904223u;
+        const std::size_t i = (x >> 8) % all.size();
+        MeshRenderer* r = all[i];
+        const bool on = std::find(expected.begin(), expected.end(), r) != expected.end();
+        if (on)
+            std::erase(expected, r);
+        else
+            expected.push_back(r);
+        // Both ways in and out: half by the object's active flag, half by the component's own.
+        if (i % 2)
+            r->gameObject()->setActive(!on);
+        else
+            r->setEnabled(!on);
+        if (round % 37 == 0) {
+            ASSERT_EQ(rs().meshRenderers(), expected) << "round " << round;
+        }
+    }
+    EXPECT_EQ(rs().meshRenderers(), expected);
+    all.front()->setEnabled(true);
+    all.front()->gameObject()->setActive(true);
+    engine.destroy(all.front()->gameObject());
+    engine.advanceFrame(1.0 / 60);
+    std::erase(expected, all.front());
+    EXPECT_EQ(rs().meshRenderers(), expected) << "a destroyed renderer leaves the list";
 }
 
 TEST_F(RenderScene, OnlyFlaggedRenderersCastBlobShadowsFadingWithHeight) {
