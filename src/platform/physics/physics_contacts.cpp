@@ -416,17 +416,12 @@ void PhysicsWorld::Impl::gatherPoints() {
     sortKeys();
 }
 
-// Keys are listed in point order, so a stable sort by pair alone orders them by (pair, first). A
-// radix sort over the serials' few significant bits beats a comparison sort once there are enough
-// keys to pay for its counts: measured, below about a thousand it does not (a match has hundreds).
+// Keys are listed in point order, so a stable sort by pair alone orders them by (pair, first): a
+// radix sort over the serials' few significant bits, with digits small enough that clearing and
+// summing the counts stays cheap next to a match's few hundred keys.
 void PhysicsWorld::Impl::sortKeys() {
     const std::size_t n = keys.size();
-    if (n < 1024) {
-        std::sort(keys.begin(), keys.end(), [](const PointKey& x, const PointKey& y) {
-            return x.pair != y.pair ? x.pair < y.pair : x.first < y.first;
-        });
-        return;
-    }
+    if (n < 2) return;
     std::uint64_t loBits = 0, hiBits = 0;
     for (const PointKey& k : keys) {
         loBits |= k.pair >> 32;
@@ -436,21 +431,21 @@ void PhysicsWorld::Impl::sortKeys() {
     const int width = hiWidth + std::bit_width(loBits);
     // The pair squeezed to its significant bits, in place, and spread out again at the end.
     for (PointKey& k : keys) k.pair = (k.pair >> 32) << hiWidth | (k.pair & 0xffffffffu);
-    constexpr int kDigit = 11;
-    constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+    const int digit = n < 2048 ? 8 : 11;
+    const std::uint64_t mask = (std::uint64_t{1} << digit) - 1;
     sortScratch.resize(n);
-    std::array<std::uint32_t, kBuckets> count;
-    for (int shift = 0; shift < width; shift += kDigit) {
-        count.fill(0);
-        for (const PointKey& k : keys) ++count[(k.pair >> shift) & (kBuckets - 1)];
-        if (count[keys.front().pair >> shift & (kBuckets - 1)] == n) continue;  // one digit for all
+    std::array<std::uint32_t, std::size_t{1} << 11> count;
+    for (int shift = 0; shift < width; shift += digit) {
+        std::fill_n(count.begin(), mask + 1, 0u);
+        for (const PointKey& k : keys) ++count[(k.pair >> shift) & mask];
+        if (count[keys.front().pair >> shift & mask] == n) continue;  // one digit for all
         std::uint32_t at = 0;
-        for (std::uint32_t& c : count) {
-            const std::uint32_t here = c;
-            c = at;
+        for (std::size_t d = 0; d <= mask; ++d) {
+            const std::uint32_t here = count[d];
+            count[d] = at;
             at += here;
         }
-        for (const PointKey& k : keys) sortScratch[count[(k.pair >> shift) & (kBuckets - 1)]++] = k;
+        for (const PointKey& k : keys) sortScratch[count[(k.pair >> shift) & mask]++] = k;
         keys.swap(sortScratch);
     }
     const std::uint64_t hiMask = (std::uint64_t{1} << hiWidth) - 1;
