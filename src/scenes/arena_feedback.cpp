@@ -164,25 +164,15 @@ void PickupFeedback::show(int points) {
     }
 }
 
-float NameTags::widthOf(ls::Text& text, std::size_t tag) {
-    auto same = [&](const Measured& m) {
-        return m.text == text.text() && m.fontSize == text.fontSize() && m.bold == text.bold() &&
-               m.rich == text.supportRichText() && m.lineSpacing == text.lineSpacing();
-    };
-    // A tag mostly stays on the same opponent from frame to frame: its last entry first.
-    if (lastMeasured_.size() <= tag) lastMeasured_.resize(tag + 1, 0);
-    std::size_t& last = lastMeasured_[tag];
-    if (last < measured_.size() && same(measured_[last])) return measured_[last].width;
+float NameTags::widthOf(ls::Text& text) {
     // Tags are handed to whichever opponents are in view, so a name's width is kept for every tag.
-    for (std::size_t i = 0; i < measured_.size(); ++i)
-        if (same(measured_[i])) {
-            last = i;
-            return measured_[i].width;
-        }
+    for (const Measured& m : measured_)
+        if (m.text == text.text() && m.fontSize == text.fontSize() && m.bold == text.bold() &&
+            m.rich == text.supportRichText() && m.lineSpacing == text.lineSpacing())
+            return m.width;
     if (measured_.size() >= kMeasuredKept) measured_.clear();
     measured_.push_back({text.text(), text.fontSize(), text.lineSpacing(), text.bold(),
                          text.supportRichText(), text.preferredSize().x});
-    last = measured_.size() - 1;
     return measured_.back().width;
 }
 
@@ -230,7 +220,7 @@ void NameTags::lateUpdate() {
             if (placed_.size() < tags.size()) placed_.resize(tags.size());
             if (auto* rt = placed_[index].on(box)) {
                 rt->setAnchoredPosition(at);
-                rt->setSizeDelta(ls::Vec2(widthOf(*text, index) + 20, fontSize + 10));
+                rt->setSizeDelta(ls::Vec2(widthOf(*text) + 20, fontSize + 10));
             }
         }
     }

@@ -128,14 +128,12 @@ private:
         bool bold = false, rich = false;
         float width = 0;
     };
-    // `tag` is the tag's index: the entry it was last measured from is tried first.
-    float widthOf(ls::Text& text, std::size_t tag);
+    float widthOf(ls::Text& text);
     KeptComponent<ls::Canvas> canvas_;
     std::vector<KeptComponent<ls::RectTransform>> placed_;  // each tag box's rect
     static constexpr std::size_t kMeasuredKept = 64;
     std::vector<ls::Ref<AI_Script>> opponents_;
     std::vector<Measured> measured_;
-    std::vector<std::size_t> lastMeasured_;  // per tag, an index into measured_ (checked on use)
     bool collected_ = false;
 };
 
