@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr double kGoalRatio = 1.15;  // at most this times the bare world, at 500 and 5,000 metal
+
 constexpr int kMagnets = 21;
 constexpr int kBoxes = 60;    // the floor and 59 buildings
 constexpr float kArena = 50;  // half width
@@ -226,7 +228,10 @@ void BM_ArenaStep(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["ms_per_step"] = oursSeconds / n * 1e3;
     state.counters["bare_ms_per_step"] = bareSeconds / n * 1e3;
-    state.counters["ratio"] = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
+    const double ratio = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
+    state.counters["ratio"] = ratio;
+    state.counters["goal_ratio"] = kGoalRatio;
+    state.counters["goal_met"] = ratio > 0 && ratio <= kGoalRatio ? 1 : 0;
     state.counters["pairs"] = static_cast<double>(ours.world.pairCount());
 }
 BENCHMARK(BM_ArenaStep)->Arg(500)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
