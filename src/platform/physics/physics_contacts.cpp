@@ -233,6 +233,81 @@ void PhysicsWorld::Impl::settleRoaming() {
     }
 }
 
+void StaticGrid::insert(ColliderRec& r, const btCollisionObject& obj, const btBroadphaseProxy& h) {
+    if (r.staticSlot != kNone) remove(r);
+    std::uint32_t slot;
+    if (free_.empty()) {
+        slot = static_cast<std::uint32_t>(hot.size());
+        hot.emplace_back();
+        cold.emplace_back();
+    } else {
+        slot = free_.back();
+        free_.pop_back();
+    }
+    r.staticSlot = slot;
+    Hot& ho = hot[slot];
+    for (int i = 0; i < 3; ++i) {
+        ho.lo[i] = h.m_aabbMin[i];
+        ho.hi[i] = h.m_aabbMax[i];
+    }
+    ho.layers = r.proxy.layers;
+    ho.touches = r.proxy.touches;
+    Cold& co = cold[slot];
+    co.obj = &obj;
+    co.rec = &r;
+    const btCollisionShape* shape = obj.getCollisionShape();
+    co.shape = shape->getShapeType();
+    co.size = 0;
+    if (co.shape == BOX_SHAPE_PROXYTYPE) {
+        const auto& box = static_cast<const btBoxShape&>(*shape);
+        co.centre = obj.getWorldTransform().getOrigin();
+        co.size = box.getMargin();
+        co.extent = box.getHalfExtentsWithoutMargin().length();
+    } else if (co.shape == SPHERE_SHAPE_PROXYTYPE) {
+        co.centre = obj.getWorldTransform().getOrigin();
+        co.size = static_cast<const btSphereShape&>(*shape).getRadius();
+        co.extent = 0;
+    } else {
+        co.centre = (h.m_aabbMin + h.m_aabbMax) * 0.5f;
+        co.extent = (h.m_aabbMax - co.centre).length();
+    }
+    const int x0 = cellOf(ho.lo[0]), x1 = cellOf(ho.hi[0]), z0 = cellOf(ho.lo[2]), z1 = cellOf(ho.hi[2]);
+    co.big = (x1 - x0 + 1) * (z1 - z0 + 1) > kBigCells;
+    if (co.big) {
+        big_.push_back(slot);
+        return;
+    }
+    if (cells_.empty()) cells_.resize(std::size_t{kCells} * kCells);
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) cells_[static_cast<std::size_t>(z * kCells + x)].push_back(slot);
+}
+
+void StaticGrid::remove(ColliderRec& r) {
+    const std::uint32_t slot = r.staticSlot;
+    if (slot == kNone) return;
+    r.staticSlot = kNone;
+    free_.push_back(slot);
+    auto drop = [slot](std::vector<std::uint32_t>& v) {
+        auto it = std::find(v.begin(), v.end(), slot);
+        *it = v.back();
+        v.pop_back();
+    };
+    if (cold[slot].big) {
+        drop(big_);
+        return;
+    }
+    const Hot& ho = hot[slot];
+    const int x0 = cellOf(ho.lo[0]), x1 = cellOf(ho.hi[0]), z0 = cellOf(ho.lo[2]), z1 = cellOf(ho.hi[2]);
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) drop(cells_[static_cast<std::size_t>(z * kCells + x)]);
+}
+
+void StaticGrid::setLayers(const ColliderRec& r, std::uint32_t layers, std::uint32_t touches) {
+    if (r.staticSlot == kNone) return;
+    hot[r.staticSlot].layers = layers;
+    hot[r.staticSlot].touches = touches;
+}
+
 void PhysicsWorld::Impl::gatherStatics(ColliderRec& r, const btVector3& lo, const btVector3& hi,
                                        float radius) {
     RoamCache& c = r.roamCache;
@@ -242,64 +317,47 @@ void PhysicsWorld::Impl::gatherStatics(ColliderRec& r, const btVector3& lo, cons
     c.hi = hi + btVector3(pad, pad, pad);
     c.radius = radius;
     c.statics.clear();
-    const btDbvtVolume box = btDbvtVolume::FromMM(c.lo, c.hi);
-    for (const btDbvt& tree : broadphase.m_sets) {
-        if (!tree.m_root) continue;
-        roamStack.clear();
-        roamStack.push_back(tree.m_root);
-        while (!roamStack.empty()) {
-            const btDbvtNode* n = roamStack.back();
-            roamStack.pop_back();
-            if (!Intersect(n->volume, box)) continue;
-            if (n->isinternal()) {
-                roamStack.push_back(n->childs[0]);
-                roamStack.push_back(n->childs[1]);
-                continue;
-            }
-            auto* proxy = static_cast<const btBroadphaseProxy*>(n->data);
-            // By its own box, not the tree's padded one: the box staticLeaving looks for it by.
-            if (!boxesMeet(proxy->m_aabbMin, proxy->m_aabbMax, c.lo, c.hi)) continue;
-            auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            auto* info = static_cast<const ProxyInfo*>(obj->getUserPointer());
-            if (!info || info->body || !info->collider || !roamPartners(r.proxy, *info)) continue;
-            c.statics.push_back(roamStatic(r, *obj, *info->collider, radius));
-        }
-    }
+    const float qlo[3] = {c.lo.x(), c.lo.y(), c.lo.z()}, qhi[3] = {c.hi.x(), c.hi.y(), c.hi.z()};
+    const std::uint32_t layers = r.proxy.layers, touches = r.proxy.touches;
+    // A static has no body, so the broadphase's filter comes down to the layers.
+    statics.query(c.lo, c.hi, [&](std::uint32_t s) {
+        const StaticGrid::Hot& h = statics.hot[s];
+        if (!(h.lo[0] <= qhi[0] && qlo[0] <= h.hi[0] && h.lo[1] <= qhi[1] && qlo[1] <= h.hi[1] &&
+              h.lo[2] <= qhi[2] && qlo[2] <= h.hi[2]))
+            return;
+        if (!(layers & h.touches) || !(h.layers & touches)) return;
+        c.statics.push_back(roamStatic(r, s, radius));
+    });
 }
 
-RoamStatic PhysicsWorld::Impl::roamStatic(ColliderRec& r, const btCollisionObject& obj, ColliderRec& other,
-                                          float radius) const {
+RoamStatic PhysicsWorld::Impl::roamStatic(ColliderRec& r, std::uint32_t slot, float radius) const {
     constexpr float kSlack = 0.01f;  // as sphereBoxDistanceOrBound's
+    const StaticGrid::Cold& co = statics.cold[slot];
     RoamStatic st;
-    st.obj = &obj;
+    st.obj = co.obj;
     st.other = false;
     st.in2 = -1;
-    const btCollisionShape* shape = obj.getCollisionShape();
-    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-        const auto& b = static_cast<const btBoxShape&>(*shape);
-        st.centre = obj.getWorldTransform().getOrigin();
-        st.reach = radius + b.getMargin();
+    st.centre = co.centre;
+    if (co.shape == BOX_SHAPE_PROXYTYPE) {
+        st.reach = radius + co.size;
         const float in = st.reach + kBeginDistance - kSlack;
         if (in > 0) st.in2 = in * in;
-        const float out = st.reach + b.getHalfExtentsWithoutMargin().length() + kStayDistance + kSlack;
+        const float out = st.reach + co.extent + kStayDistance + kSlack;
         st.out2 = out * out;
-    } else if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-        st.centre = obj.getWorldTransform().getOrigin();
-        st.reach = radius + static_cast<const btSphereShape&>(*shape).getRadius();
+    } else if (co.shape == SPHERE_SHAPE_PROXYTYPE) {
+        st.reach = radius + co.size;
         const float in = st.reach - kSlack;
         if (in > 0) st.in2 = in * in;
         const float out = st.reach + kSlack;
         st.out2 = out * out;
     } else {
-        const btBroadphaseProxy& proxy = *obj.getBroadphaseHandle();
         st.other = true;
-        st.centre = (proxy.m_aabbMin + proxy.m_aabbMax) * 0.5f;
         st.reach = 0;
-        const float out = radius + (proxy.m_aabbMax - st.centre).length() + kStayDistance + kSlack;
+        const float out = radius + co.extent + kStayDistance + kSlack;
         st.out2 = out * out;
     }
     ColliderRec* a = &r;
-    ColliderRec* b = &other;
+    ColliderRec* b = co.rec;
     if (a->serial > b->serial) std::swap(a, b);
     st.a = a;
     st.b = b;
@@ -308,6 +366,8 @@ RoamStatic PhysicsWorld::Impl::roamStatic(ColliderRec& r, const btCollisionObjec
 }
 
 void PhysicsWorld::Impl::staticLeaving(const btCollisionObject& o) {
+    auto* info = static_cast<const ProxyInfo*>(o.getUserPointer());
+    if (info && info->collider) statics.remove(*info->collider);
     const btBroadphaseProxy* h = o.getBroadphaseHandle();
     if (!h) return;
     for (ColliderRec* r : roaming) {
@@ -325,13 +385,15 @@ void PhysicsWorld::Impl::staticLeaving(const btCollisionObject& o) {
 void PhysicsWorld::Impl::staticArrived(const btCollisionObject& o) {
     const btBroadphaseProxy* h = o.getBroadphaseHandle();
     auto* info = static_cast<const ProxyInfo*>(o.getUserPointer());
-    if (!h || !info || !info->collider) return;
+    if (!h || !info || !info->collider || info->body) return;
+    ColliderRec& rec = *info->collider;
+    statics.insert(rec, o, *h);
     for (ColliderRec* r : roaming) {
         RoamCache& c = r->roamCache;
         if (c.radius < 0 || !boxesMeet(h->m_aabbMin, h->m_aabbMax, c.lo, c.hi) ||
             !roamPartners(r->proxy, *info))
             continue;
-        c.statics.push_back(roamStatic(*r, o, *info->collider, c.radius));
+        c.statics.push_back(roamStatic(*r, rec.staticSlot, c.radius));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <unordered_map>
@@ -41,6 +42,62 @@ struct RoamCache {
     btVector3 lo{0, 0, 0}, hi{0, 0, 0};
     float radius = -1;  // the sphere's radius when gathered; negative: gather again
     std::vector<RoamStatic> statics;
+};
+
+// The static colliders in flat arrays, binned on a uniform grid over x and z: a roaming sphere
+// gathers its neighbours from a few cells instead of chasing Bullet's tree nodes and objects.
+// Kept by staticArrived and staticLeaving, so it holds what the broadphase holds of them.
+class StaticGrid {
+public:
+    static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+    // What the first look at a static reads: its broadphase box and its layers.
+    struct Hot {
+        float lo[3], hi[3];
+        std::uint32_t layers, touches;
+    };
+    // What a roaming sphere's cache entry is made of, read once the box has met.
+    struct Cold {
+        btVector3 centre;  // the object's origin; the box's centre for other shapes
+        float size;        // a box's margin, a sphere's radius
+        float extent;      // a box's half extents' length; other shapes: the box's half diagonal
+        int shape;         // Bullet's shape type
+        bool big;          // kept apart from the cells
+        const btCollisionObject* obj;
+        ColliderRec* rec;
+    };
+
+    // `h`: the object's proxy, its box as the broadphase has it.
+    void insert(ColliderRec& r, const btCollisionObject& obj, const btBroadphaseProxy& h);
+    void remove(ColliderRec& r);
+    void setLayers(const ColliderRec& r, std::uint32_t layers, std::uint32_t touches);
+    // Calls f(slot) once for each static whose cells meet lo..hi (a superset of those whose box does).
+    template <class F>
+    void query(const btVector3& lo, const btVector3& hi, F&& f) const {
+        for (std::uint32_t s : big_) f(s);
+        if (cells_.empty()) return;
+        const int x0 = cellOf(lo.x()), x1 = cellOf(hi.x()), z0 = cellOf(lo.z()), z1 = cellOf(hi.z());
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                for (std::uint32_t s : cells_[static_cast<std::size_t>(z * kCells + x)]) {
+                    const Hot& h = hot[s];
+                    // Once: in the first cell both cover.
+                    if (x == std::max(cellOf(h.lo[0]), x0) && z == std::max(cellOf(h.lo[2]), z0)) f(s);
+                }
+    }
+    std::vector<Hot> hot;
+    std::vector<Cold> cold;
+
+private:
+    static constexpr float kCell = 4;  // metres; a pickup's sphere spans a few, a sensor's some dozens
+    static constexpr int kCells = 256;  // a side, centred on the origin; beyond, the border cells
+    static constexpr int kBigCells = 256;
+    static int cellOf(float v) {
+        const float f = v / kCell + kCells / 2;
+        if (!(f >= 0)) return 0;  // NaN too
+        return f >= kCells ? kCells - 1 : static_cast<int>(f);
+    }
+    std::vector<std::vector<std::uint32_t>> cells_;  // made with the first static
+    std::vector<std::uint32_t> big_, free_;
 };
 
 inline btVector3 toBt(Vec3 v) {
@@ -90,6 +147,7 @@ struct alignas(64) ColliderRec {
     bool roaming = false;
     std::size_t roamIndex = 0;  // in the world's roaming list
     RoamCache roamCache;
+    std::uint32_t staticSlot = StaticGrid::kNone;  // a static's entry in the world's grid
 };
 
 struct BodyRec {
@@ -307,7 +365,7 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderRec*> roaming;             // trigger spheres riding bodies, outside the broadphase
     // Per-step scratch of the roaming pass.
     std::vector<physics_detail::RoamBox> roamBoxes;
-    std::vector<const btDbvtNode*> roamStack;
+    physics_detail::StaticGrid statics;
     bool roamCachesStale = false;  // every cache gathers again (layers changed)
     // Bullet pair algorithms for roaming spheres against shapes the world does not measure itself;
     // made for one step and freed once its points are read.
@@ -396,8 +454,7 @@ struct PhysicsWorld::Impl {
     // Fills the sphere's cache with the static colliders whose broadphase boxes meet lo..hi.
     void gatherStatics(ColliderRec& r, const btVector3& lo, const btVector3& hi, float radius);
     // The cache entry of a static object for the sphere.
-    physics_detail::RoamStatic roamStatic(ColliderRec& r, const btCollisionObject& obj, ColliderRec& other,
-                                          float radius) const;
+    physics_detail::RoamStatic roamStatic(ColliderRec& r, std::uint32_t slot, float radius) const;
     // A static object is about to move or leave: out of the caches. Has come or moved: into them.
     void staticLeaving(const btCollisionObject& o);
     void staticArrived(const btCollisionObject& o);

@@ -462,6 +462,7 @@ void PhysicsWorld::Impl::applyLayers() {
         r.layer = layer;
         r.proxy.layers = LayerMask::bit(layer);
         r.proxy.touches = touch;
+        statics.setLayers(r, r.proxy.layers, touch);
         if (r.object)
             refreshProxy(*r.object);
         else if (r.placedOwner)

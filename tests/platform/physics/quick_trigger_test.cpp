@@ -218,6 +218,62 @@ TEST(QuickTriggerPairs, StaticMetalChangingAroundAStillSensorIsSeenAsThroughTheB
     EXPECT_EQ(quick, run(false));
 }
 
+// The sensor finds static metal by where it lies: metal moved within the sphere across a few metres,
+// a floor far larger than the sensor, and metal far out of the arena must all be found again.
+TEST(QuickTriggerPairs, StaticMetalMovedAcrossTheArenaIsFoundWhereItLies) {
+    auto run = [](bool quick) {
+        Engine engine;
+        PhysicsWorld& world = engine.system<PhysicsWorld>();
+        world.setQuickTriggerPairs(quick);
+        Journal j;
+        int step = 0;
+        GameObject& carrier = engine.createObject("Carrier");
+        carrier.transform().setPosition(Vec3(2, 0, 0));
+        carrier.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+        GameObject& sensorObj = engine.createObject("Sensor", &carrier.transform());
+        sensorObj.addComponent<StepRecorder>(j, step);
+        sensorObj.addComponent<SphereCollider>(SphereColliderDef{.radius = 3, .isTrigger = true});
+        auto metal = [&](const char* name, Vec3 at, Vec3 size) -> GameObject& {
+            GameObject& o = engine.createObject(name);
+            o.transform().setPosition(at);
+            o.addComponent<BoxCollider>(BoxColliderDef{.size = size, .isTrigger = true});
+            return o;
+        };
+        GameObject& edge = metal("Edge", Vec3(3.8f, 0, 0), Vec3(0.4f));
+        metal("Floor", Vec3(0, -5, 0), Vec3(200, 0.2f, 200));
+        GameObject& far = metal("Far", Vec3(700, 0, 0), Vec3(0.4f));
+        auto put = [](GameObject& o, Vec3 at) { return [&o, at] { o.transform().setPosition(at); }; };
+        const std::function<void()> changes[] = {
+            [] {},
+            put(edge, Vec3(4.3f, 0, 0.5f)),  // still inside
+            put(carrier, Vec3(2, 0, 20)),
+            put(carrier, Vec3(2, 0, 0)),
+            put(edge, Vec3(3.6f, 0, -0.5f)),  // still inside
+            put(carrier, Vec3(2, -3, 0)),
+            put(carrier, Vec3(2, 0, 0)),
+            put(carrier, Vec3(700, 0, 2)),
+            put(far, Vec3(-700, 0, 0)),
+            put(carrier, Vec3(-700, 0, 2)),
+            put(far, Vec3(-700, 0, 600)),
+            put(carrier, Vec3(-700, 0, 598)),
+            [] {},
+        };
+        for (const auto& change : changes) {
+            change();
+            engine.advanceFrame(Engine::kFixedStep);
+            ++step;
+        }
+        return j;
+    };
+    const Journal quick = run(true);
+    EXPECT_EQ(quick, (Journal{"0 Sensor.enter:Edge", "2 Sensor.exit:Edge", "3 Sensor.enter:Edge",
+                              "5 Sensor.exit:Edge", "5 Sensor.enter:Floor", "6 Sensor.exit:Floor",
+                              "6 Sensor.enter:Edge", "7 Sensor.exit:Edge", "7 Sensor.enter:Far",
+                              "8 Sensor.exit:Far", "9 Sensor.enter:Far", "10 Sensor.exit:Far",
+                              "11 Sensor.enter:Far"}));
+    EXPECT_EQ(quick, run(false));
+}
+
 // Rays find a sensor riding a body where Bullet's broadphase would have found it, and pass it by
 // where they should.
 TEST(QuickTriggerPairs, RaysMeetASensorRidingABodyAsThroughTheBroadphase) {
