@@ -88,9 +88,9 @@ public:
     std::vector<Cold> cold;
 
 private:
-    static constexpr float kCell = 4;  // metres; a pickup's sphere spans a few, a sensor's some dozens
-    static constexpr int kCells = 256;  // a side, centred on the origin; beyond, the border cells
-    static constexpr int kBigCells = 256;
+    static constexpr float kCell = 8;   // metres: a sensor spans a few, and an object seldom more than one
+    static constexpr int kCells = 128;  // a side, centred on the origin; beyond, the border cells
+    static constexpr int kBigCells = 64;
     static int cellOf(float v) {
         const float f = v / kCell + kCells / 2;
         if (!(f >= 0)) return 0;  // NaN too

@@ -266,11 +266,11 @@ TEST(QuickTriggerPairs, StaticMetalMovedAcrossTheArenaIsFoundWhereItLies) {
         return j;
     };
     const Journal quick = run(true);
-    EXPECT_EQ(quick, (Journal{"0 Sensor.enter:Edge", "2 Sensor.exit:Edge", "3 Sensor.enter:Edge",
-                              "5 Sensor.exit:Edge", "5 Sensor.enter:Floor", "6 Sensor.exit:Floor",
-                              "6 Sensor.enter:Edge", "7 Sensor.exit:Edge", "7 Sensor.enter:Far",
-                              "8 Sensor.exit:Far", "9 Sensor.enter:Far", "10 Sensor.exit:Far",
-                              "11 Sensor.enter:Far"}));
+    EXPECT_EQ(quick,
+              (Journal{"0 Sensor.enter:Edge", "2 Sensor.exit:Edge", "3 Sensor.enter:Edge",
+                       "5 Sensor.exit:Edge", "5 Sensor.enter:Floor", "6 Sensor.exit:Floor",
+                       "6 Sensor.enter:Edge", "7 Sensor.exit:Edge", "7 Sensor.enter:Far", "8 Sensor.exit:Far",
+                       "9 Sensor.enter:Far", "10 Sensor.exit:Far", "11 Sensor.enter:Far"}));
     EXPECT_EQ(quick, run(false));
 }
 
