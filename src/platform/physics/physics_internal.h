@@ -25,15 +25,16 @@ struct ColliderRec;
 
 // A static collider a roaming sphere may meet, with the squared centre distances that settle the
 // pair without measuring: below `in2` the two overlap well past the begin distance, above `out2`
-// they are well past the stay distance.
+// they are well past the stay distance. The flag sits in the padding, so an entry fills one cache line
+// on 64-bit: the settle walks every entry each step.
 struct RoamStatic {
     btVector3 centre;
     float in2, out2, reach;  // reach: the centre distance at which the surfaces meet, or a bound
+    bool other;              // a shape the world does not measure: Bullet's pair algorithm
     const btCollisionObject* obj;
     ColliderRec* a;  // the pair's colliders in serial order
     ColliderRec* b;
     std::uint64_t key;
-    bool other;  // a shape the world does not measure: Bullet's pair algorithm
 };
 
 // The static colliders around a roaming sphere, gathered for a padded box and kept until the
