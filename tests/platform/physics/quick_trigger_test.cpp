@@ -151,29 +151,48 @@ TEST(QuickTriggerPairs, GiveTheSameHooksAsBulletsPairAlgorithms) {
     }
 }
 
+// A trigger sphere riding a kinematic carrier, static trigger boxes to put around it, and a list of
+// changes played one step each; the journal notes each hook with its step.
+struct SensorScene {
+    Engine engine;
+    PhysicsWorld& world = engine.system<PhysicsWorld>();
+    Journal journal;
+    int step = 0;
+    GameObject& carrier;
+    SphereCollider* sensor = nullptr;
+
+    SensorScene(bool quick, float radius, Vec3 at) : carrier(engine.createObject("Carrier")) {
+        world.setQuickTriggerPairs(quick);
+        carrier.transform().setPosition(at);
+        carrier.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
+        GameObject& s = engine.createObject("Sensor", &carrier.transform());
+        s.addComponent<StepRecorder>(journal, step);
+        sensor = s.addComponent<SphereCollider>(SphereColliderDef{.radius = radius, .isTrigger = true});
+    }
+    GameObject& metal(const char* name, Vec3 at, Vec3 size = Vec3(0.4f)) {
+        GameObject& o = engine.createObject(name);
+        o.transform().setPosition(at);
+        o.addComponent<BoxCollider>(BoxColliderDef{.size = size, .isTrigger = true});
+        return o;
+    }
+    template <std::size_t N>
+    Journal play(const std::function<void()> (&changes)[N]) {
+        for (const auto& change : changes) {
+            change();
+            engine.advanceFrame(Engine::kFixedStep);
+            ++step;
+        }
+        return journal;
+    }
+};
+
 // A sensor riding a still body keeps what lies around it between steps; static metal that the game
 // moves, switches, adds, takes away or puts on another layer there must still be seen as it changes.
 TEST(QuickTriggerPairs, StaticMetalChangingAroundAStillSensorIsSeenAsThroughTheBroadphase) {
     auto run = [](bool quick) {
-        Engine engine;
-        PhysicsWorld& world = engine.system<PhysicsWorld>();
-        world.setQuickTriggerPairs(quick);
-        Journal j;
-        int step = 0;
-        GameObject& carrier = engine.createObject("Carrier");
-        carrier.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
-        GameObject& sensorObj = engine.createObject("Sensor", &carrier.transform());
-        sensorObj.addComponent<StepRecorder>(j, step);
-        auto* sensor =
-            sensorObj.addComponent<SphereCollider>(SphereColliderDef{.radius = 5, .isTrigger = true});
-        auto metal = [&](const char* name, Vec3 at) -> GameObject& {
-            GameObject& o = engine.createObject(name);
-            o.transform().setPosition(at);
-            o.addComponent<BoxCollider>(BoxColliderDef{.size = Vec3(0.4f), .isTrigger = true});
-            return o;
-        };
-        GameObject& a = metal("A", Vec3(7, 0, 0));
-        GameObject& b = metal("B", Vec3(0, 0, 3));
+        SensorScene s(quick, 5, Vec3(0));
+        GameObject& a = s.metal("A", Vec3(7, 0, 0));
+        GameObject& b = s.metal("B", Vec3(0, 0, 3));
         GameObject* c = nullptr;
         const std::function<void()> changes[] = {
             [] {},
@@ -182,33 +201,28 @@ TEST(QuickTriggerPairs, StaticMetalChangingAroundAStillSensorIsSeenAsThroughTheB
             [&] { a.transform().setPosition(Vec3(5.15f, 0, 0)); },  // touching again
             [&] { b.getComponent<BoxCollider>()->setEnabled(false); },
             [&] { b.getComponent<BoxCollider>()->setEnabled(true); },
-            [&] { c = &metal("C", Vec3(0, 2, 0)); },
-            [&] { engine.destroy(c); },
+            [&] { c = &s.metal("C", Vec3(0, 2, 0)); },
+            [&] { s.engine.destroy(c); },
             [&] {
                 b.setLayer(4);
-                world.ignoreLayerCollision(0, 4);
+                s.world.ignoreLayerCollision(0, 4);
             },
-            [&] { world.ignoreLayerCollision(0, 4, false); },
+            [&] { s.world.ignoreLayerCollision(0, 4, false); },
             [&] { a.transform().setPosition(Vec3(9.6f, 0, 0)); },
-            [&] { sensor->setRadius(9.5f); },
+            [&] { s.sensor->setRadius(9.5f); },
             [&] { a.transform().setLocalScale(Vec3(0.2f)); },
             [&] { a.transform().setLocalScale(Vec3(1)); },
-            [&] { sensor->setRadius(5); },
+            [&] { s.sensor->setRadius(5); },
             // D grows and shrinks beside the sensor and goes; the sensor then comes near where it was.
-            [&] { c = &metal("D", Vec3(7.5f, 0, 0)); },
+            [&] { c = &s.metal("D", Vec3(7.5f, 0, 0)); },
             [&] { c->transform().setLocalScale(Vec3(10)); },
             [&] { c->transform().setLocalScale(Vec3(1)); },
-            [&] { carrier.transform().setPosition(Vec3(1.1f, 0, 0)); },
+            [&] { s.carrier.transform().setPosition(Vec3(1.1f, 0, 0)); },
             [&] { c->getComponent<BoxCollider>()->setEnabled(false); },
-            [&] { carrier.transform().setPosition(Vec3(2.08f, 0, 0)); },  // near where D was
+            [&] { s.carrier.transform().setPosition(Vec3(2.08f, 0, 0)); },  // near where D was
             [] {},
         };
-        for (const auto& change : changes) {
-            change();
-            engine.advanceFrame(Engine::kFixedStep);
-            ++step;
-        }
-        return j;
+        return s.play(changes);
     };
     const Journal quick = run(true);
     EXPECT_EQ(quick,
@@ -222,26 +236,11 @@ TEST(QuickTriggerPairs, StaticMetalChangingAroundAStillSensorIsSeenAsThroughTheB
 // a floor far larger than the sensor, and metal far out of the arena must all be found again.
 TEST(QuickTriggerPairs, StaticMetalMovedAcrossTheArenaIsFoundWhereItLies) {
     auto run = [](bool quick) {
-        Engine engine;
-        PhysicsWorld& world = engine.system<PhysicsWorld>();
-        world.setQuickTriggerPairs(quick);
-        Journal j;
-        int step = 0;
-        GameObject& carrier = engine.createObject("Carrier");
-        carrier.transform().setPosition(Vec3(2, 0, 0));
-        carrier.addComponent<Rigidbody>(RigidbodyDef{.isKinematic = true});
-        GameObject& sensorObj = engine.createObject("Sensor", &carrier.transform());
-        sensorObj.addComponent<StepRecorder>(j, step);
-        sensorObj.addComponent<SphereCollider>(SphereColliderDef{.radius = 3, .isTrigger = true});
-        auto metal = [&](const char* name, Vec3 at, Vec3 size) -> GameObject& {
-            GameObject& o = engine.createObject(name);
-            o.transform().setPosition(at);
-            o.addComponent<BoxCollider>(BoxColliderDef{.size = size, .isTrigger = true});
-            return o;
-        };
-        GameObject& edge = metal("Edge", Vec3(3.8f, 0, 0), Vec3(0.4f));
-        metal("Floor", Vec3(0, -5, 0), Vec3(200, 0.2f, 200));
-        GameObject& far = metal("Far", Vec3(700, 0, 0), Vec3(0.4f));
+        SensorScene s(quick, 3, Vec3(2, 0, 0));
+        GameObject& edge = s.metal("Edge", Vec3(3.8f, 0, 0));
+        s.metal("Floor", Vec3(0, -5, 0), Vec3(200, 0.2f, 200));
+        GameObject& far = s.metal("Far", Vec3(700, 0, 0));
+        GameObject& carrier = s.carrier;
         auto put = [](GameObject& o, Vec3 at) { return [&o, at] { o.transform().setPosition(at); }; };
         const std::function<void()> changes[] = {
             [] {},
@@ -258,12 +257,7 @@ TEST(QuickTriggerPairs, StaticMetalMovedAcrossTheArenaIsFoundWhereItLies) {
             put(carrier, Vec3(-700, 0, 598)),
             [] {},
         };
-        for (const auto& change : changes) {
-            change();
-            engine.advanceFrame(Engine::kFixedStep);
-            ++step;
-        }
-        return j;
+        return s.play(changes);
     };
     const Journal quick = run(true);
     EXPECT_EQ(quick,
