@@ -22,6 +22,10 @@ inline constexpr int kSchemaVersion = 1;
 // What the tester's kill switch ends the process with.
 inline constexpr int kKilledStatus = 86;
 
+// Saves never checkpoint (that took 10 ms and more at times); scene loads do, and a save does only
+// once the log has grown past this, which a session of play does not reach.
+inline constexpr long long kWalCheckpointBytes = 16LL << 20;
+
 // The value column is ANY in a STRICT table, so SQLite stores exactly the storage class it is given
 // (a float 2.0 stays REAL); the type column is still what reads check, so a read never converts.
 inline constexpr const char* kCreateTable =
@@ -44,6 +48,13 @@ struct StatementUse {
 // the machine's trouble and the file is left where it is.
 inline bool isDamage(int rc) {
     return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
+}
+
+// The machine's passing trouble, worth trying again: a lock, a full disk, an I/O error.
+inline bool isPassing(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_FULL ||
+           primary == SQLITE_IOERR;
 }
 
 inline std::string dbError(sqlite3* db, int rc) {
