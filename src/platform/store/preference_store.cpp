@@ -140,7 +140,7 @@ void PreferenceStore::retryHeldBack(bool now) {
     bool readNeeded = false;
     if (waiting_) {
         std::string line;
-        const Attach result = attach(line);
+        const Attach result = attach(line, kBusyTimeoutMs);
         if (result == Attach::Later) return;
         waiting_ = false;
         if (result == Attach::Never) {

@@ -136,7 +136,8 @@ private:
 
     void startMemory();
     bool mergeIntoMemory(sqlite3* from);
-    Attach attach(std::string& line);
+    // One try at opening path_; `waitMs` is how long a lock on reading it is waited out.
+    Attach attach(std::string& line, int waitMs);
     void configure(sqlite3* db);
     static int onWalCommit(void* self, sqlite3* db, const char* name, int frames);
     void checkpointIfLong();

@@ -242,7 +242,7 @@ struct Reading {
 
 // Opens `path` without writing anything to it or beside it: as immutable when there is no log
 // beside it (the file then holds everything), else read-only and never checkpointing on close.
-std::unique_ptr<Reading> openReading(const std::string& path, int& rc) {
+std::unique_ptr<Reading> openReading(const std::string& path, int& rc, int waitMs) {
     auto r = std::make_unique<Reading>();
     r->path = path;
     if (!exists(path + "-wal")) {
@@ -267,7 +267,7 @@ std::unique_ptr<Reading> openReading(const std::string& path, int& rc) {
         if (r->db) sqlite3_db_config(r->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
     if (rc != SQLITE_OK) return nullptr;
-    sqlite3_busy_timeout(r->db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(r->db, waitMs);
     return r;
 }
 
@@ -385,7 +385,7 @@ bool PreferenceStore::openFile(const std::string& path) {
     }
     path_ = path;
     std::string line;
-    switch (attach(line)) {
+    switch (attach(line, kStartBusyTimeoutMs)) {
         case Attach::Done:
             memStmts_.reset();
             sqlite3_close_v2(mem_);
@@ -413,7 +413,7 @@ void PreferenceStore::configure(sqlite3* db) {
     if (connectionHook()) connectionHook()(db);
 }
 
-PreferenceStore::Attach PreferenceStore::attach(std::string& line) {
+PreferenceStore::Attach PreferenceStore::attach(std::string& line, int waitMs) {
     const std::string& path = path_;
     const std::string prefix = "Preferences: ";
     const std::string never = ", preferences will not be saved this session";
@@ -431,7 +431,7 @@ PreferenceStore::Attach PreferenceStore::attach(std::string& line) {
         if ((header.sqlite && header.applicationId == 0) || (header.empty && exists(path + "-wal")) ||
             readOnly) {
             int rc = SQLITE_OK;
-            if (auto reading = openReading(path, rc)) {
+            if (auto reading = openReading(path, rc, waitMs)) {
                 const Identity id = identify(reading->db);
                 if (id.kind == Kind::Foreign) {
                     line = prefix + "cannot use " + path + " (" + id.error + "); left it untouched" + never;
@@ -474,8 +474,9 @@ PreferenceStore::Attach PreferenceStore::attach(std::string& line) {
             return Attach::Never;
         }
         configure(db);
-
+        sqlite3_busy_timeout(db, waitMs);
         const Identity id = identify(db);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
         if (id.kind == Kind::Damaged && attempt == 0) {
             // Closed as it is, its log and index go with it for whoever looks into it.
             sqlite3_close_v2(db);

@@ -14,6 +14,9 @@ namespace ls::store_detail {
 // Long enough to ride out another process's checkpoint, short enough not to stall a frame: a save
 // that still finds the file locked goes to memory and is retried later.
 inline constexpr int kBusyTimeoutMs = 20;
+// At the start, before any scene has read a value, a lock is waited out longer: a session begun on
+// defaults would write some of them back (a name field echoing "You") over the real profile.
+inline constexpr int kStartBusyTimeoutMs = 1500;
 // How often writes held back in memory are tried on the file again.
 inline constexpr auto kRetryEvery = std::chrono::seconds(1);
 // Marks the game's own files; any other database is left alone.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -389,6 +391,21 @@ TEST_F(PreferenceStoreTest, AProfileLockedAtTheStartIsReadOnceFreeAndTakesTheSes
     EXPECT_EQ(other.value("SELECT count(*) FROM prefs WHERE key = 'coins'"), 0);
     store.setInt("rank", 3);
     EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'rank'"), 3);
+    EXPECT_EQ(log.errorLines().size(), 1u);
+
+    // A lock of half a second at the start is waited out before anything is read, so no screen
+    // starts on defaults (and writes them back over the real profile).
+    store.openMemory();
+    ASSERT_EQ(other.text("PRAGMA journal_mode=DELETE"), "delete");
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE; INSERT OR REPLACE INTO prefs VALUES('gems', 1, 5)"), SQLITE_OK);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        other.exec("COMMIT");
+    });
+    PreferenceStore second;
+    EXPECT_TRUE(second.openFile(path_));
+    release.join();
+    EXPECT_EQ(second.getInt("gems"), 5);
     EXPECT_EQ(log.errorLines().size(), 1u);
 }
 
