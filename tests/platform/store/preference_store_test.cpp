@@ -547,7 +547,8 @@ TEST_F(PreferenceStoreTest, AFullDiskNeitherLosesNorLeavesAnything) {
 TEST_F(PreferenceStoreTest, AnotherProgramsDatabaseIsLeftUntouched) {
     struct Case {
         const char* sql;
-        bool logLeftBeside;  // the other program in WAL mode, its log not yet checkpointed
+        bool logLeftBeside;      // the other program in WAL mode, its log not yet checkpointed
+        bool indexGone = false;  // and its -shm removed since
     };
     const Case cases[] = {
         {"CREATE TABLE notes(body TEXT)", false},
@@ -561,6 +562,8 @@ TEST_F(PreferenceStoreTest, AnotherProgramsDatabaseIsLeftUntouched) {
         {"PRAGMA journal_mode=WAL; CREATE TABLE notes(body TEXT)", false},
         {"PRAGMA journal_mode=WAL; CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('kept')", true},
         {"PRAGMA journal_mode=WAL; PRAGMA application_id=1234; CREATE TABLE notes(body TEXT)", true},
+        {"PRAGMA journal_mode=WAL; CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('no index')", true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
@@ -570,6 +573,7 @@ TEST_F(PreferenceStoreTest, AnotherProgramsDatabaseIsLeftUntouched) {
             ASSERT_EQ(other.exec(c.sql), SQLITE_OK);
             if (c.logLeftBeside) sqlite3_db_config(other.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         }
+        if (c.indexGone) fs::remove(path_ + "-shm");
         ASSERT_EQ(fs::exists(path_ + "-wal"), c.logLeftBeside);
         const std::string before = bytesOf(path_), logBefore = bytesOf(path_ + "-wal");
         LogCapture log(Log::platform());
@@ -582,7 +586,7 @@ TEST_F(PreferenceStoreTest, AnotherProgramsDatabaseIsLeftUntouched) {
         EXPECT_EQ(bytesOf(path_), before);
         EXPECT_EQ(fs::exists(path_ + "-wal"), c.logLeftBeside);
         EXPECT_EQ(bytesOf(path_ + "-wal"), logBefore);
-        EXPECT_EQ(fs::exists(path_ + "-shm"), c.logLeftBeside);
+        EXPECT_EQ(fs::exists(path_ + "-shm"), c.logLeftBeside && !c.indexGone);
         EXPECT_TRUE(corruptCopies().empty());
     }
 }
