@@ -14,6 +14,7 @@
 
 #include "platform/app/app.h"
 #include "platform/app/browser.h"
+#include "platform/app/command_line.h"
 #include "platform/app/demo_scene.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
@@ -560,7 +561,7 @@ int WindowedRun::end() {
         Log::platform().info(line);
     }
     if (!window_->screenshotError().empty()) {
-        std::fprintf(stderr, "lodestone: %s\n", window_->screenshotError().c_str());
+        std::fprintf(stderr, "lodestone: %s\n", oneLine(window_->screenshotError()).c_str());
         status_ = 1;
     } else if (!options_.screenshot.empty() && !window_->screenshotTaken()) {
         std::fprintf(stderr, "lodestone: no screenshot was taken: the run ended before %.2f s\n",

@@ -2,6 +2,7 @@
 // fall back to memory when the file cannot be used.
 
 #include "platform/app/browser.h"
+#include "platform/app/command_line.h"
 #include "platform/store/preference_store.h"
 
 #include <fcntl.h>
@@ -359,7 +360,9 @@ void PreferenceStore::setConnectionHookForTests(std::function<void(sqlite3*)> ho
     connectionHook() = std::move(hook);
 }
 
-void PreferenceStore::fallBack(const std::string& line) {
+void PreferenceStore::fallBack(const std::string& text) {
+    // A path may hold any byte; the notice and the log want one line.
+    const std::string line = oneLine(text);
     Log::platform().error(line);
     if (fallbackNotice() && !fallbackNoticeGiven()) {
         fallbackNoticeGiven() = true;

@@ -807,6 +807,13 @@ TEST_F(PreferenceStoreTest, AnUnopenablePathFallsBackToMemory) {
     }
     EXPECT_TRUE(fs::is_directory(path_));  // never moved: it is not ours
     EXPECT_TRUE(corruptCopies().empty());
+
+    // Any byte may be in a path; the line stays one line.
+    LogCapture log(Log::platform());
+    PreferenceStore store;
+    EXPECT_FALSE(store.openFile(dir_ + "/two\nlines/profile.db"));
+    ASSERT_EQ(log.errorLines().size(), 1u);
+    EXPECT_NE(log.errorLines()[0].find("/two\\nlines/profile.db"), std::string::npos) << log.errorLines()[0];
 }
 
 TEST_F(PreferenceStoreTest, TheProcessWideStore) {
