@@ -662,12 +662,16 @@ TEST_F(PreferenceStoreTest, SavesWhileAnotherProgramHoldsTheLockWaitInMemoryAndL
         EXPECT_FALSE(store.isPersistent());
         EXPECT_EQ(store.getInt("coins"), 50);
         EXPECT_EQ(store.getInt("rank"), 3);
+        store.checkpoint();  // a scene load while still locked: nothing written, nothing dropped
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_EQ(store.getInt("coins"), 50);
     }
     EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'coins'"), 1);
     ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
 
     store.checkpoint();  // a scene load: the lock is gone, the held saves land
     EXPECT_TRUE(store.isPersistent());
+    EXPECT_EQ(valueInMainFile(path_, "coins"), 50) << "and are checkpointed";
     EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'coins'"), 50);
     EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'rank'"), 3);
     store.setInt("coins", 51);
@@ -692,24 +696,6 @@ TEST_F(PreferenceStoreTest, SavesNeverCheckpointUntilTheLogPassesItsSize) {
     for (; i < 10000 && valueInMainFile(path_, "coins") == 1500; ++i) store.setInt("coins", 2000 + i);
     EXPECT_LT(i, 10000);
     EXPECT_LE(fs::file_size(path_ + "-wal"), logLimit + logLimit / 100 + 64u * 1024);  // frame headers
-}
-
-TEST_F(PreferenceStoreTest, ACheckpointWhileSavesAreHeldInMemoryKeepsThem) {
-    PreferenceStore store;
-    ASSERT_TRUE(store.openFile(path_));
-    store.setInt("coins", 1);
-    RawDb other(path_);
-    ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
-    store.setInt("coins", 2);
-    ASSERT_FALSE(store.isPersistent());
-    store.checkpoint();  // still locked: nothing is written, nothing dropped
-    EXPECT_FALSE(store.isPersistent());
-    EXPECT_EQ(store.getInt("coins"), 2);
-    EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'coins'"), 1);
-    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
-    store.checkpoint();
-    EXPECT_TRUE(store.isPersistent());
-    EXPECT_EQ(valueInMainFile(path_, "coins"), 2) << "the held saves land and are checkpointed";
 }
 
 TEST_F(PreferenceStoreTest, AnUpdateReadsAndWritesInOneTransaction) {
