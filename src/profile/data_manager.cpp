@@ -1,5 +1,7 @@
 #include "profile/data_manager.h"
 
+#include <memory>
+
 #include "platform/store/preference_store.h"
 
 namespace lodestone {
@@ -84,24 +86,26 @@ void DataManager::SoundOn(int v) {
 // Read and written in one transaction: a second game on the same profile cannot slip a write in
 // between, which would lose its points or count them twice.
 void DataManager::AwardMatch(int rankPoints, bool firstInClassicMode) {
-    store().update([&](ls::PreferenceStore::Values& read, ls::PreferenceStore::Batch& write) {
+    store().update([rankPoints, firstInClassicMode](ls::PreferenceStore::Values& read,
+                                                    ls::PreferenceStore::Batch& write) {
         write.setInt("RankPoints", read.getInt("RankPoints", 0) + rankPoints);
         if (firstInClassicMode) write.setInt("FirstInClassicMode", 1);
     });
 }
 
 bool DataManager::RankUpIfDue() {
-    bool climbed = false;
-    store().update([&](ls::PreferenceStore::Values& read, ls::PreferenceStore::Batch& write) {
+    // Shared: a change held back is run again later, when this call has long returned.
+    auto climbed = std::make_shared<bool>(false);
+    store().update([climbed](ls::PreferenceStore::Values& read, ls::PreferenceStore::Batch& write) {
         const int points = read.getInt("RankPoints", 0);
         const int needed = read.getInt("MaxRankpoints", 50);
         if (points < needed) return;
         write.setInt("RankPoints", points - needed)
             .setInt("MaxRankpoints", needed + 50)
             .setInt("Rank", read.getInt("Rank", 0) + 1);
-        climbed = true;
+        *climbed = true;
     });
-    return climbed;
+    return *climbed;
 }
 
 }  // namespace lodestone

@@ -215,8 +215,9 @@ TEST(ProfileKillTest, KilledAfterAnyCommittedSaveNoProgressIsLostAndTheLadderHol
     std::filesystem::remove_all(dir);
 }
 
-// Two games on one profile, each pausing 3 ms after every read of a value, as a busy machine may:
-// every award must be counted once, and the ladder must stay whole.
+// Two games on one profile, each pausing 3 ms after every read of a value, as a busy machine may,
+// and each awarding as fast as it can (so saves also wait in memory while the other holds the
+// lock): every award must be counted once, and the ladder must stay whole.
 TEST(ProfileRaceTest, TwoGamesOnOneProfileNeitherLoseNorInventRankPoints) {
     const std::string dir = testing::TempDir() + "/profile-race-" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
@@ -243,12 +244,10 @@ TEST(ProfileRaceTest, TwoGamesOnOneProfileNeitherLoseNorInventRankPoints) {
         for (int i = 0; i < kAwards; ++i) {
             DataManager::AwardMatch(kPoints, false);
             DataManager::RankUpIfDue();
-            usleep(15000);  // a game between matches, so neither holds the lock all the time
         }
-        // A save that had to wait in memory would say nothing of the race.
-        const bool saved = ls::PreferenceStore::current().isPersistent();
+        // Whatever had to wait in memory (the other game holding the lock) is saved on the way out.
         ls::PreferenceStore::close();
-        _exit(saved ? 0 : 1);
+        _exit(0);
     }
     for (pid_t child : children) {
         int status = 0;

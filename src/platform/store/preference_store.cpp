@@ -57,7 +57,7 @@ std::unique_ptr<PreferenceStore::Statements> PreferenceStore::prepareAll(sqlite3
 }
 
 PreferenceStore::Statements* PreferenceStore::stmts() const {
-    return mem_ ? memStmts_.get() : fileStmts_.get();
+    return mem_ && !readFile_ ? memStmts_.get() : fileStmts_.get();
 }
 
 sqlite3_stmt* PreferenceStore::findValue(const std::string& key, ValueType type) {
@@ -130,7 +130,61 @@ void PreferenceStore::holdBack(const std::string& error) {
              "); left it where it is, this session's changes are kept in memory only");
 }
 
-void PreferenceStore::retryHeldBack(bool now) {
+std::size_t PreferenceStore::heldCount() const {
+    return held_.size() + replay_.size() + (heldAll_ ? 1 : 0);
+}
+
+void PreferenceStore::startReplay() {
+    if (!replay_.empty()) return;
+    // What was held so far, as the values memory holds for it now.
+    Change first;
+    if (heldAll_) {
+        Batch::Op all;
+        all.everything = true;
+        first.ops.push_back(all);
+    }
+    for (const std::string& key : held_) {
+        Batch::Op op{key, std::monostate{}};
+        StatementUse get{memStmts_ ? memStmts_->get : nullptr};
+        if (get.stmt) {
+            sqlite3_bind_text(get.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            if (sqlite3_step(get.stmt) == SQLITE_ROW) {
+                switch (static_cast<ValueType>(sqlite3_column_int(get.stmt, 0))) {
+                    case ValueType::Int:
+                        op.value = sqlite3_column_int(get.stmt, 1);
+                        break;
+                    case ValueType::Float:
+                        op.value = sqlite3_column_type(get.stmt, 1) == SQLITE_NULL
+                                       ? std::numeric_limits<float>::quiet_NaN()
+                                       : static_cast<float>(sqlite3_column_double(get.stmt, 1));
+                        break;
+                    case ValueType::String: {
+                        const auto* text = static_cast<const char*>(sqlite3_column_blob(get.stmt, 1));
+                        op.value =
+                            text ? std::string(text,
+                                               static_cast<std::size_t>(sqlite3_column_bytes(get.stmt, 1)))
+                                 : std::string();
+                        break;
+                    }
+                }
+            }
+        }
+        first.ops.push_back(std::move(op));
+    }
+    held_.clear();
+    heldAll_ = false;
+    replay_.push_back(std::move(first));
+}
+
+int PreferenceStore::runChange(sqlite3* db, Statements& s, const Change& change, std::string& error) {
+    if (!change.update) return runOps(db, s, change.ops, error, true);
+    Values values(*this);
+    Batch batch;
+    change.update(values, batch);
+    return runOps(db, s, batch.ops_, error, true);
+}
+
+void PreferenceStore::retryHeldBack(bool now, bool closing) {
     if (!waiting_ && (!mem_ || !file_ || !memStmts_ || !fileStmts_)) return;
     const auto time = std::chrono::steady_clock::now();
     if (!now && time - lastRetry_ < kRetryEvery) return;
@@ -140,19 +194,20 @@ void PreferenceStore::retryHeldBack(bool now) {
     bool readNeeded = false;
     if (waiting_) {
         std::string line;
-        const Attach result = attach(line, kBusyTimeoutMs);
+        const Attach result = attach(line, closing ? kStartBusyTimeoutMs : kBusyTimeoutMs);
         if (result == Attach::Later) return;
         waiting_ = false;
         if (result == Attach::Never) {
             path_.clear();
             held_.clear();
             heldAll_ = false;
+            replay_.clear();
             fallBack(line);
             return;
         }
         Log::platform().info("Preferences: opened " + path_ + " now that it can be used");
         readNeeded = !readWhileWaiting_;
-        if (held_.empty() && !heldAll_) {
+        if (heldCount() == 0) {
             memStmts_.reset();
             sqlite3_close_v2(mem_);
             mem_ = nullptr;
@@ -162,11 +217,19 @@ void PreferenceStore::retryHeldBack(bool now) {
     }
 
     std::string error;
-    if (exec(file_, "BEGIN IMMEDIATE", error) != SQLITE_OK) {
+    if (closing) sqlite3_busy_timeout(file_, kStartBusyTimeoutMs);
+    const int begun = exec(file_, "BEGIN IMMEDIATE", error);
+    if (closing) sqlite3_busy_timeout(file_, kBusyTimeoutMs);
+    if (begun != SQLITE_OK) {
         if (readNeeded) mergeIntoMemory(file_);
         return;
     }
     bool ok = true;
+    // The replay reads what the file holds inside this transaction.
+    readFile_ = true;
+    for (const Change& change : replay_)
+        if (ok) ok = runChange(file_, *fileStmts_, change, error) == SQLITE_OK;
+    readFile_ = false;
     if (heldAll_) {
         StatementUse use{fileStmts_->removeAll};
         ok = sqlite3_step(use.stmt) == SQLITE_DONE;
@@ -201,6 +264,7 @@ void PreferenceStore::retryHeldBack(bool now) {
     mem_ = nullptr;
     held_.clear();
     heldAll_ = false;
+    replay_.clear();
     Log::platform().info("Preferences: saved the changes kept in memory to " + path_);
     committed();
 }
@@ -242,6 +306,16 @@ bool PreferenceStore::applyToMemory(const std::vector<Batch::Op>& ops) {
         return false;
     }
     if (!file_ && !waiting_) return true;
+    if (!replay_.empty()) {
+        // A run of saves of one key keeps only the last.
+        Change& last = replay_.back();
+        if (!last.update && last.ops.size() == 1 && ops.size() == 1 && !ops[0].everything &&
+            !last.ops[0].everything && last.ops[0].key == ops[0].key)
+            last.ops[0] = ops[0];
+        else
+            replay_.push_back({ops, {}});
+        return true;
+    }
     for (const Batch::Op& op : ops) {
         if (op.everything) {
             heldAll_ = true;
@@ -373,10 +447,22 @@ void PreferenceStore::update(const std::function<void(Values& read, Batch& write
         }
         holdBack(error);
     }
-    // In memory, the change is run again on what memory holds.
+    // In memory, the change is run again on what memory holds; while the file is only held back,
+    // it is kept to be run once more on the file.
     Batch batch;
     change(values, batch);
-    if (!batch.empty()) applyToMemory(batch.ops_);
+    if (!file_ && !waiting_) {
+        if (!batch.empty()) applyToMemory(batch.ops_);
+        return;
+    }
+    Statements* s = stmts();
+    if (!s || runOps(mem_, *s, batch.ops_, error) != SQLITE_OK) {
+        Log::platform().error("Preferences: cannot save a change: " +
+                              (s ? error : std::string("no store open")));
+        return;
+    }
+    startReplay();
+    replay_.push_back({{}, change});
 }
 
 void PreferenceStore::checkpoint() {

@@ -120,7 +120,9 @@ public:
     void write(const Batch& batch);
     // Runs `change` inside one immediate transaction: what it reads from `read` is what the file
     // holds until its `write` batch is committed, even with another process on the same profile.
-    // Held back in memory, as any write, while the file refuses writes.
+    // While the file refuses writes, `change` is run on memory and kept, to be run again on the
+    // file once it takes them (so it adds to what another process wrote meanwhile): it must hold
+    // what it needs by value.
     void update(const std::function<void(Values& read, Batch& write)>& change);
 
     // Copies the write-ahead log into the database without waiting for readers, saves writes held
@@ -131,6 +133,11 @@ public:
 private:
     enum class ValueType : int { Int = 1, Float = 2, String = 3 };
     struct Statements;
+    // One held-back change: a batch, or an update to run again on the file.
+    struct Change {
+        std::vector<Batch::Op> ops;
+        std::function<void(Values&, Batch&)> update;
+    };
 
     enum class Attach { Done, Later, Never };
 
@@ -144,7 +151,7 @@ private:
     void closeDb();
     void fallBack(const std::string& line);
     std::unique_ptr<Statements> prepareAll(sqlite3* db, std::string& error);
-    sqlite3* db() const { return mem_ ? mem_ : file_; }
+    sqlite3* db() const { return mem_ && !readFile_ ? mem_ : file_; }
     Statements* stmts() const;
     sqlite3_stmt* findValue(const std::string& key, ValueType type);
     int readInt(const std::string& key, int def);
@@ -155,7 +162,11 @@ private:
     int runOps(sqlite3* db, Statements& s, const std::vector<Batch::Op>& ops, std::string& error,
                bool inTransaction = false);
     void holdBack(const std::string& error);
-    void retryHeldBack(bool now);
+    // `closing`: the last chance, so a lock is waited out longer.
+    void retryHeldBack(bool now, bool closing = false);
+    void startReplay();
+    int runChange(sqlite3* db, Statements& s, const Change& change, std::string& error);
+    std::size_t heldCount() const;
     void committed();
 
     mutable std::mutex mutex_;
@@ -172,6 +183,11 @@ private:
     // Keys written to memory while the file refused writes; deleteAll() sets everything.
     std::set<std::string> held_;
     bool heldAll_ = false;
+    // Once an update is held back, every change from then on, in order (held_ and heldAll_ folded
+    // into the first): replayed on the file, so an update adds to what the file holds by then
+    // rather than overwriting what another process wrote meanwhile.
+    std::vector<Change> replay_;
+    bool readFile_ = false;  // reads go to the file while the replay runs on it
     std::chrono::steady_clock::time_point lastRetry_{};
     long long exitAfterCommits_ = 0;  // a tester's kill switch; 0 off
     long long commits_ = 0;

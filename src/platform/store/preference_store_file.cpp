@@ -632,6 +632,15 @@ bool PreferenceStore::mergeIntoMemory(sqlite3* from) {
         sqlite3_close_v2(copy);
         return false;
     }
+    if (!replay_.empty()) {
+        // The session's changes, made again in order on what the file holds.
+        memStmts_.reset();
+        if (mem_) sqlite3_close_v2(mem_);
+        mem_ = copy;
+        memStmts_ = std::move(stmts);
+        for (const Change& change : replay_) runChange(mem_, *memStmts_, change, error);
+        return true;
+    }
     // The session's own changes win over what the file held.
     for (const std::string& key : held_) {
         if (!memStmts_) break;
@@ -658,11 +667,10 @@ bool PreferenceStore::mergeIntoMemory(sqlite3* from) {
 
 void PreferenceStore::closeDb() {
     if ((file_ && mem_) || waiting_) {
-        retryHeldBack(true);
-        if ((mem_ && file_) || (waiting_ && (heldAll_ || !held_.empty())))
-            Log::platform().error("Preferences: could not save " +
-                                  (heldAll_ ? std::string("every") : std::to_string(held_.size())) +
-                                  " changed key(s) to " + path_ + "; they are lost");
+        retryHeldBack(true, true);
+        if ((mem_ && file_) || (waiting_ && heldCount() > 0))
+            Log::platform().error("Preferences: could not save " + std::to_string(heldCount()) +
+                                  " change(s) to " + path_ + "; they are lost");
     }
     fileStmts_.reset();
     memStmts_.reset();
@@ -673,6 +681,7 @@ void PreferenceStore::closeDb() {
     path_.clear();
     held_.clear();
     heldAll_ = false;
+    replay_.clear();
     waiting_ = false;
     readWhileWaiting_ = false;
     walFrames_ = 0;

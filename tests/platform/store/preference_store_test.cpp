@@ -378,13 +378,16 @@ TEST_F(PreferenceStoreTest, AProfileLockedAtTheStartIsReadOnceFreeAndTakesTheSes
     EXPECT_TRUE(corruptCopies().empty()) << "a busy file is not a damaged one";
     store.setInt("rank", 2);  // the session's own changes, made while the file is locked
     store.deleteKey("coins");
+    store.update([](PreferenceStore::Values& read, PreferenceStore::Batch& write) {
+        write.setInt("gems", read.getInt("gems") + 1);
+    });
     store.checkpoint();  // a scene load while it is still locked changes nothing
     EXPECT_FALSE(store.isPersistent());
 
     ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
     store.checkpoint();
     EXPECT_TRUE(store.isPersistent());
-    EXPECT_EQ(store.getInt("gems"), 2) << "the file is read once it is free";
+    EXPECT_EQ(store.getInt("gems"), 3) << "the file is read once it is free, and the update made on it";
     EXPECT_EQ(store.getInt("rank"), 2);
     EXPECT_FALSE(store.hasKey("coins"));
     EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'rank'"), 2);
@@ -716,18 +719,27 @@ TEST_F(PreferenceStoreTest, AnUpdateReadsAndWritesInOneTransaction) {
         });
         EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'points'"), 16);
 
-        // Held back while the file is locked: the change is made on what memory holds.
-        ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+        // Held back while another program holds the lock and writes the value: memory shows the
+        // change at once, and once the file is free it is made again on what the file holds then,
+        // not written over the other program's value.
+        ASSERT_EQ(other.exec("BEGIN IMMEDIATE; INSERT OR REPLACE INTO prefs VALUES('points', 1, 100)"),
+                  SQLITE_OK);
+        store.setString("by", "before");
         store.update(addTen);
+        store.setInt("after", 1);
+        store.setInt("after", 2);
         EXPECT_FALSE(store.isPersistent());
         EXPECT_EQ(store.getInt("points"), 26);
         ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
     }
     store.checkpoint();
+    EXPECT_TRUE(store.isPersistent());
+    EXPECT_EQ(store.getInt("points"), 110);
     PreferenceStore reopened;
     ASSERT_TRUE(reopened.openFile(path_));
-    EXPECT_EQ(reopened.getInt("points"), 26);
-    EXPECT_EQ(reopened.getString("by"), "update");
+    EXPECT_EQ(reopened.getInt("points"), 110);
+    EXPECT_EQ(reopened.getString("by"), "update");  // the later write of the two
+    EXPECT_EQ(reopened.getInt("after"), 2);
 }
 
 TEST_F(PreferenceStoreTest, AReopenLeavesNoOldConnectionBehind) {
