@@ -412,6 +412,43 @@ TEST_F(PreferenceStoreTest, AProfileLockedAtTheStartIsReadOnceFreeAndTakesTheSes
     EXPECT_EQ(log.errorLines().size(), 1u);
 }
 
+TEST_F(PreferenceStoreTest, AProfileThatCanBeReadBeforeItTakesWritesShowsItUnderTheSessionsChanges) {
+    for (const bool withUpdate : {false, true}) {
+        SCOPED_TRACE(withUpdate ? "saves and an update" : "saves");
+        for (const char* side : {"", "-wal", "-shm"}) fs::remove(path_ + side);
+        {
+            PreferenceStore store;
+            ASSERT_TRUE(store.openFile(path_));
+            store.write(PreferenceStore::Batch().setInt("coins", 7).setInt("rank", 1).setInt("gems", 2));
+        }
+        RawDb other(path_);
+        ASSERT_EQ(other.exec("PRAGMA journal_mode=DELETE"), SQLITE_OK);
+        ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+        PreferenceStore store;
+        EXPECT_FALSE(store.openFile(path_));
+        store.setInt("rank", 5);
+        if (withUpdate)
+            store.update([](PreferenceStore::Values& read, PreferenceStore::Batch& write) {
+                write.setInt("gems", read.getInt("gems") + 1);
+            });
+        // Readers may come in now, writers not yet.
+        ASSERT_EQ(other.exec("COMMIT; BEGIN IMMEDIATE"), SQLITE_OK);
+        store.checkpoint();
+        const int gems = withUpdate ? 3 : 2;
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_EQ(store.getInt("coins"), 7) << "what the file holds is read as soon as it can be";
+        EXPECT_EQ(store.getInt("rank"), 5) << "under what the session changed";
+        EXPECT_EQ(store.getInt("gems"), gems);
+
+        ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+        store.checkpoint();
+        EXPECT_TRUE(store.isPersistent());
+        EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'rank'"), 5);
+        EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'gems'"), gems);
+        EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'coins'"), 7);
+    }
+}
+
 TEST_F(PreferenceStoreTest, TheFileIsKeptInWalModeAndLocksAreWaitedOutBriefly) {
     int busyTimeout = -1;
     PreferenceStore::setConnectionHookForTests([&](sqlite3* db) {
