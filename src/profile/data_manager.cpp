@@ -1,5 +1,7 @@
 #include "profile/data_manager.h"
 
+#include <memory>
+
 #include "platform/store/preference_store.h"
 
 namespace lodestone {
@@ -81,22 +83,29 @@ void DataManager::SoundOn(int v) {
     writeInt("SoundOn", v);
 }
 
+// Read and written in one transaction: a second game on the same profile cannot slip a write in
+// between, which would lose its points or count them twice.
 void DataManager::AwardMatch(int rankPoints, bool firstInClassicMode) {
-    ls::PreferenceStore::Batch batch;
-    batch.setInt("RankPoints", RankPoints() + rankPoints);
-    if (firstInClassicMode) batch.setInt("FirstInClassicMode", 1);
-    store().write(batch);
+    store().update([rankPoints, firstInClassicMode](ls::PreferenceStore::Values& read,
+                                                    ls::PreferenceStore::Batch& write) {
+        write.setInt("RankPoints", read.getInt("RankPoints", 0) + rankPoints);
+        if (firstInClassicMode) write.setInt("FirstInClassicMode", 1);
+    });
 }
 
 bool DataManager::RankUpIfDue() {
-    const int points = RankPoints();
-    const int needed = MaxRankpoints();
-    if (points < needed) return false;
-    store().write(ls::PreferenceStore::Batch()
-                      .setInt("RankPoints", points - needed)
-                      .setInt("MaxRankpoints", needed + 50)
-                      .setInt("Rank", Rank() + 1));
-    return true;
+    // Shared: a change held back is run again later, when this call has long returned.
+    auto climbed = std::make_shared<bool>(false);
+    store().update([climbed](ls::PreferenceStore::Values& read, ls::PreferenceStore::Batch& write) {
+        const int points = read.getInt("RankPoints", 0);
+        const int needed = read.getInt("MaxRankpoints", 50);
+        if (points < needed) return;
+        write.setInt("RankPoints", points - needed)
+            .setInt("MaxRankpoints", needed + 50)
+            .setInt("Rank", read.getInt("Rank", 0) + 1);
+        *climbed = true;
+    });
+    return *climbed;
 }
 
 }  // namespace lodestone

@@ -1,5 +1,8 @@
 #include "scenes/ad_setup.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "ads/fb_interstitial_ad.h"
 #include "ads/fb_rewarded_video_ad.h"
 #include "ads/stay_awake.h"
@@ -36,19 +39,28 @@ int printAdExport(const AllGamesData& data, std::FILE* out) {
     ls::Engine engine;
     auto* gen = engine.createObject("JsonGenerator").addComponent<JsonGenerator>();
     gen->GamesList = data;
-    const std::string json = gen->FetchJson();
+    const std::string json = gen->FetchJson() + "\n";
     if (!gen->DataisPresent()) return 1;
-    std::fprintf(out, "%s\n", json.c_str());
-    std::fflush(out);
+    errno = 0;
+    if (std::fwrite(json.data(), 1, json.size(), out) != json.size() || std::fflush(out) != 0) {
+        std::fprintf(stderr, "lodestone: cannot write the ad sequence export: %s\n",
+                     std::strerror(errno ? errno : EIO));
+        return kExportNotWritten;
+    }
     return 0;
 }
 
 std::optional<int> exportAdsCommand(const GameOptions& options) {
     if (!options.exportAds) return std::nullopt;
+    // Written to a closed standard output (now /dev/null), the export would vanish without a word.
+    if (ls::standardOutputClosed()) {
+        std::fputs("lodestone: cannot write the ad sequence export: standard output is closed\n", stderr);
+        return 1;
+    }
     const int status = printAdExport(buildAdExportData(), stdout);
     // The log may be a file: say it where the person who asked will see it too.
-    if (status != 0) std::fputs("lodestone: NO Data in the Inspector window, Failed to Fetch\n", stderr);
-    return status;
+    if (status == 1) std::fputs("lodestone: NO Data in the Inspector window, Failed to Fetch\n", stderr);
+    return status == 0 ? 0 : 1;
 }
 
 TruminSdk* buildAdMediator(ls::Engine& e) {

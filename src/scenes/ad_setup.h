@@ -24,12 +24,17 @@ std::vector<std::string> buildBundleIds();
 
 // What the test bench's JsonGenerator holds: the build's sequences and bundle ids.
 AllGamesData buildAdExportData();
+// What printAdExport gives when its text could not be written (after one line on standard error
+// saying why).
+inline constexpr int kExportNotWritten = 3;
+
 // --export-ads: prints the JSON text of `data` and a newline on `out` and returns 0; with data
-// missing, returns 1 after the generator's error line (nothing on `out`).
+// missing, returns 1 after the generator's error line (nothing on `out`); kExportNotWritten when
+// `out` refuses the text.
 int printAdExport(const AllGamesData& data, std::FILE* out);
 
-// --export-ads as the command run instead of the game: the status of printAdExport on standard
-// output, the error line repeated on standard error; none without the option.
+// --export-ads as the command run instead of the game: 0 once printed on standard output, else 1
+// after one line on standard error; none without the option.
 std::optional<int> exportAdsCommand(const GameOptions& options);
 
 // Lays out the mediator with the build's settings (banner off) and a StayAwake object.

@@ -107,7 +107,8 @@ void installMatchWatcher(ls::Engine& engine, const GameOptions& options, int fir
         }
         if (error.empty()) return;
         // A run asked for reports has failed without them: stop and say so.
-        const std::string line = "Could not write the match report to '" + report + "': " + error;
+        const std::string line =
+            ls::oneLine("Could not write the match report to '" + report + "': " + error);
         ls::Log::platform().error(line);
         std::fprintf(stderr, "lodestone: %s\n", line.c_str());
         ls::setExitStatus(1);
@@ -278,7 +279,9 @@ ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine, Targets& targets) {
     if (survival && gui && engine.time() - gui->startTime > kSurvivalPatience) {
         AI_Script* biggest = nullptr;
         for (auto& ref : targets.opponents)
-            if (auto* ai = live(ref); ai && ai->level > player->level && (!biggest || ai->level > biggest->level)) biggest = ai;
+            if (auto* ai = live(ref);
+                ai && ai->level > player->level && (!biggest || ai->level > biggest->level))
+                biggest = ai;
         if (biggest) {
             const ls::Vec2 d = flat(biggest->transform().position() - me);
             const float len = glm::length(d);

@@ -49,10 +49,15 @@ void addGameOptions(ls::CommandLine& cl, GameOptions& o) {
 }
 
 std::string prepareRun(const GameOptions& options, const ls::AppOptions&, ls::RunChoices& choices) {
+    // Whatever now holds its number would receive the reports (the debug log, once).
+    if (options.report == "-" && ls::standardOutputClosed())
+        return "cannot write the reports to standard output: it is closed";
     if (!options.report.empty() && options.report != "-") {
         // Checked now, as the log is, rather than found out when the first match ends.
         std::FILE* report = std::fopen(options.report.c_str(), "a");
-        if (!report) return "cannot open the report file '" + options.report + "': " + std::strerror(errno);
+        if (!report)
+            return ls::oneLine("cannot open the report file '" + options.report +
+                               "': " + std::strerror(errno));
         std::fclose(report);
     }
     ls::Audio::setAllowed(!options.mute);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,6 +212,54 @@ TEST(ProfileKillTest, KilledAfterAnyCommittedSaveNoProgressIsLostAndTheLadderHol
         }
     }
     EXPECT_TRUE(finished);
+    std::filesystem::remove_all(dir);
+}
+
+// Two games on one profile, each pausing 3 ms after every read of a value, as a busy machine may,
+// and each awarding as fast as it can (so saves also wait in memory while the other holds the
+// lock): every award must be counted once, and the ladder must stay whole.
+TEST(ProfileRaceTest, TwoGamesOnOneProfileNeitherLoseNorInventRankPoints) {
+    const std::string dir = testing::TempDir() + "/profile-race-" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/profile.db";
+    ls::PreferenceStore::open(path);  // made and marked before the two start
+    ls::PreferenceStore::close();
+    constexpr int kGames = 2, kAwards = 15, kPoints = 10;
+    pid_t children[kGames];
+    for (pid_t& child : children) {
+        child = fork();
+        ASSERT_NE(child, -1);
+        if (child != 0) continue;
+        ls::PreferenceStore::setConnectionHookForTests([](sqlite3* db) {
+            sqlite3_trace_v2(
+                db, SQLITE_TRACE_PROFILE,
+                [](unsigned, void*, void* stmt, void*) {
+                    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+                    if (sql && std::string_view(sql).starts_with("SELECT type, value")) usleep(3000);
+                    return 0;
+                },
+                nullptr);
+        });
+        ls::PreferenceStore::open(path);
+        for (int i = 0; i < kAwards; ++i) {
+            DataManager::AwardMatch(kPoints, false);
+            DataManager::RankUpIfDue();
+        }
+        // Whatever had to wait in memory (the other game holding the lock) is saved on the way out.
+        ls::PreferenceStore::close();
+        _exit(0);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    ls::PreferenceStore::open(path);
+    EXPECT_EQ(totalProgress(DataManager::Rank(), DataManager::RankPoints(), DataManager::MaxRankpoints()),
+              kGames * kAwards * kPoints)
+        << "rank " << DataManager::Rank() << ", " << DataManager::RankPoints() << " of "
+        << DataManager::MaxRankpoints();
+    ls::PreferenceStore::close();
     std::filesystem::remove_all(dir);
 }
 

@@ -126,7 +126,9 @@ TEST(AppRun, AutoplayLeavesThePlayersProfileAloneUnlessGivenOne) {
 TEST(AppRun, TheLogFileHoldsTheGamesLinesAndPlatformDiagnosticsGoToStandardError) {
     const std::string profile = tempName("broken.db");
     removeStore(profile);
-    std::ofstream(profile) << std::string(200, 'x');  // not a database: moved aside with a diagnostic
+    // A damaged database (a named file that is no database at all is refused instead): moved aside
+    // with a diagnostic.
+    std::ofstream(profile, std::ios::binary) << std::string("SQLite format 3\0", 16) << std::string(200, 'x');
     const std::string log = tempName("game.log");
     std::remove(log.c_str());
     testing::internal::CaptureStderr();

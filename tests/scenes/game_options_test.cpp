@@ -61,6 +61,13 @@ TEST(GameOptions, BadArgumentsGiveOneLineReasons) {
         {{"--name", "\xed\xa0\x80"}, "--name must be valid UTF-8 text"},      // a surrogate
         {{"--name", "\xf4\x90\x80\x80"}, "--name must be valid UTF-8 text"},  // above U+10FFFF
         {{"--name", "Seventeen letters"}, "--name is longer than 16 characters: 'Seventeen letters'"},
+        // An option with its value left out never takes the next option as its value.
+        {{"--report", "--autoplay"}, "--report needs a value"},
+        {{"--name", "--autoplay"}, "--name needs a value"},
+        {{"--matches", "--mute"}, "--matches needs a value"},
+        {{"--autoplay", "--autoplay"}, "--autoplay is given twice"},
+        {{"--mode", "timed", "--mode=survival"}, "--mode is given twice"},
+        {{"--mode", "fast\nslow"}, "--mode must be 'timed' or 'survival', got 'fast\\nslow'"},
     };
     for (const auto& c : cases) {
         GameOptions o;
@@ -112,10 +119,12 @@ struct BinaryRun {
     std::string data = testing::TempDir() + "/cl_data_" + std::to_string(::getpid());
     BinaryRun() { std::filesystem::create_directories(data); }
     ~BinaryRun() { std::filesystem::remove_all(data); }
-    int run(const std::string& args, std::string& err) const {
+    // `out` is the shell's redirection of standard output.
+    int run(const std::string& args, std::string& err, const std::string& out = ">/dev/null") const {
         const std::string errFile = data + "/stderr.txt";
-        const std::string cmd = "XDG_DATA_HOME=" + data + " " + std::string(LODESTONE_BINARY_DIR) +
-                                "/lodestone " + args + " >/dev/null 2>" + errFile;
+        const std::string cmd = "XDG_DATA_HOME=" + data + " SDL_VIDEODRIVER=offscreen " +
+                                std::string(LODESTONE_BINARY_DIR) + "/lodestone " + args + " " + out + " 2>" +
+                                errFile;
         const int status = std::system(cmd.c_str());
         std::ifstream in(errFile);
         std::stringstream text;
@@ -157,6 +166,47 @@ TEST(CommandLine, BadNamesAndUnwritableReportsStopAtTheStart) {
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
+}
+
+// Each of these once exited 0 with its output lost.
+TEST(CommandLine, AnOutputThatCannotBeWrittenIsSaidInOneLineAndTheRunFails) {
+    BinaryRun b;
+    const std::string profile = " --profile " + b.data + "/p.db ";
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string out;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"events to a full disk", "--headless --seconds 2 --events /dev/full" + profile, ">/dev/null", 1,
+         "cannot write the events file '/dev/full': No space left on device"},
+        {"a screenshot to a full disk", "--seconds 1 --screenshot /dev/full --at 0.1" + profile, ">/dev/null",
+         1, "cannot save the screenshot '/dev/full': No space left on device"},
+        {"the ad export to a full standard output", "--export-ads", ">/dev/full", 1,
+         "cannot write the ad sequence export: No space left on device"},
+        {"the ad export to a closed standard output", "--export-ads", ">&-", 1,
+         "cannot write the ad sequence export: standard output is closed"},
+        {"reports to a closed standard output",
+         "--headless --autoplay --seconds 1 --report - --log " + b.data + "/debug.log" + profile, ">&-", 2,
+         "cannot write the reports to standard output: it is closed"},
+        {"a profile that is plainly not one", "--headless --seconds 1 --profile " + b.data + "/notes.txt",
+         ">/dev/null", 2, "--profile names a file that is not a SQLite database: '" + b.data + "/notes.txt'"},
+    };
+    std::ofstream(b.data + "/notes.txt") << "shopping list\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string err;
+        EXPECT_EQ(b.run(c.args, err, c.out), c.status) << err;
+        EXPECT_NE(err.find("lodestone: " + c.says + "\n"), std::string::npos) << err;
+        EXPECT_EQ(err.find("Saved"), std::string::npos) << err;
+        std::ifstream log(b.data + "/debug.log");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}).find("\"outcome\""),
+                  std::string::npos);
+    }
+    std::ifstream notes(b.data + "/notes.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "shopping list\n");
 }
 
 TEST(CommandLine, TheDebugLogGoesToTheDataFolderKeepingTheLastRuns) {

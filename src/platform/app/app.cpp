@@ -49,7 +49,7 @@ void StoreCheckpoint::beforeSceneLoad() {
 
 namespace {
 int fail(const std::string& line, int status) {
-    std::fprintf(stderr, "lodestone: %s\n", line.c_str());
+    std::fprintf(stderr, "lodestone: %s\n", oneLine(line).c_str());
     endPage(status);
     return status;
 }

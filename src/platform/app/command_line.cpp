@@ -2,11 +2,18 @@
 
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <stdexcept>
 
 #include "platform/services/service_hub.h"
+#include "platform/store/preference_store.h"
 
 namespace ls {
 
@@ -61,6 +68,9 @@ void addPlatformOptions(CommandLine& cl, AppOptions& o) {
     });
     cl.option("--profile", "PATH", "preference store file", [&o](const std::string& v) {
         if (v.empty()) return std::string("--profile needs a file path");
+        // A file the player named that is plainly something else is refused, not moved aside.
+        if (PreferenceStore::isPlainlyNotADatabase(v))
+            return "--profile names a file that is not a SQLite database: '" + v + "'";
         o.profile = v;
         return std::string();
     });
@@ -108,6 +118,7 @@ void addPlatformOptions(CommandLine& cl, AppOptions& o) {
     });
     cl.option("--ads", "SPEC", "ad fill per network or format, e.g. a=fill,b=nofill (default: all fill)",
               [&o](const std::string& v) {
+                  if (v.empty()) return std::string("--ads needs a fill setting such as a=fill,b=nofill");
                   std::string why;
                   if (!services::parseFillSetting(v, o.adFill, &why)) return "--ads: " + why;
                   return std::string();
@@ -176,16 +187,65 @@ bool parseWholeNumber(const std::string& s, long long lo, long long hi, long lon
 }
 
 bool parseSeconds(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    try {
-        std::size_t used = 0;
-        double v = std::stod(s, &used);
-        if (used != s.size() || !std::isfinite(v) || v < 0) return false;
-        out = v;
-        return true;
-    } catch (const std::exception&) {
-        return false;
+    // Plain decimals only: strtod alone would take "0x10", "+5", " 5", "1e3" and "inf".
+    std::size_t digits = 0, points = 0;
+    for (char c : s) {
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++points;
+        else
+            return false;
     }
+    if (digits == 0 || points > 1) return false;
+    const double v = std::strtod(s.c_str(), nullptr);
+    if (!std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+std::string oneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20 || u == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+namespace {
+int gClosedAtStart = 0;  // bit n: descriptor n was closed when the process started
+}
+
+void guardStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) continue;
+        gClosedAtStart |= 1 << fd;
+        // Take the number, so the next file opened (the log, a report) cannot become "standard
+        // output" and receive whatever is printed there.
+        const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null != -1 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
+bool standardOutputClosed() {
+    return (gClosedAtStart & 2) != 0;
 }
 
 // ---------------------------------------------------------------- CommandLine
@@ -203,12 +263,56 @@ void CommandLine::group(std::string title) {
     group_ = std::move(title);
 }
 
+void CommandLine::declare(const std::string& names, bool takesValue) {
+    // "-h,--help": every spelling maps to the last, the long one.
+    std::vector<std::string> spellings;
+    for (std::size_t start = 0; start <= names.size();) {
+        const std::size_t comma = std::min(names.find(',', start), names.size());
+        spellings.push_back(names.substr(start, comma - start));
+        start = comma + 1;
+    }
+    for (const std::string& s : spellings) names_[s] = spellings.back();
+    if (takesValue) valued_.insert(spellings.back());
+}
+
+std::size_t CommandLine::firstMisuse(const std::vector<std::string>& args, std::string& why) const {
+    auto declared = [&](const std::string& text) {
+        return names_.count(text.substr(0, text.find('='))) != 0;
+    };
+    std::set<std::string> given;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") break;  // what follows is no option; CLI11 reports it
+        const std::string name = arg.substr(0, arg.find('='));
+        const auto known = names_.find(name);
+        if (known == names_.end()) continue;  // unknown, or a stray value: CLI11 reports it
+        if (!given.insert(known->second).second) {
+            why = name + " is given twice";
+            return i;
+        }
+        if (!valued_.count(known->second)) continue;
+        if (name.size() < arg.size()) {
+            // "--report=--autoplay" is as surely a slip as the form below.
+            if (!declared(arg.substr(name.size() + 1))) continue;
+        } else if (i + 1 < args.size() && !args[i + 1].starts_with("--") && !declared(args[i + 1])) {
+            ++i;
+            continue;
+        }
+        // Taking the next option as this one's value would quietly drop it.
+        why = name + " needs a value";
+        return i;
+    }
+    return args.size();
+}
+
 void CommandLine::flag(const std::string& name, bool& target, const std::string& help) {
+    declare(name, false);
     app_->add_flag(name, target, help)->group(group_)->disable_flag_override();
 }
 
 void CommandLine::option(const std::string& name, const std::string& placeholder, const std::string& help,
                          Setter set) {
+    declare(name, true);
     app_->add_option_function<std::string>(
             name,
             [set = std::move(set)](const std::string& value) {
@@ -224,7 +328,12 @@ void CommandLine::check(Check check) {
     checks_.push_back(std::move(check));
 }
 
-std::string CommandLine::parse(const std::vector<std::string>& args) {
+std::string CommandLine::parse(const std::vector<std::string>& all) {
+    // Misuse CLI11 lets through (a value that is the next option, an option given twice) is found
+    // first; the arguments before it are still read, so the first bad argument is the one reported.
+    std::string misuse;
+    const std::vector<std::string> args(all.begin(),
+                                        all.begin() + static_cast<std::ptrdiff_t>(firstMisuse(all, misuse)));
     // CLI11 takes its arguments last first. It reads "--opt=" as no value at all; passed on as an
     // empty value it reaches the option, which says what it needs.
     std::vector<std::string> reversed;
@@ -240,25 +349,26 @@ std::string CommandLine::parse(const std::vector<std::string>& args) {
     try {
         app_->parse(reversed);
     } catch (const BadArgument& e) {
-        return e.what();
+        return oneLine(e.what());
     } catch (const CLI::ArgumentMismatch& e) {
         const std::string name = leadingName(e.what());
-        if (std::string(e.what()).find("flag override") != std::string::npos) return name + " takes no value";
-        return name + " needs a value";
+        if (std::string(e.what()).find("flag override") != std::string::npos)
+            return oneLine(name + " takes no value");
+        return oneLine(name + " needs a value");
     } catch (const CLI::ParseError& e) {
-        return e.what();
+        return oneLine(e.what());
     }
     if (auto extra = app_->remaining(); !extra.empty())
-        return "unknown option '" + extra.front() + "' (try --help)";
-    return {};
+        return oneLine("unknown option '" + extra.front() + "' (try --help)");
+    return oneLine(misuse);
 }
 
 std::string CommandLine::runChecks() const {
     try {
         for (auto& c : checks_)
-            if (std::string e = c(); !e.empty()) return e;
+            if (std::string e = c(); !e.empty()) return oneLine(e);
     } catch (const std::exception& e) {
-        return e.what();
+        return oneLine(e.what());
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ struct AppOptions {
     std::string screenshot;
     std::optional<double> screenshotAt;
     int windowWidth = 0, windowHeight = 0;  // --window WxH; 0: the default, fitted to the display
-    std::string feedHost;  // empty: serve the bundled feeds; "none": feeds off
+    std::string feedHost;                   // empty: serve the bundled feeds; "none": feeds off
     std::string bundleId;
     // The ad and event service stand-ins.
     std::map<std::string, bool> adFill;  // --ads, parsed; empty: everything fills
@@ -37,7 +38,8 @@ struct AppOptions {
 };
 
 // The options of one run being declared and read. "--opt value" and "--opt=value" both work; the
-// first bad argument ends the parse with a one-line reason.
+// first bad argument ends the parse with a one-line reason. An option may be given once, and a
+// value given as its own argument may not start with "--" or be an option's name.
 class CommandLine {
 public:
     // Reads one option's value into its target; returns "" or the one-line reason it is bad.
@@ -66,7 +68,13 @@ public:
     std::string usage() const;
 
 private:
+    void declare(const std::string& names, bool takesValue);
+    // The index of the first argument CLI11 would misread, with `why`; args.size() when none.
+    std::size_t firstMisuse(const std::vector<std::string>& args, std::string& why) const;
+
     std::unique_ptr<CLI::App> app_;
+    std::map<std::string, std::string> names_;  // every spelling -> the option's long name
+    std::set<std::string> valued_;              // long names of the options that take a value
     std::string group_;
     std::vector<Check> checks_;
 };
@@ -89,7 +97,17 @@ std::string usageText(const OptionsHook& game = {});
 
 // Value readers for setters: true and `out` set when `text` is wholly such a value.
 bool parseWholeNumber(const std::string& text, long long lo, long long hi, long long& out);
+// Seconds as a plain decimal ("2", "0.25", ".5"): no sign, exponent, hex, spaces or words.
 bool parseSeconds(const std::string& text, double& out);
+// `text` with control characters written as escapes ("\n", "\x01"), so an error line that echoes
+// a value stays one line.
+std::string oneLine(const std::string& text);
+
+// Call first in main: a standard stream closed at start gets /dev/null, so no file the run opens
+// takes its number. Remembers which were closed.
+void guardStandardStreams();
+// Whether standard output was closed when the process started (guardStandardStreams called).
+bool standardOutputClosed();
 // Whether `text` is UTF-8 in its shortest forms, with no surrogates and nothing above U+10FFFF.
 bool isValidUtf8(const std::string& text);
 

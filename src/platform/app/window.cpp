@@ -7,11 +7,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "platform/app/app.h"
 #include "platform/app/browser.h"
+#include "platform/app/command_line.h"
 #include "platform/app/demo_scene.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
@@ -98,6 +101,58 @@ std::uint32_t FrameImage::rgba(int x, int y) const {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
+namespace {
+
+// A growing buffer SDL can write a PNG into. SDL_image writes through its stream without checking
+// what each write did, so a file that refuses bytes (a full disk, /dev/full) went unnoticed: the
+// bytes are made here and written to the file below, every step checked.
+struct PngBuffer {
+    std::vector<std::uint8_t> bytes;
+    std::size_t at = 0;
+
+    static PngBuffer& of(SDL_RWops* rw) { return *static_cast<PngBuffer*>(rw->hidden.unknown.data1); }
+    static Sint64 size(SDL_RWops* rw) { return static_cast<Sint64>(of(rw).bytes.size()); }
+    static Sint64 seek(SDL_RWops* rw, Sint64 offset, int whence) {
+        PngBuffer& b = of(rw);
+        const Sint64 base = whence == RW_SEEK_SET   ? 0
+                            : whence == RW_SEEK_CUR ? static_cast<Sint64>(b.at)
+                                                    : static_cast<Sint64>(b.bytes.size());
+        if (base + offset < 0) return -1;
+        b.at = static_cast<std::size_t>(base + offset);
+        return static_cast<Sint64>(b.at);
+    }
+    static std::size_t read(SDL_RWops*, void*, std::size_t, std::size_t) { return 0; }
+    static std::size_t write(SDL_RWops* rw, const void* data, std::size_t size, std::size_t count) {
+        PngBuffer& b = of(rw);
+        const std::size_t n = size * count;
+        if (b.bytes.size() < b.at + n) b.bytes.resize(b.at + n);
+        std::memcpy(b.bytes.data() + b.at, data, n);
+        b.at += n;
+        return count;
+    }
+    static int close(SDL_RWops* rw) {
+        SDL_FreeRW(rw);
+        return 0;
+    }
+};
+
+bool writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) {
+        error = std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+    if (!ok) error = std::strerror(errno ? errno : EIO);
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    return ok;
+}
+
+}  // namespace
+
 bool savePng(const FrameImage& image, const std::string& path, std::string* error) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
@@ -113,10 +168,29 @@ bool savePng(const FrameImage& image, const std::string& path, std::string* erro
         if (error) *error = SDL_GetError();
         return false;
     }
-    const int rc = IMG_SavePNG(surface, path.c_str());
+    PngBuffer png;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) {
+        SDL_FreeSurface(surface);
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->size = &PngBuffer::size;
+    rw->seek = &PngBuffer::seek;
+    rw->read = &PngBuffer::read;
+    rw->write = &PngBuffer::write;
+    rw->close = &PngBuffer::close;
+    rw->hidden.unknown.data1 = &png;
+    const int rc = IMG_SavePNG_RW(surface, rw, 1);
     SDL_FreeSurface(surface);
-    if (rc != 0) {
+    if (rc != 0 || png.bytes.empty()) {
         if (error) *error = IMG_GetError();
+        return false;
+    }
+    std::string why;
+    if (!writeWholeFile(path, png.bytes, why)) {
+        if (error) *error = why;
         return false;
     }
     return true;
@@ -482,11 +556,12 @@ int WindowedRun::end() {
     if (frames_ > 0 && seconds > 0) {
         char line[96];
         std::snprintf(line, sizeof line, "Drew %llu frames in %.1f s (%.1f a second)",
-                      static_cast<unsigned long long>(frames_), seconds, static_cast<double>(frames_) / seconds);
+                      static_cast<unsigned long long>(frames_), seconds,
+                      static_cast<double>(frames_) / seconds);
         Log::platform().info(line);
     }
     if (!window_->screenshotError().empty()) {
-        std::fprintf(stderr, "lodestone: %s\n", window_->screenshotError().c_str());
+        std::fprintf(stderr, "lodestone: %s\n", oneLine(window_->screenshotError()).c_str());
         status_ = 1;
     } else if (!options_.screenshot.empty() && !window_->screenshotTaken()) {
         std::fprintf(stderr, "lodestone: no screenshot was taken: the run ended before %.2f s\n",

@@ -103,16 +103,12 @@ std::optional<AdViewer> parseAdViewer(const std::string& text) {
 }
 
 ServiceHub::ServiceHub(Engine& engine) : engine_(engine), settings_(serviceSettings()) {
-    if (!settings_.eventsPath.empty()) {
-        events_ = std::fopen(settings_.eventsPath.c_str(), "a");
-        if (!events_) Log::platform().error("cannot open the events file '" + settings_.eventsPath + "'");
-    }
+    if (!settings_.eventsPath.empty()) events_.open(settings_.eventsPath);
 }
 
 ServiceHub::~ServiceHub() {
     *alive_ = false;
     if (Input::grabbed()) Input::setGrabbed(false);
-    if (events_) std::fclose(events_);
 }
 
 ServiceHub& ServiceHub::get() {
@@ -130,14 +126,14 @@ double ServiceHub::now() const {
 }
 
 void ServiceHub::record(std::string service, std::string name, std::string detail, bool event) {
-    if (events_) {
+    if (events_.isOpen()) {
         nlohmann::json line = {{"time", std::round(now() * 1000) / 1000},
                                {"service", service},
                                {event ? "event" : "call", name}};
         if (!detail.empty()) line["detail"] = detail;
         const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-        std::fputs(text.c_str(), events_);
-        std::fflush(events_);
+        // A run that cannot keep its events ends, as one that cannot keep its reports does.
+        if (!events_.writeLine(text)) engine_.quit();
     }
     calls_.push_back({now(), std::move(service), std::move(name), std::move(detail), event});
 }

@@ -17,6 +17,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/render/ui_draw_list.h"
+#include "platform/services/events_file.h"
 
 namespace ls::services {
 
@@ -164,7 +165,7 @@ private:
     std::vector<FullScreenAd> waiting_;
     std::vector<std::weak_ptr<Banner>> banners_;
     std::map<std::string, std::shared_ptr<void>> singles_;
-    std::FILE* events_ = nullptr;
+    EventsFile events_;
     bool drawing_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -57,7 +57,7 @@ std::unique_ptr<PreferenceStore::Statements> PreferenceStore::prepareAll(sqlite3
 }
 
 PreferenceStore::Statements* PreferenceStore::stmts() const {
-    return mem_ ? memStmts_.get() : fileStmts_.get();
+    return mem_ && !readFile_ ? memStmts_.get() : fileStmts_.get();
 }
 
 sqlite3_stmt* PreferenceStore::findValue(const std::string& key, ValueType type) {
@@ -73,9 +73,9 @@ sqlite3_stmt* PreferenceStore::findValue(const std::string& key, ValueType type)
     return nullptr;
 }
 
-int PreferenceStore::runOps(sqlite3* db, Statements& s, const std::vector<Batch::Op>& ops,
-                            std::string& error) {
-    const bool together = ops.size() > 1;
+int PreferenceStore::runOps(sqlite3* db, Statements& s, const std::vector<Batch::Op>& ops, std::string& error,
+                            bool inTransaction) {
+    const bool together = ops.size() > 1 && !inTransaction;
     int rc = together ? exec(db, "BEGIN IMMEDIATE", error) : SQLITE_OK;
     for (std::size_t i = 0; rc == SQLITE_OK && i < ops.size(); ++i) {
         const Batch::Op& op = ops[i];
@@ -113,7 +113,7 @@ int PreferenceStore::runOps(sqlite3* db, Statements& s, const std::vector<Batch:
 
 void PreferenceStore::holdBack(const std::string& error) {
     lastRetry_ = std::chrono::steady_clock::now();
-    if (copyToMemory(file_)) {
+    if (mergeIntoMemory(file_)) {
         fallBack(
             "Preferences: cannot save to " + path_ + " (" + error +
             "); keeping this session's changes in memory and saving them once the file takes writes again");
@@ -130,15 +130,106 @@ void PreferenceStore::holdBack(const std::string& error) {
              "); left it where it is, this session's changes are kept in memory only");
 }
 
-void PreferenceStore::retryHeldBack(bool now) {
-    if (!mem_ || !file_ || !memStmts_ || !fileStmts_) return;
+std::size_t PreferenceStore::heldCount() const {
+    return held_.size() + replay_.size() + (heldAll_ ? 1 : 0);
+}
+
+void PreferenceStore::startReplay() {
+    if (!replay_.empty()) return;
+    // What was held so far, as the values memory holds for it now.
+    Change first;
+    if (heldAll_) {
+        Batch::Op all;
+        all.everything = true;
+        first.ops.push_back(all);
+    }
+    for (const std::string& key : held_) {
+        Batch::Op op{key, std::monostate{}};
+        StatementUse get{memStmts_ ? memStmts_->get : nullptr};
+        if (get.stmt) {
+            sqlite3_bind_text(get.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            if (sqlite3_step(get.stmt) == SQLITE_ROW) {
+                switch (static_cast<ValueType>(sqlite3_column_int(get.stmt, 0))) {
+                    case ValueType::Int:
+                        op.value = sqlite3_column_int(get.stmt, 1);
+                        break;
+                    case ValueType::Float:
+                        op.value = sqlite3_column_type(get.stmt, 1) == SQLITE_NULL
+                                       ? std::numeric_limits<float>::quiet_NaN()
+                                       : static_cast<float>(sqlite3_column_double(get.stmt, 1));
+                        break;
+                    case ValueType::String: {
+                        const auto* text = static_cast<const char*>(sqlite3_column_blob(get.stmt, 1));
+                        op.value =
+                            text ? std::string(text,
+                                               static_cast<std::size_t>(sqlite3_column_bytes(get.stmt, 1)))
+                                 : std::string();
+                        break;
+                    }
+                }
+            }
+        }
+        first.ops.push_back(std::move(op));
+    }
+    held_.clear();
+    heldAll_ = false;
+    replay_.push_back(std::move(first));
+}
+
+int PreferenceStore::runChange(sqlite3* db, Statements& s, const Change& change, std::string& error) {
+    if (!change.update) return runOps(db, s, change.ops, error, true);
+    Values values(*this);
+    Batch batch;
+    change.update(values, batch);
+    return runOps(db, s, batch.ops_, error, true);
+}
+
+void PreferenceStore::retryHeldBack(bool now, bool closing) {
+    if (!waiting_ && (!mem_ || !file_ || !memStmts_ || !fileStmts_)) return;
     const auto time = std::chrono::steady_clock::now();
     if (!now && time - lastRetry_ < kRetryEvery) return;
     lastRetry_ = time;
 
+    // Read from memory while the file was waited for: only what the session changed is there.
+    bool readNeeded = false;
+    if (waiting_) {
+        std::string line;
+        const Attach result = attach(line, closing ? kStartBusyTimeoutMs : kBusyTimeoutMs);
+        if (result == Attach::Later) return;
+        waiting_ = false;
+        if (result == Attach::Never) {
+            path_.clear();
+            held_.clear();
+            heldAll_ = false;
+            replay_.clear();
+            fallBack(line);
+            return;
+        }
+        Log::platform().info("Preferences: opened " + path_ + " now that it can be used");
+        readNeeded = !readWhileWaiting_;
+        if (heldCount() == 0) {
+            memStmts_.reset();
+            sqlite3_close_v2(mem_);
+            mem_ = nullptr;
+            return;
+        }
+        if (!mem_ || !memStmts_) return;
+    }
+
     std::string error;
-    if (exec(file_, "BEGIN IMMEDIATE", error) != SQLITE_OK) return;
+    if (closing) sqlite3_busy_timeout(file_, kStartBusyTimeoutMs);
+    const int begun = exec(file_, "BEGIN IMMEDIATE", error);
+    if (closing) sqlite3_busy_timeout(file_, kBusyTimeoutMs);
+    if (begun != SQLITE_OK) {
+        if (readNeeded) mergeIntoMemory(file_);
+        return;
+    }
     bool ok = true;
+    // The replay reads what the file holds inside this transaction.
+    readFile_ = true;
+    for (const Change& change : replay_)
+        if (ok) ok = runChange(file_, *fileStmts_, change, error) == SQLITE_OK;
+    readFile_ = false;
     if (heldAll_) {
         StatementUse use{fileStmts_->removeAll};
         ok = sqlite3_step(use.stmt) == SQLITE_DONE;
@@ -165,6 +256,7 @@ void PreferenceStore::retryHeldBack(bool now) {
     if (ok) ok = exec(file_, "COMMIT", error) == SQLITE_OK;
     if (!ok) {
         if (sqlite3_get_autocommit(file_) == 0) exec(file_, "ROLLBACK", error);
+        if (readNeeded) mergeIntoMemory(file_);
         return;
     }
     memStmts_.reset();
@@ -172,6 +264,7 @@ void PreferenceStore::retryHeldBack(bool now) {
     mem_ = nullptr;
     held_.clear();
     heldAll_ = false;
+    replay_.clear();
     Log::platform().info("Preferences: saved the changes kept in memory to " + path_);
     committed();
 }
@@ -181,6 +274,14 @@ void PreferenceStore::committed() {
     if (exitAfterCommits_ > 0 && ++commits_ >= exitAfterCommits_) _exit(kKilledStatus);
 }
 
+void PreferenceStore::checkpointIfLong() {
+    if (walLimit_ <= 0 || walFrames_ < checkpointAt_) return;
+    int log = 0, done = 0;
+    sqlite3_wal_checkpoint_v2(file_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &done);
+    // A reader may keep the log from starting over: wait for as much again before the next try.
+    checkpointAt_ = walFrames_ + walLimit_;
+}
+
 void PreferenceStore::apply(const std::vector<Batch::Op>& ops) {
     if (ops.empty()) return;
     retryHeldBack(false);
@@ -188,17 +289,33 @@ void PreferenceStore::apply(const std::vector<Batch::Op>& ops) {
     if (file_ && !mem_) {
         if (runOps(file_, *fileStmts_, ops, error) == SQLITE_OK) {
             committed();
+            checkpointIfLong();
             return;
         }
         holdBack(error);
     }
+    applyToMemory(ops);
+}
+
+bool PreferenceStore::applyToMemory(const std::vector<Batch::Op>& ops) {
+    std::string error;
     Statements* s = stmts();
     if (!s || runOps(mem_, *s, ops, error) != SQLITE_OK) {
         const std::string key = ops.size() == 1 && !ops[0].everything ? " \"" + ops[0].key + "\"" : "";
         Log::platform().error("Preferences: cannot save" + key + ": " + (s ? error : "no store open"));
-        return;
+        return false;
     }
-    if (!file_) return;
+    if (!file_ && !waiting_) return true;
+    if (!replay_.empty()) {
+        // A run of saves of one key keeps only the last.
+        Change& last = replay_.back();
+        if (!last.update && last.ops.size() == 1 && ops.size() == 1 && !ops[0].everything &&
+            !last.ops[0].everything && last.ops[0].key == ops[0].key)
+            last.ops[0] = ops[0];
+        else
+            replay_.push_back({ops, {}});
+        return true;
+    }
     for (const Batch::Op& op : ops) {
         if (op.everything) {
             heldAll_ = true;
@@ -207,16 +324,15 @@ void PreferenceStore::apply(const std::vector<Batch::Op>& ops) {
             held_.insert(op.key);
         }
     }
+    return true;
 }
 
-int PreferenceStore::getInt(const std::string& key, int def) {
-    std::lock_guard lock(mutex_);
+int PreferenceStore::readInt(const std::string& key, int def) {
     StatementUse use{findValue(key, ValueType::Int)};
     return use.stmt ? sqlite3_column_int(use.stmt, 1) : def;
 }
 
-float PreferenceStore::getFloat(const std::string& key, float def) {
-    std::lock_guard lock(mutex_);
+float PreferenceStore::readFloat(const std::string& key, float def) {
     StatementUse use{findValue(key, ValueType::Float)};
     if (!use.stmt) return def;
     // SQLite stores a NaN as NULL.
@@ -224,8 +340,7 @@ float PreferenceStore::getFloat(const std::string& key, float def) {
     return static_cast<float>(sqlite3_column_double(use.stmt, 1));
 }
 
-std::string PreferenceStore::getString(const std::string& key, std::string def) {
-    std::lock_guard lock(mutex_);
+std::string PreferenceStore::readString(const std::string& key, std::string def) {
     StatementUse use{findValue(key, ValueType::String)};
     if (!use.stmt) return def;
     const auto* text = static_cast<const char*>(sqlite3_column_blob(use.stmt, 1));
@@ -233,8 +348,40 @@ std::string PreferenceStore::getString(const std::string& key, std::string def) 
     return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
 }
 
+// While a file locked at the start is waited for, a read may be the first to find it free.
+int PreferenceStore::getInt(const std::string& key, int def) {
+    std::lock_guard lock(mutex_);
+    if (waiting_) retryHeldBack(false);
+    return readInt(key, def);
+}
+
+float PreferenceStore::getFloat(const std::string& key, float def) {
+    std::lock_guard lock(mutex_);
+    if (waiting_) retryHeldBack(false);
+    return readFloat(key, def);
+}
+
+std::string PreferenceStore::getString(const std::string& key, std::string def) {
+    std::lock_guard lock(mutex_);
+    if (waiting_) retryHeldBack(false);
+    return readString(key, std::move(def));
+}
+
+int PreferenceStore::Values::getInt(const std::string& key, int def) {
+    return store_.readInt(key, def);
+}
+
+float PreferenceStore::Values::getFloat(const std::string& key, float def) {
+    return store_.readFloat(key, def);
+}
+
+std::string PreferenceStore::Values::getString(const std::string& key, std::string def) {
+    return store_.readString(key, std::move(def));
+}
+
 bool PreferenceStore::hasKey(const std::string& key) {
     std::lock_guard lock(mutex_);
+    if (waiting_) retryHeldBack(false);
     Statements* s = stmts();
     if (!s) return false;
     StatementUse use{s->has};
@@ -271,6 +418,51 @@ void PreferenceStore::deleteAll() {
 void PreferenceStore::write(const Batch& batch) {
     std::lock_guard lock(mutex_);
     apply(batch.ops_);
+}
+
+void PreferenceStore::update(const std::function<void(Values& read, Batch& write)>& change) {
+    std::lock_guard lock(mutex_);
+    retryHeldBack(false);
+    Values values(*this);
+    std::string error;
+    if (file_ && !mem_) {
+        // Immediate: the write lock is taken before the first read, so no other process can write
+        // between what this change reads and what it writes.
+        if (exec(file_, "BEGIN IMMEDIATE", error) == SQLITE_OK) {
+            struct Rollback {
+                sqlite3* db;
+                ~Rollback() {
+                    std::string ignored;
+                    if (sqlite3_get_autocommit(db) == 0) exec(db, "ROLLBACK", ignored);
+                }
+            } rollback{file_};
+            Batch batch;
+            change(values, batch);
+            if (runOps(file_, *fileStmts_, batch.ops_, error, true) == SQLITE_OK &&
+                exec(file_, "COMMIT", error) == SQLITE_OK) {
+                committed();
+                checkpointIfLong();
+                return;
+            }
+        }
+        holdBack(error);
+    }
+    // In memory, the change is run again on what memory holds; while the file is only held back,
+    // it is kept to be run once more on the file.
+    Batch batch;
+    change(values, batch);
+    if (!file_ && !waiting_) {
+        if (!batch.empty()) applyToMemory(batch.ops_);
+        return;
+    }
+    Statements* s = stmts();
+    if (!s || runOps(mem_, *s, batch.ops_, error) != SQLITE_OK) {
+        Log::platform().error("Preferences: cannot save a change: " +
+                              (s ? error : std::string("no store open")));
+        return;
+    }
+    startReplay();
+    replay_.push_back({{}, change});
 }
 
 void PreferenceStore::checkpoint() {

@@ -1,7 +1,8 @@
 #pragma once
 // The player's persistent preferences: ints, floats and strings by key, in one SQLite file.
 // Every write is committed on its own, so a value set survives the process being killed just after;
-// values that change together are written as one batch in one transaction.
+// values that change together are written as one batch in one transaction, and a change that reads
+// what it writes (an award added to a total) is one immediate transaction.
 
 #include <chrono>
 #include <functional>
@@ -38,6 +39,19 @@ public:
         std::vector<Op> ops_;
     };
 
+    // What an update reads: the values as they stand inside its transaction.
+    class Values {
+    public:
+        int getInt(const std::string& key, int def = 0);
+        float getFloat(const std::string& key, float def = 0.0f);
+        std::string getString(const std::string& key, std::string def = "");
+
+    private:
+        friend class PreferenceStore;
+        explicit Values(PreferenceStore& store) : store_(store) {}
+        PreferenceStore& store_;
+    };
+
     // An in-memory store until openFile or openMemory is called; reads give defaults.
     PreferenceStore();
     ~PreferenceStore();
@@ -67,12 +81,19 @@ public:
     // (PRAGMA max_page_count). Empty by default.
     static void setConnectionHookForTests(std::function<void(sqlite3*)> hook);
 
+    // Whether `path` is a file with bytes that do not start as a SQLite database does (an empty or
+    // missing file, a folder or an unreadable file is not plainly anything).
+    static bool isPlainlyNotADatabase(const std::string& path);
+
     // Closes what this store had open and opens `path`. Only a file that is not a database, fails
-    // its integrity check or holds a table that is not ours is renamed to
+    // its integrity check or holds a table that is not ours is renamed (with its side files) to
     // "<path>.corrupt-<unix seconds>" and a fresh one started. Another program's database is left
-    // untouched; a file that can be read but not written is copied into memory. Each fallback is
-    // one error line in the platform log. Returns true if backed by a file at `path`, false if the
-    // session runs in memory. Never throws.
+    // untouched: it is told from its header and read, if at all, without writing. A file that can
+    // be read but not written is copied into memory. A file that is locked or on a full disk is
+    // tried again as held-back writes are: read as soon as it can be, and the session's changes
+    // saved to it once it takes writes. Each fallback is one error line in the platform log.
+    // Returns true if backed by a file at `path` now, false if the session runs in memory for now
+    // or for good. Never throws.
     bool openFile(const std::string& path);
     // Closes what this store had open and starts an empty in-memory store.
     void openMemory();
@@ -97,28 +118,55 @@ public:
     void deleteAll();
     // All of the batch's writes in one transaction.
     void write(const Batch& batch);
+    // Runs `change` inside one immediate transaction: what it reads from `read` is what the file
+    // holds until its `write` batch is committed, even with another process on the same profile.
+    // While the file refuses writes, `change` is run on memory and kept, to be run again on the
+    // file once it takes them (so it adds to what another process wrote meanwhile): it must hold
+    // what it needs by value.
+    void update(const std::function<void(Values& read, Batch& write)>& change);
 
-    // Copies the write-ahead log into the database without waiting for readers, and saves writes
-    // held back in memory if the file takes them again. Call at a scene load, so the automatic
-    // checkpoint seldom lands on a write during play.
+    // Copies the write-ahead log into the database without waiting for readers, saves writes held
+    // back in memory if the file takes them again, and opens a file that was locked or full at the
+    // start. Call at a scene load: saves never checkpoint, unless the log passes a size.
     void checkpoint();
 
 private:
     enum class ValueType : int { Int = 1, Float = 2, String = 3 };
     struct Statements;
+    // One held-back change: a batch, or an update to run again on the file.
+    struct Change {
+        std::vector<Batch::Op> ops;
+        std::function<void(Values&, Batch&)> update;
+    };
+
+    enum class Attach { Done, Later, Never };
 
     void startMemory();
-    bool copyToMemory(sqlite3* from);
+    bool mergeIntoMemory(sqlite3* from);
+    // One try at opening path_; `waitMs` is how long a lock on reading it is waited out.
+    Attach attach(std::string& line, int waitMs);
+    void configure(sqlite3* db);
+    static int onWalCommit(void* self, sqlite3* db, const char* name, int frames);
+    void checkpointIfLong();
     void closeDb();
     void fallBack(const std::string& line);
     std::unique_ptr<Statements> prepareAll(sqlite3* db, std::string& error);
-    sqlite3* db() const { return mem_ ? mem_ : file_; }
+    sqlite3* db() const { return mem_ && !readFile_ ? mem_ : file_; }
     Statements* stmts() const;
     sqlite3_stmt* findValue(const std::string& key, ValueType type);
+    int readInt(const std::string& key, int def);
+    float readFloat(const std::string& key, float def);
+    std::string readString(const std::string& key, std::string def);
     void apply(const std::vector<Batch::Op>& ops);
-    int runOps(sqlite3* db, Statements& s, const std::vector<Batch::Op>& ops, std::string& error);
+    bool applyToMemory(const std::vector<Batch::Op>& ops);
+    int runOps(sqlite3* db, Statements& s, const std::vector<Batch::Op>& ops, std::string& error,
+               bool inTransaction = false);
     void holdBack(const std::string& error);
-    void retryHeldBack(bool now);
+    // `closing`: the last chance, so a lock is waited out longer.
+    void retryHeldBack(bool now, bool closing = false);
+    void startReplay();
+    int runChange(sqlite3* db, Statements& s, const Change& change, std::string& error);
+    std::size_t heldCount() const;
     void committed();
 
     mutable std::mutex mutex_;
@@ -126,10 +174,20 @@ private:
     sqlite3* mem_ = nullptr;   // the in-memory store, or the copy writes go to while held back
     std::unique_ptr<Statements> fileStmts_;
     std::unique_ptr<Statements> memStmts_;
-    std::string path_;  // the file, while file_ is open
+    std::string path_;               // the file, while file_ is open or while it is waited for
+    bool waiting_ = false;           // the file was locked or full at the start and is tried again
+    bool readWhileWaiting_ = false;  // what it held has been read into memory meanwhile
+    long long walFrames_ = 0;        // frames in the write-ahead log after the last commit
+    long long checkpointAt_ = 0;     // how many frames make a save checkpoint
+    long long walLimit_ = 0;         // kWalCheckpointBytes in frames of this file
     // Keys written to memory while the file refused writes; deleteAll() sets everything.
     std::set<std::string> held_;
     bool heldAll_ = false;
+    // Once an update is held back, every change from then on, in order (held_ and heldAll_ folded
+    // into the first): replayed on the file, so an update adds to what the file holds by then
+    // rather than overwriting what another process wrote meanwhile.
+    std::vector<Change> replay_;
+    bool readFile_ = false;  // reads go to the file while the replay runs on it
     std::chrono::steady_clock::time_point lastRetry_{};
     long long exitAfterCommits_ = 0;  // a tester's kill switch; 0 off
     long long commits_ = 0;

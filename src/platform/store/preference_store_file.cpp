@@ -2,15 +2,22 @@
 // fall back to memory when the file cannot be used.
 
 #include "platform/app/browser.h"
+#include "platform/app/command_line.h"
 #include "platform/store/preference_store.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -103,6 +110,7 @@ enum class Kind { Ours, Fresh, Unmarked, Foreign, Damaged, Unreadable };
 
 struct Identity {
     Kind kind = Kind::Unreadable;
+    int rc = SQLITE_OK;  // what made it Damaged or Unreadable
     std::string error;
 };
 
@@ -138,6 +146,7 @@ Identity identify(sqlite3* db) {
             db, "SELECT count(*) FROM sqlite_schema WHERE name NOT IN ('prefs', 'sqlite_autoindex_prefs_1')",
             others, rc)) {
         id.kind = isDamage(rc) ? Kind::Damaged : Kind::Unreadable;
+        id.rc = rc;
         id.error = sqlite3_errmsg(db);
         return id;
     }
@@ -172,10 +181,95 @@ Identity identify(sqlite3* db) {
         }
     } else {
         id.kind = isDamage(rc) ? Kind::Damaged : Kind::Unreadable;
+        id.rc = rc;
         id.error = sqlite3_errmsg(db);
     }
     sqlite3_finalize(check);
     return id;
+}
+
+// The first bytes of a file, read directly: what it is can be told before SQLite opens it.
+struct Header {
+    bool regular = false;  // a regular file that could be read
+    bool empty = false;
+    bool sqlite = false;  // starts as every SQLite database does
+    std::int32_t applicationId = 0;
+};
+
+Header readHeader(const std::string& path) {
+    Header h;
+    // Non-blocking, so a FIFO in the way cannot hang the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return h;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        unsigned char bytes[100];
+        std::size_t got = 0;
+        while (got < sizeof bytes) {
+            const ssize_t n = ::read(fd, bytes + got, sizeof bytes - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        h.regular = true;
+        h.empty = got == 0;
+        h.sqlite = got >= 16 && std::memcmp(bytes, "SQLite format 3", 16) == 0;
+        if (h.sqlite && got >= 72)
+            h.applicationId = static_cast<std::int32_t>((std::uint32_t{bytes[68]} << 24) |
+                                                        (std::uint32_t{bytes[69]} << 16) |
+                                                        (std::uint32_t{bytes[70]} << 8) | bytes[71]);
+    }
+    ::close(fd);
+    return h;
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// A file opened only to be read, and the side files it may make, removed after it is closed.
+struct Reading {
+    sqlite3* db = nullptr;
+    std::string path;
+    bool hadShm = true;
+
+    ~Reading() {
+        sqlite3_close_v2(db);
+        // With a log to read SQLite needs the index beside it; one it made for us goes again.
+        if (!hadShm) removeIfPresent(path + "-shm");
+    }
+};
+
+// Opens `path` without writing anything to it or beside it: as immutable when there is no log
+// beside it (the file then holds everything), else read-only and never checkpointing on close.
+std::unique_ptr<Reading> openReading(const std::string& path, int& rc, int waitMs) {
+    auto r = std::make_unique<Reading>();
+    r->path = path;
+    if (!exists(path + "-wal")) {
+        std::string uri = "file:";
+        static const char* kHex = "0123456789ABCDEF";
+        for (const char c : path) {
+            const auto u = static_cast<unsigned char>(c);
+            if (std::isalnum(u) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+                uri += c;
+            } else {
+                uri += '%';
+                uri += kHex[u >> 4];
+                uri += kHex[u & 15];
+            }
+        }
+        uri += "?immutable=1";
+        rc = sqlite3_open_v2(uri.c_str(), &r->db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    } else {
+        r->hadShm = exists(path + "-shm");
+        rc = sqlite3_open_v2(path.c_str(), &r->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (r->db) sqlite3_db_config(r->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    if (rc != SQLITE_OK) return nullptr;
+    sqlite3_busy_timeout(r->db, waitMs);
+    return r;
 }
 
 void removeCreated(const std::string& path) {
@@ -266,12 +360,19 @@ void PreferenceStore::setConnectionHookForTests(std::function<void(sqlite3*)> ho
     connectionHook() = std::move(hook);
 }
 
-void PreferenceStore::fallBack(const std::string& line) {
+void PreferenceStore::fallBack(const std::string& text) {
+    // A path may hold any byte; the notice and the log want one line.
+    const std::string line = oneLine(text);
     Log::platform().error(line);
     if (fallbackNotice() && !fallbackNoticeGiven()) {
         fallbackNoticeGiven() = true;
         fallbackNotice()(line);
     }
+}
+
+bool PreferenceStore::isPlainlyNotADatabase(const std::string& path) {
+    const Header h = readHeader(path);
+    return h.regular && !h.empty && !h.sqlite;
 }
 
 bool PreferenceStore::openFile(const std::string& path) {
@@ -280,15 +381,84 @@ bool PreferenceStore::openFile(const std::string& path) {
     commits_ = 0;
     exitAfterCommits_ = 0;
     if (const char* n = std::getenv("LODESTONE_TEST_EXIT_AFTER_COMMITS")) exitAfterCommits_ = std::atoll(n);
+    startMemory();
     if (path.empty()) {
         fallBack("Preferences: no file to open; preferences will not be saved this session");
-        startMemory();
         return false;
     }
+    path_ = path;
+    std::string line;
+    switch (attach(line, kStartBusyTimeoutMs)) {
+        case Attach::Done:
+            memStmts_.reset();
+            sqlite3_close_v2(mem_);
+            mem_ = nullptr;
+            return true;
+        case Attach::Later:
+            waiting_ = true;
+            lastRetry_ = std::chrono::steady_clock::now();
+            break;
+        case Attach::Never:
+            path_.clear();
+            break;
+    }
+    fallBack(line);
+    return false;
+}
 
-    std::error_code ec;
-    bool existed = fs::exists(fs::symlink_status(path, ec));
+void PreferenceStore::configure(sqlite3* db) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Nothing is checkpointed or deleted on close until the file is known to be ours: closing is
+    // the last thing done to another program's database or a damaged one.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_wal_autocheckpoint(db, 0);
+    sqlite3_wal_hook(db, &PreferenceStore::onWalCommit, this);
+    if (connectionHook()) connectionHook()(db);
+}
+
+PreferenceStore::Attach PreferenceStore::attach(std::string& line, int waitMs) {
+    const std::string& path = path_;
+    const std::string prefix = "Preferences: ";
+    const std::string never = ", preferences will not be saved this session";
+    const std::string later =
+        "; playing on what is in memory, and trying it again: this session's changes are saved once it "
+        "takes writes";
+    {
+        // Another program's database is told apart before anything could write to it or beside it.
+        const Header header = readHeader(path);
+        if (header.sqlite && header.applicationId != 0 && header.applicationId != kApplicationId) {
+            line = prefix + "cannot use " + path + " (not a profile of this game); left it untouched" + never;
+            return Attach::Never;
+        }
+        const bool readOnly = header.regular && ::access(path.c_str(), W_OK) != 0;
+        if ((header.sqlite && header.applicationId == 0) || (header.empty && exists(path + "-wal")) ||
+            readOnly) {
+            int rc = SQLITE_OK;
+            if (auto reading = openReading(path, rc, waitMs)) {
+                const Identity id = identify(reading->db);
+                if (id.kind == Kind::Foreign) {
+                    line = prefix + "cannot use " + path + " (" + id.error + "); left it untouched" + never;
+                    return Attach::Never;
+                }
+                if (readOnly && (id.kind == Kind::Ours || id.kind == Kind::Unmarked)) {
+                    mergeIntoMemory(reading->db);
+                    line = prefix + "cannot write to " + path +
+                           " (the file is read-only); read it, and this session's changes are kept in memory "
+                           "only";
+                    return Attach::Never;
+                }
+                if (id.kind == Kind::Unreadable && isPassing(id.rc)) {
+                    line = prefix + "cannot read " + path + " yet (" + id.error + ")" + later;
+                    return Attach::Later;
+                }
+            }
+            // Anything else is judged again below, on a connection that takes part in locking.
+        }
+    }
+
+    bool existed = exists(path);
     std::string movedLine;  // set once a damaged file has been moved aside
+    auto startOf = [&] { return movedLine.empty() ? prefix : movedLine + "; then "; };
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3* db = nullptr;
         // Not URI mode, so the path is always taken literally.
@@ -298,39 +468,42 @@ bool PreferenceStore::openFile(const std::string& path) {
             const std::string error = dbError(db, rc);
             sqlite3_close_v2(db);
             if (!existed) removeCreated(path);
-            fallBack("Preferences: cannot open " + path + " (" + error + ")" +
-                     (movedLine.empty() ? "" : " after moving the old one aside") +
-                     "; preferences will not be saved this session");
-            startMemory();
-            return false;
+            if (isPassing(rc)) {
+                line = startOf() + "cannot open " + path + " yet (" + error + ")" + later;
+                return Attach::Later;
+            }
+            line = prefix + "cannot open " + path + " (" + error + ")" +
+                   (movedLine.empty() ? "" : " after moving the old one aside") + never;
+            return Attach::Never;
         }
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        if (connectionHook()) connectionHook()(db);
-
+        configure(db);
+        sqlite3_busy_timeout(db, waitMs);
         const Identity id = identify(db);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
         if (id.kind == Kind::Damaged && attempt == 0) {
+            // Closed as it is, its log and index go with it for whoever looks into it.
             sqlite3_close_v2(db);
             std::string moveError;
             const std::string moved = moveAside(path, moveError);
             if (moved.empty()) {
-                fallBack("Preferences: " + path + " is unusable (" + id.error +
-                         ") and cannot be moved aside (" + moveError +
-                         "); preferences will not be saved this session");
-                startMemory();
-                return false;
+                line = prefix + path + " is unusable (" + id.error + ") and cannot be moved aside (" +
+                       moveError + ")" + never;
+                return Attach::Never;
             }
-            movedLine = "Preferences: " + path + " is unusable (" + id.error + "); moved it to " + moved;
+            movedLine = prefix + path + " is unusable (" + id.error + "); moved it to " + moved;
             existed = false;
             continue;
         }
         if (id.kind == Kind::Damaged || id.kind == Kind::Foreign || id.kind == Kind::Unreadable) {
             sqlite3_close_v2(db);
             if (!existed) removeCreated(path);
+            if (id.kind == Kind::Unreadable && isPassing(id.rc)) {
+                line = startOf() + "cannot read " + path + " yet (" + id.error + ")" + later;
+                return Attach::Later;
+            }
             const std::string left = id.kind == Kind::Foreign ? "left it untouched" : "left it where it is";
-            fallBack((movedLine.empty() ? "Preferences: " : movedLine + "; then ") + "cannot use " + path +
-                     " (" + id.error + "); " + left + ", preferences will not be saved this session");
-            startMemory();
-            return false;
+            line = startOf() + "cannot use " + path + " (" + id.error + "); " + left + never;
+            return Attach::Never;
         }
 
         std::string error;
@@ -338,11 +511,16 @@ bool PreferenceStore::openFile(const std::string& path) {
         const bool readOnly = sqlite3_db_readonly(db, "main") == 1;
         if (readOnly) {
             error = "the file is read-only";
+            rc = SQLITE_READONLY;
         } else {
             // WAL with synchronous=NORMAL: a commit is one append, and survives the process dying (only a
             // power cut can lose the last few).
             rc = exec(db, "PRAGMA journal_mode=WAL", error);
             if (rc == SQLITE_OK) rc = exec(db, "PRAGMA synchronous=NORMAL", error);
+            if (rc == SQLITE_OK) {
+                const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kWalCheckpointBytes);
+                rc = exec(db, limit.c_str(), error);
+            }
             if (rc == SQLITE_OK && id.kind != Kind::Ours) {
                 const std::string mark = std::string("BEGIN IMMEDIATE; ") + kCreateTable +
                                          "; PRAGMA application_id=" + std::to_string(kApplicationId) +
@@ -354,34 +532,56 @@ bool PreferenceStore::openFile(const std::string& path) {
                     exec(db, "ROLLBACK", ignored);
                 }
             }
+            std::unique_ptr<Statements> stmts;
             if (rc == SQLITE_OK) {
-                fileStmts_ = prepareAll(db, error);
-                if (!fileStmts_) rc = SQLITE_ERROR;
+                stmts = prepareAll(db, error);
+                if (!stmts) rc = SQLITE_ERROR;
             }
             if (rc == SQLITE_OK) {
+                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+                long long pageSize = 4096;
+                int ignored = SQLITE_OK;
+                queryInt(db, "PRAGMA page_size", pageSize, ignored);
                 file_ = db;
-                path_ = path;
+                fileStmts_ = std::move(stmts);
+                walFrames_ = 0;
+                walLimit_ = kWalCheckpointBytes / std::max(pageSize, 512LL);
+                checkpointAt_ = walLimit_;
                 if (!movedLine.empty()) Log::platform().error(movedLine + " and started a new one");
-                return true;
+                return Attach::Done;
             }
         }
 
+        if (isPassing(rc)) {
+            // Locked or full: what the file holds is read now, and it is tried again for writes.
+            if (id.kind != Kind::Fresh && !readWhileWaiting_) readWhileWaiting_ = mergeIntoMemory(db);
+            sqlite3_close_v2(db);
+            if (!existed) removeCreated(path);
+            line = startOf() + "cannot save to " + path + " yet (" + error + ")" + later;
+            return Attach::Later;
+        }
         // Readable but not writable: play on a copy, and leave the file as it is.
         if (existed && id.kind != Kind::Fresh) {
-            copyToMemory(db);
+            mergeIntoMemory(db);
             sqlite3_close_v2(db);
-            fallBack("Preferences: cannot write to " + path + " (" + error +
-                     "); read it, and this session's changes are kept in memory only");
+            line = prefix + "cannot write to " + path + " (" + error +
+                   "); read it, and this session's changes are kept in memory only";
         } else {
             sqlite3_close_v2(db);
             if (!existed) removeCreated(path);
-            fallBack((movedLine.empty() ? "Preferences: " : movedLine + "; then ") + "cannot start " + path +
-                     " (" + error + "); preferences will not be saved this session");
-            startMemory();
+            line = startOf() + "cannot start " + path + " (" + error + ")" + never;
         }
-        return false;
+        return Attach::Never;
     }
-    return false;  // not reached: the second attempt always returns
+    return Attach::Never;  // not reached: the second attempt always returns
+}
+
+int PreferenceStore::onWalCommit(void* self, sqlite3*, const char*, int frames) {
+    auto* store = static_cast<PreferenceStore*>(self);
+    // A log that started over after a checkpoint is measured afresh.
+    if (frames < store->walFrames_) store->checkpointAt_ = store->walLimit_;
+    store->walFrames_ = frames;
+    return SQLITE_OK;
 }
 
 void PreferenceStore::openMemory() {
@@ -411,33 +611,66 @@ void PreferenceStore::startMemory() {
     mem_ = nullptr;
 }
 
-bool PreferenceStore::copyToMemory(sqlite3* from) {
-    startMemory();
-    if (!mem_) return false;
-    memStmts_.reset();  // the copy replaces the schema the statements were made for
+bool PreferenceStore::mergeIntoMemory(sqlite3* from) {
+    // Everything the file held was deleted this session: there is nothing to take from it.
+    if (heldAll_ && mem_) return true;
+    sqlite3* copy = nullptr;
+    if (sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(copy);
+        return false;
+    }
     bool copied = false;
-    if (sqlite3_backup* backup = sqlite3_backup_init(mem_, "main", from, "main")) {
+    if (sqlite3_backup* backup = sqlite3_backup_init(copy, "main", from, "main")) {
         copied = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
         copied = sqlite3_backup_finish(backup) == SQLITE_OK && copied;
     }
     std::string error;
-    if (exec(mem_, kCreateTable, error) == SQLITE_OK) memStmts_ = prepareAll(mem_, error);
-    if (!memStmts_) {
-        sqlite3_close_v2(mem_);
-        mem_ = nullptr;
-        startMemory();
+    std::unique_ptr<Statements> stmts;
+    if (copied && exec(copy, kCreateTable, error) == SQLITE_OK) stmts = prepareAll(copy, error);
+    if (!stmts) {
+        sqlite3_close_v2(copy);
         return false;
     }
-    return copied;
+    if (!replay_.empty()) {
+        // The session's changes, made again in order on what the file holds.
+        memStmts_.reset();
+        if (mem_) sqlite3_close_v2(mem_);
+        mem_ = copy;
+        memStmts_ = std::move(stmts);
+        for (const Change& change : replay_) runChange(mem_, *memStmts_, change, error);
+        return true;
+    }
+    // The session's own changes win over what the file held.
+    for (const std::string& key : held_) {
+        if (!memStmts_) break;
+        StatementUse get{memStmts_->get};
+        sqlite3_bind_text(get.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (sqlite3_step(get.stmt) == SQLITE_ROW) {
+            StatementUse set{stmts->set};
+            sqlite3_bind_text(set.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            sqlite3_bind_int(set.stmt, 2, sqlite3_column_int(get.stmt, 0));
+            sqlite3_bind_value(set.stmt, 3, sqlite3_column_value(get.stmt, 1));
+            sqlite3_step(set.stmt);
+        } else {
+            StatementUse remove{stmts->remove};
+            sqlite3_bind_text(remove.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            sqlite3_step(remove.stmt);
+        }
+    }
+    memStmts_.reset();
+    if (mem_) sqlite3_close_v2(mem_);
+    mem_ = copy;
+    memStmts_ = std::move(stmts);
+    return true;
 }
 
 void PreferenceStore::closeDb() {
-    if (file_ && mem_) {
-        retryHeldBack(true);
-        if (mem_)
-            Log::platform().error("Preferences: could not save " +
-                                  (heldAll_ ? std::string("every") : std::to_string(held_.size())) +
-                                  " changed key(s) to " + path_ + "; they are lost");
+    if ((file_ && mem_) || waiting_) {
+        retryHeldBack(true, true);
+        if ((mem_ && file_) || (waiting_ && heldCount() > 0))
+            Log::platform().error("Preferences: could not save " + std::to_string(heldCount()) +
+                                  " change(s) to " + path_ + "; they are lost");
     }
     fileStmts_.reset();
     memStmts_.reset();
@@ -448,6 +681,10 @@ void PreferenceStore::closeDb() {
     path_.clear();
     held_.clear();
     heldAll_ = false;
+    replay_.clear();
+    waiting_ = false;
+    readWhileWaiting_ = false;
+    walFrames_ = 0;
 }
 
 }  // namespace ls

@@ -14,6 +14,9 @@ namespace ls::store_detail {
 // Long enough to ride out another process's checkpoint, short enough not to stall a frame: a save
 // that still finds the file locked goes to memory and is retried later.
 inline constexpr int kBusyTimeoutMs = 20;
+// At the start, before any scene has read a value, a lock is waited out longer: a session begun on
+// defaults would write some of them back (a name field echoing "You") over the real profile.
+inline constexpr int kStartBusyTimeoutMs = 1500;
 // How often writes held back in memory are tried on the file again.
 inline constexpr auto kRetryEvery = std::chrono::seconds(1);
 // Marks the game's own files; any other database is left alone.
@@ -21,6 +24,10 @@ inline constexpr int kApplicationId = 0x4c4f4453;  // "LODS"
 inline constexpr int kSchemaVersion = 1;
 // What the tester's kill switch ends the process with.
 inline constexpr int kKilledStatus = 86;
+
+// Saves never checkpoint (that took 10 ms and more at times); scene loads do, and a save does only
+// once the log has grown past this, which a session of play does not reach.
+inline constexpr long long kWalCheckpointBytes = 16LL << 20;
 
 // The value column is ANY in a STRICT table, so SQLite stores exactly the storage class it is given
 // (a float 2.0 stays REAL); the type column is still what reads check, so a read never converts.
@@ -44,6 +51,13 @@ struct StatementUse {
 // the machine's trouble and the file is left where it is.
 inline bool isDamage(int rc) {
     return (rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT;
+}
+
+// The machine's passing trouble, worth trying again: a lock, a full disk, an I/O error.
+inline bool isPassing(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_FULL ||
+           primary == SQLITE_IOERR;
 }
 
 inline std::string dbError(sqlite3* db, int rc) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -58,6 +61,73 @@ TEST(CommandLine, BadArgumentsGiveOneLineReasons) {
         EXPECT_EQ(r.error, c.error) << c.args[0];
         EXPECT_EQ(r.error.find('\n'), std::string::npos);
     }
+}
+
+TEST(CommandLine, AValueIsNeverTakenFromTheNextOptionNorAnOptionGivenTwice) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--profile", "--headless"}, "--profile needs a value"},
+        {{"--log", "--seed", "1"}, "--log needs a value"},
+        {{"--log", "--typo"}, "--log needs a value"},
+        {{"--events", "-h"}, "--events needs a value"},
+        {{"--log=--headless"}, "--log needs a value"},
+        {{"--seed", "1", "--seed", "2"}, "--seed is given twice"},
+        {{"--seed=1", "--seed", "1"}, "--seed is given twice"},
+        {{"--headless", "--headless"}, "--headless is given twice"},
+        {{"-h", "--help"}, "--help is given twice"},
+        // The first bad argument is the one reported.
+        {{"--seconds", "x", "--seed", "1", "--seed", "2"}, "--seconds needs a number of seconds, got 'x'"},
+        {{"--seed", "1", "--seed", "2", "--seconds", "x"}, "--seed is given twice"},
+        {{"--typo", "--seed", "1", "--seed", "2"}, "unknown option '--typo' (try --help)"},
+        {{"--ads="}, "--ads needs a fill setting such as a=fill,b=nofill"},
+        {{"--ads", ""}, "--ads needs a fill setting such as a=fill,b=nofill"},
+        {{"--scene", "1\n2"}, "--scene needs a build index (0 or more), got '1\\n2'"},
+        {{"--feed-host", "ftp://x\nsecond line"},
+         "--feed-host needs an http:// or https:// address or 'none', got 'ftp://x\\nsecond line'"},
+        {{"--no-such\x01option"}, "unknown option '--no-such\\x01option' (try --help)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const auto r = parseCommandLine(c.args);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.error.find('\n'), std::string::npos);
+    }
+    // A value may start with a single dash, and a path may be given "--log=-".
+    EXPECT_TRUE(parseCommandLine({"--bundle-id", "-x", "--log=-"}).ok());
+}
+
+TEST(CommandLine, SecondsAreReadAsPlainDecimalsOnly) {
+    const std::pair<const char*, double> good[] = {
+        {"2", 2.0}, {"0.25", 0.25}, {".5", 0.5}, {"3.", 3.0}, {"007", 7.0}};
+    for (const auto& [text, seconds] : good) {
+        double v = -1;
+        EXPECT_TRUE(parseSeconds(text, v)) << text;
+        EXPECT_EQ(v, seconds) << text;
+    }
+    for (const char* text : {"0x10", "+5", " 5", "5 ", "-1", "1e3", "inf", "nan", "", ".", "1.2.3", "٣"}) {
+        double v = -1;
+        EXPECT_FALSE(parseSeconds(text, v)) << text;
+        EXPECT_EQ(v, -1) << text;
+    }
+    EXPECT_EQ(parseCommandLine({"--seconds", "0x10"}).error,
+              "--seconds needs a number of seconds, got '0x10'");
+    EXPECT_EQ(parseCommandLine({"--at", "+5"}).error, "--at needs a number of seconds, got '+5'");
+}
+
+TEST(CommandLine, AProfileThatIsPlainlyNotADatabaseIsRefused) {
+    const std::string dir = testing::TempDir() + "/cl_profile_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    const std::string notes = dir + "/notes.txt";
+    std::ofstream(notes) << "not a profile\n";
+    EXPECT_EQ(parseCommandLine({"--profile", notes}).error,
+              "--profile names a file that is not a SQLite database: '" + notes + "'");
+    std::ifstream in(notes);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a profile\n");
+    EXPECT_TRUE(parseCommandLine({"--profile", dir + "/new.db"}).ok());
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, AdServiceOptions) {

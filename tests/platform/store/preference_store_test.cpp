@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -82,6 +84,35 @@ struct RawDb {
         return v;
     }
 };
+
+// What the database file itself holds, the write-ahead log left out.
+long long valueInMainFile(const std::string& path, const std::string& key) {
+    sqlite3* db = nullptr;
+    long long v = -1;
+    if (sqlite3_open_v2(("file:" + path + "?immutable=1").c_str(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, ("SELECT value FROM prefs WHERE key = '" + key + "'").c_str(), -1, &stmt,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            v = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return v;
+}
+
+// How many descriptors this process has open on `path`.
+int descriptorsOn(const std::string& path) {
+    std::error_code ec;
+    const fs::path target = fs::canonical(path, ec);
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code linkEc;
+        if (fs::read_symlink(entry.path(), linkEc) == target) ++n;
+    }
+    return n;
+}
 
 TEST_F(PreferenceStoreTest, MissingKeysReadTheDefault) {
     PreferenceStore memory;
@@ -235,6 +266,24 @@ TEST_F(PreferenceStoreTest, ACorruptFileIsMovedAsideAndAFreshOneStarted) {
              file << '\x0d' << std::string(200, '\xff');
          },
          "integrity check failed"},
+        // The log of a damaged file may hold its latest saves: it goes with the file, never into it.
+        {"a damaged page with its log beside it",
+         [](const std::string& path) {
+             {
+                 PreferenceStore store;
+                 ASSERT_TRUE(store.openFile(path));
+                 for (int i = 0; i < 2000; ++i) store.setInt("key" + std::to_string(i), i);
+             }
+             {
+                 RawDb raw(path);
+                 sqlite3_db_config(raw.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                 ASSERT_EQ(raw.exec("INSERT OR REPLACE INTO prefs VALUES('late', 1, 1)"), SQLITE_OK);
+             }
+             std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+             file.seekp(3 * 4096);
+             file << '\x0d' << std::string(200, '\xff');
+         },
+         "integrity check failed"},
         {"our mark on a table that is not ours",
          [](const std::string& path) {
              {
@@ -250,17 +299,24 @@ TEST_F(PreferenceStoreTest, ACorruptFileIsMovedAsideAndAFreshOneStarted) {
         SCOPED_TRACE(c.name);
         c.spoil(path_);
         const auto size = fs::file_size(path_);
+        const bool hadLog = fs::exists(path_ + "-wal");
+        const std::string log0 = bytesOf(path_ + "-wal");
         LogCapture log(Log::platform());
         PreferenceStore store;
         ASSERT_TRUE(store.openFile(path_));
         EXPECT_TRUE(store.isPersistent());
 
-        // SQLite drops a WAL it cannot use when it closes, so only the file itself is sure to be there.
         std::vector<std::string> copies;
         for (const std::string& name : corruptCopies())
             if (!name.ends_with("-wal") && !name.ends_with("-shm")) copies.push_back(name);
         ASSERT_EQ(copies.size(), 1u);
-        EXPECT_EQ(fs::file_size(dir_ + "/" + copies[0]), size);
+        const std::string moved = dir_ + "/" + copies[0];
+        EXPECT_EQ(fs::file_size(moved), size);
+        // Its side files went with it, as they were; none is left to be replayed into the new file.
+        if (hadLog) {
+            EXPECT_EQ(bytesOf(moved + "-wal"), log0);
+            EXPECT_NE(bytesOf(path_ + "-wal"), log0);
+        }
 
         ASSERT_EQ(log.errorLines().size(), 1u);
         const std::string line = log.errorLines()[0];
@@ -303,29 +359,94 @@ TEST_F(PreferenceStoreTest, AMoveAsideNeverOverwritesAnEarlierCopy) {
     EXPECT_NE(log.errorLines()[0].find(moved[0]), std::string::npos) << log.errorLines()[0];
 }
 
-TEST_F(PreferenceStoreTest, AProfileLockedByAnotherProgramAtTheStartIsLeftInPlace) {
+TEST_F(PreferenceStoreTest, AProfileLockedAtTheStartIsReadOnceFreeAndTakesTheSessionsChanges) {
     {
         PreferenceStore store;
         ASSERT_TRUE(store.openFile(path_));
         store.setInt("coins", 7);
+        store.setInt("rank", 1);
     }
     RawDb other(path_);
     // An old-style journal lets a writer shut readers out.
     ASSERT_EQ(other.exec("PRAGMA journal_mode=DELETE"), SQLITE_OK);
     ASSERT_EQ(other.exec("BEGIN EXCLUSIVE; INSERT OR REPLACE INTO prefs VALUES('gems', 1, 2)"), SQLITE_OK);
-    {
-        LogCapture log(Log::platform());
+    LogCapture log(Log::platform());
+    PreferenceStore store;
+    EXPECT_FALSE(store.openFile(path_));
+    EXPECT_FALSE(store.isPersistent());
+    EXPECT_EQ(log.errorLines().size(), 1u);
+    EXPECT_TRUE(corruptCopies().empty()) << "a busy file is not a damaged one";
+    store.setInt("rank", 2);  // the session's own changes, made while the file is locked
+    store.deleteKey("coins");
+    store.update([](PreferenceStore::Values& read, PreferenceStore::Batch& write) {
+        write.setInt("gems", read.getInt("gems") + 1);
+    });
+    store.checkpoint();  // a scene load while it is still locked changes nothing
+    EXPECT_FALSE(store.isPersistent());
+
+    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+    store.checkpoint();
+    EXPECT_TRUE(store.isPersistent());
+    EXPECT_EQ(store.getInt("gems"), 3) << "the file is read once it is free, and the update made on it";
+    EXPECT_EQ(store.getInt("rank"), 2);
+    EXPECT_FALSE(store.hasKey("coins"));
+    EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'rank'"), 2);
+    EXPECT_EQ(other.value("SELECT count(*) FROM prefs WHERE key = 'coins'"), 0);
+    store.setInt("rank", 3);
+    EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'rank'"), 3);
+    EXPECT_EQ(log.errorLines().size(), 1u);
+
+    // A lock of half a second at the start is waited out before anything is read, so no screen
+    // starts on defaults (and writes them back over the real profile).
+    store.openMemory();
+    ASSERT_EQ(other.text("PRAGMA journal_mode=DELETE"), "delete");
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE; INSERT OR REPLACE INTO prefs VALUES('gems', 1, 5)"), SQLITE_OK);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        other.exec("COMMIT");
+    });
+    PreferenceStore second;
+    EXPECT_TRUE(second.openFile(path_));
+    release.join();
+    EXPECT_EQ(second.getInt("gems"), 5);
+    EXPECT_EQ(log.errorLines().size(), 1u);
+}
+
+TEST_F(PreferenceStoreTest, AProfileThatCanBeReadBeforeItTakesWritesShowsItUnderTheSessionsChanges) {
+    for (const bool withUpdate : {false, true}) {
+        SCOPED_TRACE(withUpdate ? "saves and an update" : "saves");
+        for (const char* side : {"", "-wal", "-shm"}) fs::remove(path_ + side);
+        {
+            PreferenceStore store;
+            ASSERT_TRUE(store.openFile(path_));
+            store.write(PreferenceStore::Batch().setInt("coins", 7).setInt("rank", 1).setInt("gems", 2));
+        }
+        RawDb other(path_);
+        ASSERT_EQ(other.exec("PRAGMA journal_mode=DELETE"), SQLITE_OK);
+        ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
         PreferenceStore store;
         EXPECT_FALSE(store.openFile(path_));
+        store.setInt("rank", 5);
+        if (withUpdate)
+            store.update([](PreferenceStore::Values& read, PreferenceStore::Batch& write) {
+                write.setInt("gems", read.getInt("gems") + 1);
+            });
+        // Readers may come in now, writers not yet.
+        ASSERT_EQ(other.exec("COMMIT; BEGIN IMMEDIATE"), SQLITE_OK);
+        store.checkpoint();
+        const int gems = withUpdate ? 3 : 2;
         EXPECT_FALSE(store.isPersistent());
-        EXPECT_EQ(log.errorLines().size(), 1u);
-        EXPECT_TRUE(corruptCopies().empty()) << "a busy file is not a damaged one";
+        EXPECT_EQ(store.getInt("coins"), 7) << "what the file holds is read as soon as it can be";
+        EXPECT_EQ(store.getInt("rank"), 5) << "under what the session changed";
+        EXPECT_EQ(store.getInt("gems"), gems);
+
+        ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+        store.checkpoint();
+        EXPECT_TRUE(store.isPersistent());
+        EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'rank'"), 5);
+        EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'gems'"), gems);
+        EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'coins'"), 7);
     }
-    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
-    PreferenceStore store;
-    ASSERT_TRUE(store.openFile(path_));
-    EXPECT_EQ(store.getInt("coins"), 7);
-    EXPECT_EQ(store.getInt("gems"), 2);
 }
 
 TEST_F(PreferenceStoreTest, TheFileIsKeptInWalModeAndLocksAreWaitedOutBriefly) {
@@ -390,6 +511,8 @@ TEST_F(PreferenceStoreTest, AFileThatCannotBeWrittenIsReadAndLeftInPlace) {
         chmod(path_.c_str(), 0644);
         EXPECT_TRUE(corruptCopies().empty());
         EXPECT_EQ(bytesOf(path_), before);
+        EXPECT_FALSE(fs::exists(path_ + "-wal")) << "nothing is left beside a file only read";
+        EXPECT_FALSE(fs::exists(path_ + "-shm"));
     }
     PreferenceStore store;
     ASSERT_TRUE(store.openFile(path_));
@@ -409,6 +532,22 @@ TEST_F(PreferenceStoreTest, AFullDiskNeitherLosesNorLeavesAnything) {
         EXPECT_EQ(store.getInt("coins"), 3);
     }
     EXPECT_FALSE(fs::exists(path_));
+    // Room is made during the session: the file is started and takes what the session changed.
+    {
+        PreferenceStore store;
+        EXPECT_FALSE(store.openFile(path_));
+        store.setInt("coins", 4);
+        PreferenceStore::setConnectionHookForTests(nullptr);
+        store.checkpoint();
+        EXPECT_TRUE(store.isPersistent());
+        EXPECT_EQ(store.getInt("coins"), 4);
+    }
+    {
+        PreferenceStore store;
+        ASSERT_TRUE(store.openFile(path_));
+        EXPECT_EQ(store.getInt("coins"), 4);
+    }
+    fs::remove(path_);
 
     // A disk that fills up during a session: the saves it refuses stay readable, the file keeps
     // what it had and is not taken for corrupt.
@@ -446,22 +585,37 @@ TEST_F(PreferenceStoreTest, AFullDiskNeitherLosesNorLeavesAnything) {
 }
 
 TEST_F(PreferenceStoreTest, AnotherProgramsDatabaseIsLeftUntouched) {
-    const char* cases[] = {
-        "CREATE TABLE notes(body TEXT)",
-        "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value ANY) STRICT; "
-        "CREATE TABLE notes(body TEXT)",
-        "PRAGMA application_id=1234; "
-        "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value ANY) STRICT",
-        "CREATE TABLE prefs(k, v)",
+    struct Case {
+        const char* sql;
+        bool logLeftBeside;      // the other program in WAL mode, its log not yet checkpointed
+        bool indexGone = false;  // and its -shm removed since
     };
-    for (const char* sql : cases) {
-        SCOPED_TRACE(sql);
-        fs::remove(path_);
+    const Case cases[] = {
+        {"CREATE TABLE notes(body TEXT)", false},
+        {"CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value ANY) STRICT; "
+         "CREATE TABLE notes(body TEXT)",
+         false},
+        {"PRAGMA application_id=1234; "
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value ANY) STRICT",
+         false},
+        {"CREATE TABLE prefs(k, v)", false},
+        {"PRAGMA journal_mode=WAL; CREATE TABLE notes(body TEXT)", false},
+        {"PRAGMA journal_mode=WAL; CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('kept')", true},
+        {"PRAGMA journal_mode=WAL; PRAGMA application_id=1234; CREATE TABLE notes(body TEXT)", true},
+        {"PRAGMA journal_mode=WAL; CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('no index')", true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        for (const char* side : {"", "-wal", "-shm"}) fs::remove(path_ + side);
         {
             RawDb other(path_);
-            ASSERT_EQ(other.exec(sql), SQLITE_OK);
+            ASSERT_EQ(other.exec(c.sql), SQLITE_OK);
+            if (c.logLeftBeside) sqlite3_db_config(other.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         }
-        const std::string before = bytesOf(path_);
+        if (c.indexGone) fs::remove(path_ + "-shm");
+        ASSERT_EQ(fs::exists(path_ + "-wal"), c.logLeftBeside);
+        const std::string before = bytesOf(path_), logBefore = bytesOf(path_ + "-wal");
         LogCapture log(Log::platform());
         PreferenceStore store;
         EXPECT_FALSE(store.openFile(path_));
@@ -470,9 +624,40 @@ TEST_F(PreferenceStoreTest, AnotherProgramsDatabaseIsLeftUntouched) {
         store.setInt("coins", 1);
         EXPECT_EQ(store.getInt("coins"), 1);
         EXPECT_EQ(bytesOf(path_), before);
-        EXPECT_FALSE(fs::exists(path_ + "-wal"));
+        EXPECT_EQ(fs::exists(path_ + "-wal"), c.logLeftBeside);
+        EXPECT_EQ(bytesOf(path_ + "-wal"), logBefore);
+        EXPECT_EQ(fs::exists(path_ + "-shm"), c.logLeftBeside && !c.indexGone);
         EXPECT_TRUE(corruptCopies().empty());
     }
+}
+
+TEST_F(PreferenceStoreTest, OnlyAFileThatIsPlainlyNoDatabaseIsCalledOne) {
+    {
+        PreferenceStore store;
+        ASSERT_TRUE(store.openFile(path_));
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;  // written to the file; "-" for no file at all
+        bool plainlyNot;
+    };
+    const Case cases[] = {
+        {"notes", "shopping: milk, eggs\n", true},
+        {"a damaged header", std::string(4096, 'x'), true},
+        {"no file", "-", false},
+        {"an empty file", "", false},
+        {"our own profile", bytesOf(path_), false},
+        {"our own profile, its pages damaged", bytesOf(path_).substr(0, 100) + std::string(4000, '\xff'),
+         false},
+    };
+    const std::string other = dir_ + "/other";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(other);
+        if (c.bytes != "-") std::ofstream(other, std::ios::binary) << c.bytes;
+        EXPECT_EQ(PreferenceStore::isPlainlyNotADatabase(other), c.plainlyNot);
+    }
+    EXPECT_FALSE(PreferenceStore::isPlainlyNotADatabase(dir_)) << "a folder is left to the opening";
 }
 
 TEST_F(PreferenceStoreTest, OwnFilesAreMarkedAndEarlierUnmarkedOnesAdopted) {
@@ -517,16 +702,102 @@ TEST_F(PreferenceStoreTest, SavesWhileAnotherProgramHoldsTheLockWaitInMemoryAndL
         EXPECT_FALSE(store.isPersistent());
         EXPECT_EQ(store.getInt("coins"), 50);
         EXPECT_EQ(store.getInt("rank"), 3);
+        store.checkpoint();  // a scene load while still locked: nothing written, nothing dropped
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_EQ(store.getInt("coins"), 50);
     }
     EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'coins'"), 1);
     ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
 
     store.checkpoint();  // a scene load: the lock is gone, the held saves land
     EXPECT_TRUE(store.isPersistent());
+    EXPECT_EQ(valueInMainFile(path_, "coins"), 50) << "and are checkpointed";
     EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'coins'"), 50);
     EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'rank'"), 3);
     store.setInt("coins", 51);
     EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'coins'"), 51);
+}
+
+TEST_F(PreferenceStoreTest, SavesNeverCheckpointUntilTheLogPassesItsSize) {
+    PreferenceStore store;
+    ASSERT_TRUE(store.openFile(path_));
+    store.setInt("coins", 0);
+    store.checkpoint();
+    ASSERT_EQ(valueInMainFile(path_, "coins"), 0);
+    // More saves than SQLite's own automatic checkpoint would let pass.
+    for (int i = 1; i <= 1500; ++i) store.setInt("coins", i);
+    EXPECT_EQ(valueInMainFile(path_, "coins"), 0) << "a save paid for a checkpoint";
+    store.checkpoint();
+    EXPECT_EQ(valueInMainFile(path_, "coins"), 1500);
+
+    // A session that never loads a scene still keeps the log bounded.
+    const auto logLimit = 16u << 20;
+    int i = 0;
+    for (; i < 10000 && valueInMainFile(path_, "coins") == 1500; ++i) store.setInt("coins", 2000 + i);
+    EXPECT_LT(i, 10000);
+    EXPECT_LE(fs::file_size(path_ + "-wal"), logLimit + logLimit / 100 + 64u * 1024);  // frame headers
+}
+
+TEST_F(PreferenceStoreTest, AnUpdateReadsAndWritesInOneTransaction) {
+    PreferenceStore store;
+    ASSERT_TRUE(store.openFile(path_));
+    store.setInt("points", 5);
+    auto addTen = [](PreferenceStore::Values& read, PreferenceStore::Batch& write) {
+        write.setInt("points", read.getInt("points") + 10).setString("by", "update");
+    };
+    store.update(addTen);
+    EXPECT_EQ(store.getInt("points"), 15);
+    {
+        // Another writer waits for the transaction: it could not have slipped in between.
+        RawDb other(path_);
+        store.update([&](PreferenceStore::Values& read, PreferenceStore::Batch& write) {
+            EXPECT_NE(other.exec("INSERT OR REPLACE INTO prefs VALUES('points', 1, 0)"), SQLITE_OK);
+            write.setInt("points", read.getInt("points") + 1);
+        });
+        EXPECT_EQ(other.value("SELECT value FROM prefs WHERE key = 'points'"), 16);
+
+        // Held back while another program holds the lock and writes the value: memory shows the
+        // change at once, and once the file is free it is made again on what the file holds then,
+        // not written over the other program's value.
+        ASSERT_EQ(other.exec("BEGIN IMMEDIATE; INSERT OR REPLACE INTO prefs VALUES('points', 1, 100)"),
+                  SQLITE_OK);
+        store.setString("by", "before");
+        store.update(addTen);
+        store.setInt("after", 1);
+        store.setInt("after", 2);
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_EQ(store.getInt("points"), 26);
+        ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+    }
+    store.checkpoint();
+    EXPECT_TRUE(store.isPersistent());
+    EXPECT_EQ(store.getInt("points"), 110);
+    PreferenceStore reopened;
+    ASSERT_TRUE(reopened.openFile(path_));
+    EXPECT_EQ(reopened.getInt("points"), 110);
+    EXPECT_EQ(reopened.getString("by"), "update");  // the later write of the two
+    EXPECT_EQ(reopened.getInt("after"), 2);
+}
+
+TEST_F(PreferenceStoreTest, AReopenLeavesNoOldConnectionBehind) {
+    const std::string second = dir_ + "/second.db";
+    ASSERT_TRUE(PreferenceStore::open(path_));
+    PreferenceStore::current().setInt("coins", 1);
+    int duringReopen = -1;
+    PreferenceStore::setConnectionHookForTests([&](sqlite3*) { duringReopen = descriptorsOn(path_); });
+    ASSERT_TRUE(PreferenceStore::open(path_));
+    PreferenceStore::setConnectionHookForTests(nullptr);
+    EXPECT_EQ(duringReopen, 1) << "the old connection was still open while the new one started";
+    EXPECT_EQ(descriptorsOn(path_), 1);
+    EXPECT_EQ(PreferenceStore::current().getInt("coins"), 1);
+
+    ASSERT_TRUE(PreferenceStore::open(second));
+    EXPECT_EQ(descriptorsOn(path_), 0);
+    EXPECT_FALSE(fs::exists(path_ + "-wal")) << "the last connection closes and tidies up";
+    ASSERT_TRUE(PreferenceStore::current().openFile(path_));
+    EXPECT_EQ(descriptorsOn(second), 0);
+    PreferenceStore::close();
+    EXPECT_EQ(descriptorsOn(path_), 0);
 }
 
 TEST_F(PreferenceStoreTest, ABatchIsSavedWhole) {
@@ -571,6 +842,13 @@ TEST_F(PreferenceStoreTest, AnUnopenablePathFallsBackToMemory) {
     }
     EXPECT_TRUE(fs::is_directory(path_));  // never moved: it is not ours
     EXPECT_TRUE(corruptCopies().empty());
+
+    // Any byte may be in a path; the line stays one line.
+    LogCapture log(Log::platform());
+    PreferenceStore store;
+    EXPECT_FALSE(store.openFile(dir_ + "/two\nlines/profile.db"));
+    ASSERT_EQ(log.errorLines().size(), 1u);
+    EXPECT_NE(log.errorLines()[0].find("/two\\nlines/profile.db"), std::string::npos) << log.errorLines()[0];
 }
 
 TEST_F(PreferenceStoreTest, TheProcessWideStore) {
