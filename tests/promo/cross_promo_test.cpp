@@ -217,6 +217,23 @@ TEST_F(CrossPromoTest, AFeedOfOnlyThisAppStopsAfterCountPlusOneMatches) {
     EXPECT_FALSE(visible());
 }
 
+TEST_F(CrossPromoTest, AFeedThatIsNotWellFormedChangesNothing) {
+    for (const auto& c : ls::test::notWellFormedFeeds()) {
+        SCOPED_TRACE(c.kind);
+        log.clear();
+        CrossPromo::pickGame = 0;
+        const int pictures = server.hits("/pics/1.png");
+        open(c.body);
+        settle();
+        engine.advanceFrame();
+        EXPECT_FALSE(promo->hasNetwork());
+        EXPECT_EQ(CrossPromo::pickGame, 0);
+        EXPECT_EQ(promo->currentTitle(), "");
+        EXPECT_EQ(server.hits("/pics/1.png"), pictures);
+        EXPECT_EQ(log.errorLines().size(), 1u) << "the parser's error, unhandled";
+    }
+}
+
 // Whatever the server sends, the frame loop goes on and what was good before stays.
 TEST_F(CrossPromoTest, HostileAnswersKeepTheLastGoodPromotion) {
     auto& limits = engine.system<ls::HttpClient>().limits;
@@ -251,7 +268,7 @@ TEST_F(CrossPromoTest, HostileAnswersKeepTheLastGoodPromotion) {
     } cases[] = {
         {"truncated body", Answer(200, feed(game("2")).substr(0, 60)), {}, "Unhandled", true, {}},
         {"huge body", Answer(200, std::string(1 << 20, ' ')), {}, "larger than 262144 bytes", false, {}},
-        {"deep nesting", Answer(200, deep), {}, nullptr, false, {}},
+        {"nesting past the parser's depth bound", Answer(200, deep), {}, "Excessive depth", true, {}},
         {"DOCTYPE entities are not expanded", Answer(200, bomb), {}, nullptr, false, "Game 2"},
         {"UTF-16 with its mark", Answer(200, utf16), {}, nullptr, false, "Game 2"},
         {"invalid UTF-8",

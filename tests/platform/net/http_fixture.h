@@ -132,6 +132,32 @@ inline std::string feed(const std::string& games, const std::string& count = "<c
     return "<?xml version=\"1.0\"?><games>" + count + games + "</games>";
 }
 
+// Feeds that are not well-formed, each otherwise promoting game 1 and switching ads off for this
+// app: a reader that accepted one would pick, fetch /pics/1.png or change the ads flag.
+struct HostileBody {
+    const char* kind;
+    std::string body;
+};
+inline std::vector<HostileBody> notWellFormedFeeds() {
+    const std::string entry =
+        "<game id=\"1\"><Link>https://store.example/game1</Link><promoText>Game 1</promoText>"
+        "<thumbURL>/pics/1.png</thumbURL><bundleId>io.lodestone.arena</bundleId><adsEnabled>false"
+        "</adsEnabled></game>";
+    const std::string count = "<count id=\"1\"/>";
+    auto inside = [&](const std::string& extra) { return "<games>" + count + entry + extra + "</games>"; };
+    return {
+        {"attribute given twice", "<games><count id=\"1\" id=\"1\"/>" + entry + "</games>"},
+        {"two root elements", inside("") + "<games/>"},
+        {"bare ampersand", inside("<x>fish & chips</x>")},
+        {"undeclared entity", inside("<x>&nbsp;</x>")},
+        {"< in an attribute value", inside("<x a=\"1 < 2\"/>")},
+        {"text after the root element", inside("") + "trailing"},
+        {"control character U+0001", inside("<x>\x01</x>")},
+        {"character reference to U+0001", inside("<x>&#1;</x>")},
+        {"unclosed element", "<games>" + count + entry},
+    };
+}
+
 struct FeedFixture : testing::Test {
     TestServer server;
     ls::Engine engine;
