@@ -71,6 +71,7 @@ std::shared_ptr<Download> HttpClient::get(std::string url, Download::Kind kind) 
     }
     d->cap_ = limits.maxBytes;
     d->maxSide_ = limits.maxPictureSide;
+    d->maxPixels_ = limits.maxPicturePixels;
     curl_easy_setopt(easy, CURLOPT_URL, d->url_.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -114,6 +115,9 @@ void HttpClient::poll() {
         long status = 0;
         curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status);
         d->status_ = status;
+        char* type = nullptr;
+        if (curl_easy_getinfo(msg->easy_handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+            d->contentType_ = type;
         std::string error;
         if (d->overCap_ || code == CURLE_FILESIZE_EXCEEDED) {
             error = "the body is larger than " + std::to_string(d->cap_) + " bytes";
@@ -126,7 +130,7 @@ void HttpClient::poll() {
         }
         core_->release(*d);
         if (error.empty() && d->kind_ == Download::Kind::Picture) {
-            d->texture_ = decodePicture(d->body_, d->maxSide_, error);
+            d->texture_ = decodePicture(d->body_, d->maxSide_, d->maxPixels_, error);
             if (d->texture_) d->texture_->setName(d->url_);
         }
         d->finish(std::move(error));

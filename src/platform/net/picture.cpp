@@ -67,13 +67,20 @@ std::optional<PictureHeader> readPictureHeader(const std::vector<std::uint8_t>& 
     return std::nullopt;
 }
 
-TexturePtr decodePicture(const std::vector<std::uint8_t>& bytes, int maxSide, std::string& error) {
+TexturePtr decodePicture(const std::vector<std::uint8_t>& bytes, int maxSide, long maxPixels,
+                         std::string& error) {
     auto header = readPictureHeader(bytes, error);
     if (!header) return nullptr;
     if (header->width > maxSide || header->height > maxSide) {
         error = "the picture claims " + std::to_string(header->width) + " x " +
                 std::to_string(header->height) + " pixels, more than " + std::to_string(maxSide) + " x " +
                 std::to_string(maxSide);
+        return nullptr;
+    }
+    if (static_cast<long long>(header->width) * header->height > maxPixels) {
+        error = "the picture claims " + std::to_string(header->width) + " x " +
+                std::to_string(header->height) + " pixels, more than " + std::to_string(maxPixels) +
+                " in all";
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));

@@ -21,9 +21,10 @@ struct PictureHeader {
 // or its header is cut short.
 std::optional<PictureHeader> readPictureHeader(const std::vector<std::uint8_t>& bytes, std::string& error);
 
-// Decodes into an RGBA texture when the header is sound and neither side exceeds `maxSide`;
-// otherwise null with `error` set.
-TexturePtr decodePicture(const std::vector<std::uint8_t>& bytes, int maxSide, std::string& error);
+// Decodes into an RGBA texture when the header is sound, neither side exceeds `maxSide` and the
+// picture holds at most `maxPixels` pixels; otherwise null with `error` set.
+TexturePtr decodePicture(const std::vector<std::uint8_t>& bytes, int maxSide, long maxPixels,
+                         std::string& error);
 
 // Encodes RGBA pixels (row 0 at the top) as a PNG file; false if it could not be written.
 bool savePng(const Texture& texture, const std::string& path);
