@@ -118,7 +118,8 @@ XmlDocument XmlDocument::LoadXml(std::string_view text) {
     if (!ctxt) throw XmlException("The XML parser could not start");
     // No network, no DTD loading, no entity substitution; the text is UTF-8 whatever its
     // declaration says, since the download has decoded it already.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
+    const int options =
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC | XML_PARSE_COMPACT;
     xmlDocPtr raw =
         xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", options);
     if (!raw || !ctxt->wellFormed) {
