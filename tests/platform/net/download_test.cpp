@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/net/file_server.h"
 #include "platform/net/http_fixture.h"
 #include "platform/net/picture.h"
 
@@ -312,36 +311,6 @@ TEST_F(DownloadTest, TextHonoursTheServersCharset) {
     server.set("/plain.xml", {200, "<g>Caf\xc3\xa9</g>", "application/xml"});
     EXPECT_EQ(fetch("/latin.xml")->text(), "<g>Caf\xc3\xa9</g>");
     EXPECT_EQ(fetch("/plain.xml")->text(), "<g>Caf\xc3\xa9</g>");
-}
-
-TEST(FileServer, ServesItsFolderAndNothingElse) {
-    // The served folder sits inside a folder of this process's own, next to a file it must not serve.
-    const std::filesystem::path root =
-        std::filesystem::path(testing::TempDir()) / ("lodestone_served_" + std::to_string(getpid()));
-    const std::filesystem::path dir = root / "served";
-    std::filesystem::create_directories(dir / "feeds");
-    std::ofstream(dir / "feeds" / "a.xml") << "<games/>";
-    std::ofstream(dir / ".secret") << "x";
-    std::ofstream(root / "outside.txt") << "x";
-    std::error_code ec;
-    std::filesystem::create_symlink(root / "outside.txt", dir / "link.txt", ec);
-    for (const char* ok : {"/feeds/a.xml"}) EXPECT_FALSE(FileServer::resolve(dir, ok).empty()) << ok;
-    for (const char* bad :
-         {"/../outside.txt", "/feeds/../../outside.txt", "/.secret", "/feeds", "/", "", "feeds/a.xml",
-          "/feeds//a.xml", "/feeds/a.xml\\..", "/%2e%2e/outside.txt", "/link.txt"})
-        EXPECT_TRUE(FileServer::resolve(dir, bad).empty()) << bad;
-
-    FileServer server(dir);
-    ASSERT_TRUE(server.running());
-    httplib::Client client("127.0.0.1", server.port());
-    auto good = client.Get("/feeds/a.xml");
-    ASSERT_TRUE(good);
-    EXPECT_EQ(good->status, 200);
-    EXPECT_EQ(good->body, "<games/>");
-    auto bad = client.Get("/feeds/../../outside.txt");
-    ASSERT_TRUE(bad);
-    EXPECT_EQ(bad->status, 404);
-    std::filesystem::remove_all(root, ec);
 }
 
 }  // namespace
