@@ -140,7 +140,8 @@ TEST(Xml, ChildrenAndTextOfAnElement) {
     deep += "x";
     for (int i = 0; i < 200; ++i) deep += "</d>";
     const XmlDocument doc = XmlDocument::LoadXml(
-        "<games><game><Link>a<!-- c --><b>b<i>c</i></b><![CDATA[<d>]]>&amp;&#233;<?pi q?></Link>"
+        "<games><game>loose<!-- note --><Link>a<!-- c --><b>b<i>c</i></b><![CDATA[<d>]]>&amp;&#233;<?pi "
+        "q?></Link>"
         "<Link>second</Link><link>lower</link><promoText/><deep>" +
         deep + "</deep></game></games>");
     const XmlNode game = doc.SelectNodes("games/game").at(0);
@@ -149,6 +150,8 @@ TEST(Xml, ChildrenAndTextOfAnElement) {
     EXPECT_TRUE(game.child("promoText"));
     EXPECT_EQ(game.child("promoText").innerText(), "");
     EXPECT_FALSE(game.child("thumbURL"));
+    EXPECT_FALSE(game.child("text")) << "only elements are children by name";
+    EXPECT_FALSE(game.child("comment"));
     EXPECT_FALSE(game.child("thumbURL").child("x"));
     EXPECT_EQ(game.child("thumbURL").attribute("id"), std::nullopt);
     EXPECT_EQ(game.child("deep").innerText(), "x");

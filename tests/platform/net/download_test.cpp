@@ -105,6 +105,7 @@ TEST_F(DownloadTest, CapsStatusesAndRedirects) {
         {"/hop2", nullptr, 7},    // five redirects
         {"/hop1", "edirect", 0},  // six
     };
+    EXPECT_EQ(fetch("/400")->error(), "HTTP status 400");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         auto d = fetch(c.path);

@@ -23,7 +23,12 @@ struct FileServerTest : testing::Test {
         std::ofstream(root / "outside.txt") << "x";
         std::error_code ec;
         fs::create_symlink(root / "outside.txt", dir / "link.txt", ec);
+        // A real file whose request path is longer than the server takes.
+        fs::create_directories(dir / deep);
+        std::ofstream(dir / deep / "a.xml") << "<games/>";
     }
+    const std::string deep =
+        std::string(200, 'd') + "/" + std::string(200, 'e') + "/" + std::string(200, 'f');
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(root, ec);
@@ -61,13 +66,19 @@ std::string readUntilClosed(int fd, double seconds) {
 TEST_F(FileServerTest, ResolvesPlainPathsInsideItsFolderOnly) {
     for (const char* ok : {"/feeds/a.xml", "/feeds/qz-icon_2.xml", "/p.png"})
         EXPECT_FALSE(FileServer::resolve(dir, ok).empty()) << ok;
+    // A path of 512 characters is the longest taken.
+    const std::string twoLevels = deep.substr(0, 401);
+    const std::string longest = "/" + twoLevels + "/" + std::string(512 - twoLevels.size() - 2, 'g');
+    std::ofstream(dir / longest.substr(1)) << "x";
+    EXPECT_EQ(longest.size(), 512u);
+    EXPECT_FALSE(FileServer::resolve(dir, longest).empty());
     const std::string longName = "/" + std::string(512, 'a');
     for (const std::string& bad :
          {std::string("/../outside.txt"), std::string("/feeds/../../outside.txt"), std::string("/.secret"),
           std::string("/feeds"), std::string("/"), std::string(""), std::string("feeds/a.xml"),
           std::string("./feeds/a.xml"), std::string("/feeds//a.xml"), std::string("/feeds/a.xml\\.."),
           std::string("/%2e%2e/outside.txt"), std::string("/link.txt"), std::string("/feeds/a b.xml"),
-          std::string("/nothing.xml"), longName})
+          std::string("/nothing.xml"), longName, std::string("xp.png"), "/" + deep + "/a.xml"})
         EXPECT_TRUE(FileServer::resolve(dir, bad).empty()) << bad;
 }
 

@@ -93,6 +93,9 @@ TEST(PictureHeader, SizeIsReadFromTheHeaderAlone) {
         EXPECT_EQ(h ? h->width : 0, c.width) << error;
         EXPECT_EQ(h ? h->height : 0, c.height) << error;
         EXPECT_EQ(error.empty(), h.has_value());
+        if (!h && c.bytes.size() > 2 && c.bytes[0] == 0xff && c.bytes[2] != 0xff) {
+            EXPECT_NE(error.find("not a PNG or JPEG"), std::string::npos) << error;
+        }
         if (h) {
             EXPECT_EQ(h->format,
                       c.bytes[0] == 0x89 ? PictureHeader::Format::Png : PictureHeader::Format::Jpeg);
