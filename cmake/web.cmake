@@ -24,6 +24,7 @@ lodestone_web_target(PkgConfig::SDL2_MIXER INCLUDES ${web_inc}/SDL2 LIBS ${web_l
 lodestone_web_target(PkgConfig::GLES)
 lodestone_web_target(Freetype::Freetype INCLUDES ${web_inc}/freetype2 LIBS ${web_lib}/libfreetype.a)
 lodestone_web_target(pugixml::pugixml INCLUDES ${web_inc} LIBS ${web_lib}/libpugixml.a)
+lodestone_web_target(LibXml2::LibXml2 INCLUDES ${web_inc}/libxml2 LIBS ${web_lib}/libxml2.a)
 lodestone_web_target(PkgConfig::BULLET INCLUDES ${web_inc}/bullet
   LIBS ${web_lib}/libBulletDynamics.a ${web_lib}/libBulletCollision.a ${web_lib}/libLinearMath.a)
 # Downloads use the browser's fetch API there; no libcurl. No feed server thread either: the page

@@ -69,11 +69,11 @@ void CrossPromo::ProcessGamesCount(const std::vector<ls::XmlNode>& nodes) {
 }
 
 void CrossPromo::ProcessGames(const std::vector<ls::XmlNode>& nodes) {
-    feed::RotatingPick pick{pickGame, countAds, link, promoText, thumbURL, this, "name matched intersitial",
-                            {},       {},       {}};
+    feed::RotatingPick pick{pickGame,  countAds, link, linkRead_,
+                            promoText, thumbURL, this, "name matched intersitial",
+                            {},        {},       {}};
     pick.onSelfMatch = [this] {
-        // A feed whose every reachable entry is this app would refetch for ever.
-        if (++selfMatches_ >= std::max(countAds, 1) + 1) {
+        if (!feed::mayRefetchSelf(selfMatches_, countAds)) {
             ls::Debug::log(
                 "Trumin Interstitial: every game in reach is this app; no refetch until the next request",
                 this);

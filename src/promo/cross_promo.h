@@ -72,7 +72,8 @@ private:
     ls::Routine fetchRoutine();
     ls::Routine setThumb();
 
-    int selfMatches_ = 0;  // consecutive skip-self refetches since the last natural fetch
+    int selfMatches_ = 0;    // consecutive skip-self refetches since the last natural fetch
+    bool linkRead_ = false;  // a Link was read once, even an empty one
 };
 
 }  // namespace lodestone

@@ -1,5 +1,6 @@
 #include "promo/feed_reader.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/app/app_info.h"
@@ -78,21 +79,26 @@ void readCount(const std::vector<ls::XmlNode>& counts, int& countAds) {
     for (const ls::XmlNode& c : counts) countAds = readId(c);
 }
 
+bool mayRefetchSelf(int& selfMatches, int countAds) {
+    // A feed whose every reachable entry is this app would refetch for ever.
+    return ++selfMatches < std::min(std::max(countAds, 1) + 1, kMaxSelfRefetches + 1);
+}
+
 void RotatingPick::run(const std::vector<ls::XmlNode>& games) {
     if (pickGame < countAds)
         pickGame += 1;
     else
         pickGame = 1;
-    bool haveLink = !link.empty();
+    int pictures = 0;
     for (const ls::XmlNode& game : games) {
         if (readId(game) != pickGame) continue;
         try {
             link = childText(game, "Link");
-            haveLink = true;
+            linkRead = true;
         } catch (const std::exception& e) {
             ls::Debug::log(e.what(), context);
         }
-        if (!haveLink) throw FeedReadError("The picked game has no store address");
+        if (!linkRead) throw FeedReadError("The picked game has no store address");
         if (link.find(ls::AppInfo::bundleIdentifier()) != std::string::npos) {
             ls::Debug::log(matchMessage, context);
             onSelfMatch();
@@ -110,6 +116,13 @@ void RotatingPick::run(const std::vector<ls::XmlNode>& games) {
             ls::Debug::log(e.what(), context);
             ls::Debug::log("Thumb URL not found, may cause crash we break code", context);
             return;
+        }
+        if (++pictures > kMaxPicturesPerPick) {
+            if (pictures == kMaxPicturesPerPick + 1)
+                ls::Debug::log("More than " + std::to_string(kMaxPicturesPerPick) +
+                                   " games carry the picked id; their pictures are not fetched",
+                               context);
+            continue;
         }
         setThumb();
     }

@@ -46,12 +46,24 @@ std::string childText(const ls::XmlNode& game, std::string_view name);
 // unreadable one (thrown).
 void readCount(const std::vector<ls::XmlNode>& counts, int& countAds);
 
+// Bounds that keep a hostile feed from hammering the network: refetches of the skip-self rule in a
+// row after one fetch that a player or the platform started, and image routines started by one
+// pick.
+inline constexpr int kMaxSelfRefetches = 4;
+inline constexpr int kMaxPicturesPerPick = 4;
+
+// Whether the skip-self rule may fetch again after `selfMatches` refetches in a row (counted here)
+// with `countAds` games in the feed.
+bool mayRefetchSelf(int& selfMatches, int countAds);
+
 // The promotion components' rotating pick. Advances `pickGame` once, then reads each `game` whose
 // id equals it. Errors that end the step are thrown; the others are logged with `context`.
 struct RotatingPick {
     double& pickGame;
     int countAds;
     std::string& link;
+    // Whether a Link was ever read (an empty one counts): without one the pick has no address.
+    bool& linkRead;
     std::string& promoText;
     std::string& thumbURL;
     const ls::Object* context;

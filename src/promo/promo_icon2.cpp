@@ -43,11 +43,11 @@ void PromoIcon2::ProcessGamesCount(const std::vector<ls::XmlNode>& nodes) {
 }
 
 void PromoIcon2::ProcessGames(const std::vector<ls::XmlNode>& nodes) {
-    feed::RotatingPick pick{pickGame, countAds, link, promoText, thumbURL, this, "trumin icon name matched",
-                            {},       {},       {}};
+    feed::RotatingPick pick{pickGame,  countAds, link, linkRead_,
+                            promoText, thumbURL, this, "trumin icon name matched",
+                            {},        {},       {}};
     pick.onSelfMatch = [this] {
-        // A feed whose every reachable entry is this app would refetch for ever.
-        if (++selfMatches_ >= std::max(countAds, 1) + 1) {
+        if (!feed::mayRefetchSelf(selfMatches_, countAds)) {
             ls::Debug::log("Trumin icon: every game in reach is this app; no refetch until the next tap",
                            this);
             return;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/net/http_fixture.h"
+#include "promo/feed_reader.h"
 #include "scenes/promo_prefabs.h"
 
 namespace lodestone::test {
@@ -194,6 +195,61 @@ TEST_F(CrossPromoTest, AMissingLinkKeepsThePreviousOne) {
     EXPECT_EQ(promo->currentLink(), "https://store.example/game1");
 }
 
+// Presence decides: an empty Link is a link, and the next entry without one keeps it.
+TEST_F(CrossPromoTest, AnEmptyLinkCountsAsALink) {
+    open(feed(
+        "<game id=\"1\"><Link></Link><promoText>Game 1</promoText><thumbURL>/pics/1.png</thumbURL></game>"
+        "<game id=\"2\"><promoText>Game 2</promoText><thumbURL>/pics/2.png</thumbURL></game>"));
+    settle();
+    EXPECT_EQ(promo->currentTitle(), "Game 1");
+    promo->requestTruminAds();
+    settle();
+    EXPECT_EQ(count("The game has no <Link> element"), 1);
+    EXPECT_EQ(count("The picked game has no store address"), 0);
+    EXPECT_EQ(promo->currentTitle(), "Game 2");
+    EXPECT_EQ(promo->currentLink(), "");
+    promo->showTruminAds();
+    EXPECT_EQ(shownGame(), 2);
+}
+
+TEST_F(CrossPromoTest, AFeedCannotMakeTheGameHammerTheNetwork) {
+    // 300 entries that all promote this app, and a count that claims them all.
+    std::string self;
+    for (int i = 1; i <= 300; ++i) self += game(std::to_string(i), kSelfLink);
+    open(feed(self, "<count id=\"32767\"/>"));
+    settle();
+    EXPECT_EQ(server.hits(kInterstitialPath), 1 + lodestone::feed::kMaxSelfRefetches);
+    EXPECT_EQ(count("no refetch until the next request"), 1);
+
+    // Many entries with the picked id: a few image routines, one transfer per address.
+    std::string same, many;
+    for (int i = 0; i < 2000; ++i) same += game("1");
+    for (int i = 0; i < 12; ++i)
+        many += "<game id=\"1\"><Link>l</Link><promoText>Game " + std::to_string(i % 6 + 1) +
+                "</promoText><thumbURL>/pics/" + std::to_string(i % 6 + 1) + ".png</thumbURL></game>";
+    struct Case {
+        const char* name;
+        std::string xml;
+        int transfers;
+    } cases[] = {
+        {"one picture 2000 times", feed(same, "<count id=\"1\"/>"), 1},
+        {"six pictures twice each", feed(many, "<count id=\"1\"/>"), lodestone::feed::kMaxPicturesPerPick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        open(c.xml);
+        int before = 0;
+        for (int k = 1; k <= 6; ++k) before += server.hits("/pics/" + std::to_string(k) + ".png");
+        settle();
+        int after = 0;
+        for (int k = 1; k <= 6; ++k) after += server.hits("/pics/" + std::to_string(k) + ".png");
+        EXPECT_EQ(after - before, c.transfers);
+        EXPECT_EQ(count("their pictures are not fetched"), 1);
+        EXPECT_EQ(title(), "Game " + std::to_string(c.transfers)) << "the last image routine started sets it";
+    }
+}
+
 TEST_F(CrossPromoTest, ThisAppIsPassedOverByAFreshDownload) {
     open(feed(game("1") + game("2", kSelfLink) + game("3")));
     settle();
@@ -215,6 +271,23 @@ TEST_F(CrossPromoTest, AFeedOfOnlyThisAppStopsAfterCountPlusOneMatches) {
     EXPECT_EQ(count("name matched intersitial"), 8);
     promo->showTruminAds();
     EXPECT_FALSE(visible());
+}
+
+TEST_F(CrossPromoTest, AFeedThatIsNotWellFormedChangesNothing) {
+    for (const auto& c : ls::test::notWellFormedFeeds()) {
+        SCOPED_TRACE(c.kind);
+        log.clear();
+        CrossPromo::pickGame = 0;
+        const int pictures = server.hits("/pics/1.png");
+        open(c.body);
+        settle();
+        engine.advanceFrame();
+        EXPECT_FALSE(promo->hasNetwork());
+        EXPECT_EQ(CrossPromo::pickGame, 0);
+        EXPECT_EQ(promo->currentTitle(), "");
+        EXPECT_EQ(server.hits("/pics/1.png"), pictures);
+        EXPECT_EQ(log.errorLines().size(), 1u) << "the parser's error, unhandled";
+    }
 }
 
 // Whatever the server sends, the frame loop goes on and what was good before stays.
@@ -251,7 +324,7 @@ TEST_F(CrossPromoTest, HostileAnswersKeepTheLastGoodPromotion) {
     } cases[] = {
         {"truncated body", Answer(200, feed(game("2")).substr(0, 60)), {}, "Unhandled", true, {}},
         {"huge body", Answer(200, std::string(1 << 20, ' ')), {}, "larger than 262144 bytes", false, {}},
-        {"deep nesting", Answer(200, deep), {}, nullptr, false, {}},
+        {"nesting past the parser's depth bound", Answer(200, deep), {}, "Excessive depth", true, {}},
         {"DOCTYPE entities are not expanded", Answer(200, bomb), {}, nullptr, false, "Game 2"},
         {"UTF-16 with its mark", Answer(200, utf16), {}, nullptr, false, "Game 2"},
         {"invalid UTF-8",

@@ -111,6 +111,25 @@ TEST_F(PromoIconTest, ThisAppIsPassedOverAndABoundEndsAFeedOfOnlyThisApp) {
     EXPECT_FALSE(visible());
 }
 
+TEST_F(PromoIconTest, AFeedThatIsNotWellFormedChangesNothing) {
+    for (const auto& c : ls::test::notWellFormedFeeds()) {
+        SCOPED_TRACE(c.kind);
+        log.clear();
+        PromoIcon2::pickGame = 0;
+        const int pictures = server.hits("/pics/1.png");
+        for (auto& o : engine.objects())
+            if (!o->transform().parent()) engine.destroy(o.get());
+        engine.advanceFrame();
+        open(c.body);
+        settle();
+        engine.advanceFrame();
+        EXPECT_FALSE(visible());
+        EXPECT_EQ(PromoIcon2::pickGame, 0);
+        EXPECT_EQ(server.hits("/pics/1.png"), pictures);
+        EXPECT_EQ(log.errorLines().size(), 1u) << "the parser's error, unhandled";
+    }
+}
+
 TEST_F(PromoIconTest, TheIconAndTheInterstitialRotateIndependently) {
     open(feed(game("1") + game("2") + game("3")), true);
     settle();

@@ -112,6 +112,20 @@ TEST_F(ServerAdsTest, OutcomesOfOneFetch) {
     }
 }
 
+TEST_F(ServerAdsTest, AFeedThatIsNotWellFormedLeavesTheFlag) {
+    for (const auto& c : ls::test::notWellFormedFeeds()) {
+        SCOPED_TRACE(c.kind);
+        log.clear();
+        server.set(kAdsPath, Answer(200, c.body));
+        TruminServerAds* ads = run(true);
+        ASSERT_TRUE(ads);
+        EXPECT_TRUE(ads->adsEnabling);
+        EXPECT_EQ(TruminServerAds::pickGame, 0);
+        EXPECT_EQ(count("Bundle Identifier matched"), 0);
+        EXPECT_EQ(log.errorLines().size(), 1u) << "the parser's error, unhandled";
+    }
+}
+
 TEST_F(ServerAdsTest, TheSearchCompletesAfterTheCount) {
     server.setXml(kAdsPath,
                   settings(entry("1", "a") + entry("2", "b") + entry("3", "c") + entry("3", kSelf, "false")));

@@ -1,6 +1,7 @@
 #pragma once
-// XML documents on pugixml: load from text, select nodes by an XPath path, read attributes,
-// children and text. pugixml never expands DTD entities, so a document cannot grow on load.
+// XML documents on libxml2: a strict XML 1.0 reader (every document that is not well-formed is
+// refused) with XPath 1.0. It never touches the network, loads no DTD and expands no entity the
+// document declares: a reference to one reads as its own text ("&name;").
 
 #include <memory>
 #include <optional>
@@ -9,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include <pugixml.hpp>
+struct _xmlDoc;
+struct _xmlNode;
 
 namespace ls {
 
@@ -19,14 +21,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A handle to an element of a live XmlDocument (empty when nothing was found).
+// A handle to an element of an XmlDocument (empty when nothing was found). It keeps the document
+// alive.
 class XmlNode {
 public:
     XmlNode() = default;
-    explicit XmlNode(pugi::xml_node n) : node_(n) {}
+    XmlNode(std::shared_ptr<_xmlDoc> doc, _xmlNode* n) : doc_(std::move(doc)), node_(n) {}
 
-    explicit operator bool() const { return static_cast<bool>(node_); }
-    std::string name() const { return node_.name(); }
+    explicit operator bool() const { return node_ != nullptr; }
+    std::string name() const;
     // The attribute's value; nullopt when the element has none of that (case-sensitive) name.
     std::optional<std::string> attribute(std::string_view name) const;
     // The first child element of that name; empty if there is none.
@@ -35,19 +38,20 @@ public:
     std::string innerText() const;
 
 private:
-    pugi::xml_node node_;
+    std::shared_ptr<_xmlDoc> doc_;
+    _xmlNode* node_ = nullptr;
 };
 
 class XmlDocument {
 public:
-    // Parses `text`; throws XmlException if it is not well-formed XML with a root element.
+    // Parses UTF-8 `text`; throws XmlException if it is not well-formed XML with a root element.
     static XmlDocument LoadXml(std::string_view text);
-    // The elements the XPath path selects from the document, in document order. Throws
-    // XmlException for a path that does not compile.
+    // The elements the XPath path selects from the document, in document order (other kinds of
+    // node are left out). Throws XmlException for a path that does not compile or selects no set.
     std::vector<XmlNode> SelectNodes(const char* xpath) const;
 
 private:
-    std::shared_ptr<pugi::xml_document> doc_;
+    std::shared_ptr<_xmlDoc> doc_;
 };
 
 }  // namespace ls

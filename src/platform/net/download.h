@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -25,6 +26,11 @@ struct DownloadLimits {
     std::size_t maxBytes = 2 * 1024 * 1024;
     int maxRedirects = 5;
     int maxPictureSide = 4096;
+    // Enough for the house interstitial's 840 x 420 and the icon's 132 x 132 with room to spare,
+    // small enough to decode within a frame.
+    long maxPicturePixels = 1024 * 1024;
+    // Picture downloads running at once; more are refused until some finish.
+    std::size_t maxPicturesInFlight = 8;
 };
 
 class HttpClient;
@@ -48,9 +54,11 @@ public:
     float progress() const;
     // Empty on success; otherwise one line saying what went wrong.
     const std::string& error() const { return error_; }
-    // The body decoded as UTF-8: a UTF-8 byte-order mark is dropped, a UTF-16 body with its mark
-    // is converted, and invalid sequences become U+FFFD.
+    // The body decoded as UTF-8 from the charset the server named (UTF-8 when it named none or
+    // one we do not know); see bodyToUtf8.
     std::string text() const;
+    // The Content-Type header of the answer; empty if there was none.
+    const std::string& contentType() const { return contentType_; }
     const std::vector<std::uint8_t>& bytes() const { return body_; }
     // The decoded picture of a successful picture download; null otherwise.
     const TexturePtr& texture() const { return texture_; }
@@ -80,6 +88,8 @@ private:
     std::size_t expected_ = 0;
     std::size_t cap_ = 0;
     int maxSide_ = 4096;
+    long maxPixels_ = 0;
+    std::string contentType_;
     bool overCap_ = false;
     TexturePtr texture_;
     std::string error_;
@@ -97,6 +107,9 @@ public:
     ~HttpClient() override;
 
     std::shared_ptr<Download> get(std::string url, Download::Kind kind);
+    // A picture download; one of the same address still in flight is shared rather than started
+    // again, and past limits.maxPicturesInFlight the download is refused.
+    std::shared_ptr<Download> getPicture(std::string url);
     // Limits for downloads started from now on.
     DownloadLimits limits;
     // Transfers not yet finished.
@@ -107,9 +120,15 @@ public:
 
 private:
     std::shared_ptr<HttpCore> core_;
+    std::vector<std::weak_ptr<Download>> pictures_;
 };
 
-// Converts a body to UTF-8 text as Download::text does.
-std::string bodyToUtf8(const std::vector<std::uint8_t>& body);
+// The body as UTF-8 text. A byte-order mark decides the encoding (and is dropped); otherwise the
+// charset named: ISO-8859-1, Windows-1252, UTF-16 (big-endian without a mark), UTF-16LE/BE or
+// UTF-8, which is also the reading of no charset or an unknown one. Invalid sequences and unpaired
+// surrogates become U+FFFD.
+std::string bodyToUtf8(const std::vector<std::uint8_t>& body, std::string_view charset = {});
+// The charset parameter of a Content-Type header, lower-cased; empty if it names none.
+std::string charsetOf(std::string_view contentType);
 
 }  // namespace ls

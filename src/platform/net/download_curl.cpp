@@ -1,7 +1,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 #include "platform/net/download.h"
 #include "platform/net/download_transport.h"
@@ -10,9 +14,26 @@
 // The desktop's transfers: libcurl's multi interface, polled once per frame.
 namespace ls {
 
+// A picture decoding on a thread of its own, so that a large one never stalls a frame. The thread
+// owns a share of the job, never the download: a download that goes meanwhile just drops its share.
+struct DecodeJob {
+    std::vector<std::uint8_t> bytes;
+    int maxSide = 0;
+    long maxPixels = 0;
+    std::optional<DecodedPicture> picture;
+    std::string error;
+    std::atomic<bool> done{false};
+
+    void run() {
+        picture = decodePixels(bytes, maxSide, maxPixels, error);
+        done.store(true, std::memory_order_release);
+    }
+};
+
 struct HttpCore {
     CURLM* multi = nullptr;
     std::vector<Download*> active;
+    std::vector<std::pair<Download*, std::shared_ptr<DecodeJob>>> decoding;
 
     HttpCore() {
         static std::once_flag once;
@@ -23,6 +44,7 @@ struct HttpCore {
         if (multi) curl_multi_cleanup(multi);
     }
     void release(Download& d) {
+        std::erase_if(decoding, [&](const auto& j) { return j.first == &d; });
         if (!d.easy_) return;
         curl_multi_remove_handle(multi, d.easy_);
         curl_easy_cleanup(d.easy_);
@@ -53,7 +75,7 @@ HttpClient::HttpClient(Engine&) : core_(std::make_shared<HttpCore>()) {}
 HttpClient::~HttpClient() = default;
 
 std::size_t HttpClient::inFlight() const {
-    return core_->active.size();
+    return core_->active.size() + core_->decoding.size();
 }
 
 std::shared_ptr<Download> HttpClient::get(std::string url, Download::Kind kind) {
@@ -71,6 +93,7 @@ std::shared_ptr<Download> HttpClient::get(std::string url, Download::Kind kind) 
     }
     d->cap_ = limits.maxBytes;
     d->maxSide_ = limits.maxPictureSide;
+    d->maxPixels_ = limits.maxPicturePixels;
     curl_easy_setopt(easy, CURLOPT_URL, d->url_.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -101,6 +124,20 @@ std::shared_ptr<Download> HttpClient::get(std::string url, Download::Kind kind) 
 }
 
 void HttpClient::poll() {
+    // Pictures decoded since the last poll finish their downloads.
+    for (std::size_t i = 0; i < core_->decoding.size();) {
+        auto [d, job] = core_->decoding[i];
+        if (!job->done.load(std::memory_order_acquire)) {
+            ++i;
+            continue;
+        }
+        core_->decoding.erase(core_->decoding.begin() + static_cast<long>(i));
+        if (job->picture) {
+            d->texture_ = Texture::fromPixels(job->picture->width, job->picture->height,
+                                              std::move(job->picture->pixels), d->url_);
+        }
+        d->finish(std::move(job->error));
+    }
     if (core_->active.empty()) return;
     int running = 0;
     curl_multi_perform(core_->multi, &running);
@@ -114,6 +151,9 @@ void HttpClient::poll() {
         long status = 0;
         curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status);
         d->status_ = status;
+        char* type = nullptr;
+        if (curl_easy_getinfo(msg->easy_handle, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+            d->contentType_ = type;
         std::string error;
         if (d->overCap_ || code == CURLE_FILESIZE_EXCEEDED) {
             error = "the body is larger than " + std::to_string(d->cap_) + " bytes";
@@ -126,8 +166,19 @@ void HttpClient::poll() {
         }
         core_->release(*d);
         if (error.empty() && d->kind_ == Download::Kind::Picture) {
-            d->texture_ = decodePicture(d->body_, d->maxSide_, error);
-            if (d->texture_) d->texture_->setName(d->url_);
+            auto job = std::make_shared<DecodeJob>();
+            job->bytes = d->body_;
+            job->maxSide = d->maxSide_;
+            job->maxPixels = d->maxPixels_;
+            try {
+                std::thread([job] { job->run(); }).detach();
+                core_->decoding.emplace_back(d, std::move(job));
+                continue;
+            } catch (const std::system_error&) {
+                d->texture_ =
+                    decodePicture(d->body_, d->maxSide_, d->maxPixels_, error);  // no thread to spare
+                if (d->texture_) d->texture_->setName(d->url_);
+            }
         }
         d->finish(std::move(error));
     }

@@ -6,7 +6,9 @@
 #include <emscripten/fetch.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "platform/net/download.h"
 #include "platform/net/download_transport.h"
@@ -64,12 +66,37 @@ struct HttpCore {
         return 0;
     }
 
+    // The answer's Content-Type, from the raw header block the browser keeps.
+    static std::string contentTypeOf(emscripten_fetch_t* f) {
+        std::string headers(emscripten_fetch_get_response_headers_length(f) + 1, '\0');
+        headers.resize(emscripten_fetch_get_response_headers(f, headers.data(), headers.size()));
+        std::size_t at = 0;
+        while (at < headers.size()) {
+            std::size_t end = headers.find('\n', at);
+            if (end == std::string::npos) end = headers.size();
+            std::string line = headers.substr(at, end - at);
+            at = end + 1;
+            const std::size_t colon = line.find(':');
+            if (colon == std::string::npos) continue;
+            std::string name = line.substr(0, colon);
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            if (name != "content-type") continue;
+            std::string value = line.substr(colon + 1);
+            const std::size_t first = value.find_first_not_of(" \t");
+            const std::size_t last = value.find_last_not_of(" \t\r");
+            return first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+        }
+        return {};
+    }
+
     static Download* owner(emscripten_fetch_t* f) { return static_cast<Download*>(f->userData); }
 
     static void onSuccess(emscripten_fetch_t* f) {
         Download* d = owner(f);
         if (!d) return;
         d->status_ = f->status;
+        d->contentType_ = contentTypeOf(f);
         if (!d->overCap_) d->append(f->data, static_cast<std::size_t>(f->numBytes));
         d->core_->end(*d, {});
     }
@@ -124,6 +151,7 @@ std::shared_ptr<Download> HttpClient::get(std::string url, Download::Kind kind) 
     }
     d->cap_ = limits.maxBytes;
     d->maxSide_ = limits.maxPictureSide;
+    d->maxPixels_ = limits.maxPicturePixels;
     // The browser follows redirects itself and has no separate connect time-out; the total holds.
     core_->timeoutMs = limits.totalTimeoutMs;
     emscripten_fetch_attr_t attr;
@@ -165,7 +193,7 @@ void HttpClient::poll() {
             error = "HTTP status " + std::to_string(d->status_) + " without a usable redirect";
         }
         if (error.empty() && d->kind_ == Download::Kind::Picture) {
-            d->texture_ = decodePicture(d->body_, d->maxSide_, error);
+            d->texture_ = decodePicture(d->body_, d->maxSide_, d->maxPixels_, error);
             if (d->texture_) d->texture_->setName(d->url_);
         }
         d->finish(std::move(error));

@@ -73,6 +73,18 @@ FileServer::FileServer(fs::path folder, int port) : impl_(std::make_unique<Impl>
         std::string body((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         res.set_content(std::move(body), contentType(file));
     });
+    // Each connection holds one of a few worker threads: one that sends nothing, or never reads,
+    // must let go within a second or two, and one client cannot keep a worker for ever.
+    impl->server.set_read_timeout(1, 0);
+    impl->server.set_write_timeout(1, 0);
+    impl->server.set_keep_alive_timeout(1);
+    impl->server.set_keep_alive_max_count(5);
+    // The library's default also sets SO_REUSEPORT, which lets a second server bind a port that is
+    // in use and take half of its connections; a taken port must fail to bind instead.
+    impl->server.set_socket_options([](int sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     impl->port = port == 0 ? impl->server.bind_to_any_port("127.0.0.1")
                            : (impl->server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (impl->port > 0) {

@@ -67,36 +67,49 @@ std::optional<PictureHeader> readPictureHeader(const std::vector<std::uint8_t>& 
     return std::nullopt;
 }
 
-TexturePtr decodePicture(const std::vector<std::uint8_t>& bytes, int maxSide, std::string& error) {
+TexturePtr decodePicture(const std::vector<std::uint8_t>& bytes, int maxSide, long maxPixels,
+                         std::string& error) {
+    std::optional<DecodedPicture> p = decodePixels(bytes, maxSide, maxPixels, error);
+    return p ? Texture::fromPixels(p->width, p->height, std::move(p->pixels)) : nullptr;
+}
+
+std::optional<DecodedPicture> decodePixels(const std::vector<std::uint8_t>& bytes, int maxSide,
+                                           long maxPixels, std::string& error) {
     auto header = readPictureHeader(bytes, error);
-    if (!header) return nullptr;
+    if (!header) return std::nullopt;
     if (header->width > maxSide || header->height > maxSide) {
         error = "the picture claims " + std::to_string(header->width) + " x " +
                 std::to_string(header->height) + " pixels, more than " + std::to_string(maxSide) + " x " +
                 std::to_string(maxSide);
-        return nullptr;
+        return std::nullopt;
+    }
+    if (static_cast<long long>(header->width) * header->height > maxPixels) {
+        error = "the picture claims " + std::to_string(header->width) + " x " +
+                std::to_string(header->height) + " pixels, more than " + std::to_string(maxPixels) +
+                " in all";
+        return std::nullopt;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         error = std::string("cannot read the picture: ") + SDL_GetError();
-        return nullptr;
+        return std::nullopt;
     }
     const char* type = header->format == PictureHeader::Format::Png ? "PNG" : "JPG";
     SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, type);
     if (!loaded) {
         error = std::string("the picture does not decode: ") + IMG_GetError();
-        return nullptr;
+        return std::nullopt;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) {
         error = std::string("the picture does not convert to RGBA: ") + SDL_GetError();
-        return nullptr;
+        return std::nullopt;
     }
     if (rgba->w != header->width || rgba->h != header->height) {
         SDL_FreeSurface(rgba);
         error = "the decoded picture does not match its header's size";
-        return nullptr;
+        return std::nullopt;
     }
     const int w = rgba->w, h = rgba->h;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * 4);
@@ -108,7 +121,7 @@ TexturePtr decodePicture(const std::vector<std::uint8_t>& bytes, int maxSide, st
             static_cast<std::size_t>(w) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
-    return Texture::fromPixels(w, h, std::move(pixels));
+    return DecodedPicture{w, h, std::move(pixels)};
 }
 
 bool savePng(const Texture& t, const std::string& path) {

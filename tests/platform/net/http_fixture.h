@@ -3,10 +3,15 @@
 // an engine pointed at it, and helpers to build feeds and pictures and to run frames until the
 // downloads have settled.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -100,6 +105,74 @@ private:
     std::atomic<bool> stopping_{false};
 };
 
+// A bare TCP server on 127.0.0.1 for answers no HTTP library would give: each connection gets
+// `reply` as raw bytes, then more from push(), and stays open until the server goes. With
+// `accept` false it never accepts, and its queue of one fills (later connects hang).
+class RawServer {
+public:
+    explicit RawServer(std::string reply, bool accept = true) : reply_(std::move(reply)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        ::listen(fd_, accept ? 8 : 0);
+        if (!accept) {
+            // Fill the queue so that the next connect is never answered.
+            for (int i = 0; i < 3; ++i) {
+                int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+                fillers_.push_back(c);
+            }
+            return;
+        }
+        thread_ = std::thread([this] {
+            while (!stopping_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0) continue;
+                const int c = ::accept(fd_, nullptr, nullptr);
+                if (c < 0) continue;
+                char buf[4096];
+                ::recv(c, buf, sizeof buf, 0);  // the request; its content does not matter
+                std::lock_guard lock(m_);
+                clients_.push_back(c);
+                ::send(c, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+            }
+        });
+    }
+    ~RawServer() {
+        stopping_ = true;
+        if (thread_.joinable()) thread_.join();
+        for (int c : clients_) ::close(c);
+        for (int c : fillers_) ::close(c);
+        ::close(fd_);
+    }
+    std::string url(const std::string& path = "/x") const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    // Sends more bytes to every connection so far.
+    void push(const std::string& bytes) {
+        std::lock_guard lock(m_);
+        for (int c : clients_) ::send(c, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+    int connections() {
+        std::lock_guard lock(m_);
+        return static_cast<int>(clients_.size());
+    }
+
+private:
+    std::string reply_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex m_;
+    std::vector<int> clients_, fillers_;
+    std::atomic<bool> stopping_{false};
+};
+
 // A PNG of w x h pixels of one colour.
 inline std::vector<std::uint8_t> pngBytes(int w, int h, ls::Color c = ls::Color(0.2f, 0.6f, 0.9f)) {
     ls::Texture t(w, h);
@@ -130,6 +203,32 @@ inline std::string game(const std::string& id, const std::string& link = {}) {
 }
 inline std::string feed(const std::string& games, const std::string& count = "<count id=\"3\"/>") {
     return "<?xml version=\"1.0\"?><games>" + count + games + "</games>";
+}
+
+// Feeds that are not well-formed, each otherwise promoting game 1 and switching ads off for this
+// app: a reader that accepted one would pick, fetch /pics/1.png or change the ads flag.
+struct HostileBody {
+    const char* kind;
+    std::string body;
+};
+inline std::vector<HostileBody> notWellFormedFeeds() {
+    const std::string entry =
+        "<game id=\"1\"><Link>https://store.example/game1</Link><promoText>Game 1</promoText>"
+        "<thumbURL>/pics/1.png</thumbURL><bundleId>io.lodestone.arena</bundleId><adsEnabled>false"
+        "</adsEnabled></game>";
+    const std::string count = "<count id=\"1\"/>";
+    auto inside = [&](const std::string& extra) { return "<games>" + count + entry + extra + "</games>"; };
+    return {
+        {"attribute given twice", "<games><count id=\"1\" id=\"1\"/>" + entry + "</games>"},
+        {"two root elements", inside("") + "<games/>"},
+        {"bare ampersand", inside("<x>fish & chips</x>")},
+        {"undeclared entity", inside("<x>&nbsp;</x>")},
+        {"< in an attribute value", inside("<x a=\"1 < 2\"/>")},
+        {"text after the root element", inside("") + "trailing"},
+        {"control character U+0001", inside("<x>\x01</x>")},
+        {"character reference to U+0001", inside("<x>&#1;</x>")},
+        {"unclosed element", "<games>" + count + entry},
+    };
 }
 
 struct FeedFixture : testing::Test {
