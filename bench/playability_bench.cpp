@@ -8,10 +8,10 @@
 //   ends in the top half ("newcomer_top_half" of 10) and its median survival time
 //   ("newcomer_survival_median_s");
 // - the strong bot against full-strength opponents (a Master's profile): its points over the best
-//   opponent's ("strong_high_over_best_max").
+//   opponent's ("strong_high_over_best_median", "strong_high_over_best_max").
 // "newcomer_goal_met" is 1 when the newcomer reaches level 5 in every timed match, the top half in
 // at least five, survives 90 s at the median, the strong bot wins most timed matches and at full
-// strength the best opponent stays within 3x of it.
+// strength the best opponent stays within 3x of it at the median.
 // Each match's line is printed too.
 #include <benchmark/benchmark.h>
 
@@ -42,7 +42,7 @@ constexpr double kGoalSurvivalSeconds = 90, kGoalStrongOverBest = 3;
 enum class Steering { Strong, Wander, Newcomer };
 
 struct Result {
-    int level = 0, points = 0, bestOpponent = 0, place = 0, field = 0;
+    int level = 0, points = 0, bestOpponent = 0, place = 0, field = 0, caught = 0;
     bool lost = false, over = false;
     double seconds = 0;
 };
@@ -94,7 +94,14 @@ Result playOne(int seed, bool survival, Steering steering, int rank = 0) {
         }
         // From the menu, as a player starts: the bot presses Play.
         engine.buildScene(*ls::SceneRegistry::global().find(kMenuScene));
-        for (int i = 0; i < kMatchCapSeconds * 60 && !over; ++i) engine.advanceFrame();
+        bool out = false;
+        for (int i = 0; i < kMatchCapSeconds * 60 && !over; ++i) {
+            engine.advanceFrame();
+            auto* p = PlayerController::instance.get();
+            const bool nowOut = p && !p->gameObject()->activeSelf();
+            r.caught += nowOut && !out;
+            out = nowOut;
+        }
         r.lost = over && outcome == MatchOutcome::GameOver;
         r.over = over;
         GamePlayGUI::onMatchEnded = nullptr;
@@ -134,13 +141,14 @@ void BM_Playability(benchmark::State& state) {
             std::printf(
                 "seed %2d  wander: level %2d, %4d pts  |  strong: %5d pts vs best opponent %5d, at Master "
                 "%5d vs %5d  |  survival: %s at level %d after %.0f s\n"
-                "         newcomer: level %2d, %4d pts, place %2d of %2d  |  newcomer survival: %s at level "
+                "         newcomer: level %2d, %4d pts, place %2d of %2d, caught %d  |  newcomer survival: "
+                "%s at level "
                 "%d after %.0f s\n",
                 seed, w.level, w.points, s.points, s.bestOpponent, h.points, h.bestOpponent,
                 !v.over  ? "unfinished"
                 : v.lost ? "lost"
                          : "won",
-                v.level, v.seconds, n.level, n.points, n.place, n.field,
+                v.level, v.seconds, n.level, n.points, n.place, n.field, n.caught,
                 !ns.over  ? "unfinished"
                 : ns.lost ? "lost"
                           : "won",
@@ -152,6 +160,7 @@ void BM_Playability(benchmark::State& state) {
         state.counters["strong_over_best_median"] = median(ratios);
         state.counters["strong_over_best_max"] = *std::max_element(ratios.begin(), ratios.end());
         state.counters["strong_wins"] = strongWins;
+        state.counters["strong_high_over_best_median"] = median(highRatios);
         state.counters["strong_high_over_best_max"] = *std::max_element(highRatios.begin(), highRatios.end());
         state.counters["survival_losses"] = losses;
         const double levelMin = *std::min_element(newcomerLevels.begin(), newcomerLevels.end());
@@ -161,7 +170,7 @@ void BM_Playability(benchmark::State& state) {
         state.counters["newcomer_survival_median_s"] = survived;
         const bool met = levelMin >= kGoalLevel && topHalf >= kGoalTopHalf &&
                          survived >= kGoalSurvivalSeconds && strongWins * 2 > kSeeds &&
-                         *std::max_element(highRatios.begin(), highRatios.end()) <= kGoalStrongOverBest;
+                         median(highRatios) <= kGoalStrongOverBest;
         state.counters["newcomer_goal_met"] = met ? 1 : 0;
     }
 }

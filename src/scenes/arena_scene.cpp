@@ -32,6 +32,7 @@
 #include "scenes/arena_layout.h"
 #include "scenes/arena_sounds.h"
 #include "scenes/assets.h"
+#include "scenes/opponent_tuning.h"
 #include "scenes/scenes.h"
 
 namespace lodestone {
@@ -123,23 +124,23 @@ ls::Prefab opponentTemplate() {
             ls::GameObject& attach =
                 magnetBody(e, root, arena_art::materials().opponent, AI_Script::kEqual, &fx);
             auto* steer = root.addComponent<ls::SteeringBasics>();
-            // Opponent tuning: quick, far-sighted and travelling straight enough to cover the
-            // city, so the best of them stays in a race with a strong player.
-            steer->maxVelocity = 15;
-            steer->maxAcceleration = 36;
-            steer->turnSpeed = 8;
+            // Set by the player's rank: gentle for a Beginner, quick and far-sighted higher up.
+            const OpponentTuning tuning = opponentTuning(DataManager::Rank());
+            steer->maxVelocity = tuning.maxVelocity;
+            steer->maxAcceleration = tuning.maxAcceleration;
+            steer->turnSpeed = tuning.turnSpeed;
             steer->slowRadius = 3;
             steer->targetRadius = 0.3f;
             auto* wander = root.addComponent<ls::Wander>();
             wander->wanderOffset = 5;
             wander->wanderRadius = 2;
-            wander->wanderRate = 0.2f;
+            wander->wanderRate = tuning.wanderRate;
             auto* ai = root.addComponent<AI_Script>();
             ai->MagnetEffect = fx;
             ai->ObjectParentTransform = &attach;
             auto& sensor = e.createObject("Sensor", &root.transform());
             sensor.setLayer(arena_layout::kSensorLayer);
-            sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 20, .isTrigger = true});
+            sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = tuning.sensorRadius, .isTrigger = true});
             sensor.addComponent<ObjectFinderScript>();
             // A different skin per opponent keeps the crowd readable.
             auto* model = root.transform().find("Model");
