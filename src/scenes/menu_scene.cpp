@@ -9,6 +9,7 @@
 #include "frontend/character_selection.h"
 #include "frontend/loading_script.h"
 #include "frontend/main_menu_script.h"
+#include "frontend/play_again.h"
 #include "frontend/quit_on_escape.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
@@ -21,6 +22,7 @@
 #include "promo/trumin_server_ads.h"
 #include "scenes/ad_setup.h"
 #include "scenes/assets.h"
+#include "scenes/characters.h"
 #include "scenes/promo_prefabs.h"
 #include "scenes/scenes.h"
 #include "scenes/screen_kit.h"
@@ -49,24 +51,6 @@ constexpr Color kSoft{0.80f, 0.86f, 0.96f};
 
 const Vec2 kTop{0.5f, 1}, kBottom{0.5f, 0}, kCentre{0.5f, 0.5f}, kLeft{0, 0.5f}, kRight{1, 0.5f};
 
-struct CharacterDef {
-    HowToUnlock rule;
-    int threshold;
-    bool available;
-    const char* message;
-};
-
-// In the order of assets' skins. TimedRewards counts from 1, so a threshold of 2 is one hour played.
-const CharacterDef kCharacters[] = {
-    {HowToUnlock::Free, 0, true, ""},
-    {HowToUnlock::Free, 0, true, ""},
-    {HowToUnlock::TimeBase, 2, false, "Play for <color=#ffd54a>1 hour</color> in total to unlock"},
-    {HowToUnlock::PointsBase, 500, false, "Score <color=#ffd54a>500 points</color> in a Classic match"},
-    {HowToUnlock::KillBase, 5, false, "Capture <color=#ffd54a>5 magnets</color> in one Classic match"},
-    {HowToUnlock::PositionBase, 1, false, "Finish <color=#ffd54a>1st</color> in a Classic match"},
-    {HowToUnlock::PointsBase, 1500, false, "Score <color=#ffd54a>1500 points</color> in a Classic match"},
-};
-
 const char* const kTips[] = {
     "Roll over loose metal to pull it in: every piece you catch makes your magnet bigger.",
     "The bigger you grow, the stronger your pull and the heavier the things you can lift.",
@@ -77,28 +61,6 @@ const char* const kTips[] = {
     "Classic matches and survival wins earn rank points. Fill the bar to climb the ladder.",
     "New magnets unlock as you play. Open Skins to see what each one asks of you.",
 };
-
-void applyRule(CharacterBuyScript& c, const CharacterDef& d) {
-    c.howToUnlock = d.rule;
-    c.isAvailable = d.available;
-    c.messageToDisplay = d.message;
-    switch (d.rule) {
-        case HowToUnlock::TimeBase:
-            c.TimeToUnlock = d.threshold;
-            break;
-        case HowToUnlock::PointsBase:
-            c.PointsToUnlock = d.threshold;
-            break;
-        case HowToUnlock::KillBase:
-            c.KillsToUnlock = d.threshold;
-            break;
-        case HowToUnlock::PositionBase:
-            c.PositionToUnlock = d.threshold;
-            break;
-        default:
-            break;
-    }
-}
 
 // A round green badge with a check mark.
 ls::GameObject& tickBadge(ls::Engine& e, std::string name, ls::Transform& parent, const Place& at) {
@@ -277,13 +239,11 @@ void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, l
 
     // The models live under the panel so they vanish with it; the script lays them out on opening.
     for (int i = 0; i < assets::characterCount(); ++i) {
-        // A skin added to the assets without a rule here comes free.
-        const CharacterDef& d = kCharacters[i < static_cast<int>(std::size(kCharacters)) ? i : 0];
         ls::GameObject& model = e.createObject("Character " + assets::characterName(i), &t);
         auto skin = ls::Material::create("Skin " + assets::characterName(i), Color::white(),
                                          assets::characterTexture(i));
         model.addComponent<ls::MeshRenderer>(assets::magnetMesh(), skin)->castsBlobShadow = true;
-        applyRule(*model.addComponent<CharacterBuyScript>(), d);
+        characters::apply(*model.addComponent<CharacterBuyScript>(), characters::rule(i));
         auto& padlock = e.createObject("Padlock", &model.transform());
         padlock.transform().setLocalPosition(Vec3(0, 0.45f, 0.1f));
         padlock.transform().setLocalScale(Vec3(0.4f));
@@ -425,6 +385,7 @@ void build(ls::Engine& e) {
     // The menu runs its creation sequence when woken, after every screen above.
     ls::GameObject& controller = e.createObject("MainMenuScript");
     auto* m = controller.addComponent<MainMenuScript>();
+    controller.addComponent<PlayAgain>()->menu = m;
     auto* escape = controller.addComponent<QuitOnEscape>();
     escape->menu = m;
     escape->confirmPanel = &buildQuitConfirm(e, root, escape);
