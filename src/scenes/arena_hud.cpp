@@ -43,7 +43,8 @@ ls::GameObject& endPanel(ls::Engine& e, const std::string& name, ls::Transform& 
           style(50, titleColor, ls::TextAnchor::MiddleCenter, true));
     *summary = label(e, name + "Summary", **box, {kBottom, {0, 220}, {520, 60}}, "", style(24, kMuted));
     lines.level = label(e, name + "Level", **box, {kBottom, {0, 180}, {520, 36}}, "",
-                        style(26, kText, ls::TextAnchor::MiddleCenter, true));
+                        style(24, kText, ls::TextAnchor::MiddleCenter, true));
+    lines.level->setWrap(false);
     lines.rank = label(e, name + "Rank", **box, {kBottomLeft, {20, 140}, {200, 34}}, "",
                        style(24, kAccent, ls::TextAnchor::MiddleLeft, true));
     panel(e, name + "RankBar", **box, {kBottomLeft, {224, 148}, {196, 18}},
@@ -270,7 +271,7 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
                   &box, &summary, progress->panels[2]);
     notices->timeUpSummary = summary;
     // The award is the summary's one line here; the lower part's top line is free for it.
-    place(*summary->gameObject(), {kBottom, {0, 216}, {520, 34}});
+    place(*summary->gameObject(), {kBottom, {0, 226}, {520, 34}});
     for (int i = 0; i < 5; ++i) {
         const float y = -80 - kPitch * static_cast<float>(i);
         ls::Image* line = panel(e, "Standing" + std::to_string(i), *box, {kTop, {0, y}, {500, kPitch - 6}},

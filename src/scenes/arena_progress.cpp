@@ -28,7 +28,7 @@ void LevelProgress::update() {
 
 std::string EndProgress::levelLine(int level, bool newBest, int best) {
     std::string line = "Level " + std::to_string(level) + " reached";
-    if (newBest) line += "   NEW BEST " + std::to_string(best) + " pts!";
+    if (newBest) line += "  \u00B7  NEW BEST " + std::to_string(best) + "!";
     return line;
 }
 
@@ -67,13 +67,11 @@ void EndProgress::update() {
     // The menu promotes when it is next shown; until then the bar may stand full.
     const int rank = DataManager::Rank(), have = DataManager::RankPoints(),
               need = DataManager::MaxRankpoints();
-    std::string rankName_ = rankName(rank);
-    if (rankName_.empty()) rankName_ = screen::kRankAboveLadder;
-    const int earned = gui->rankPointsAwarded();
+    std::string title = rankName(rank);
+    if (title.empty()) title = screen::kRankAboveLadder;
     for (auto& p : panels) {
         if (auto* t = p.level.get()) t->setText(levelLine(player->level, newBest, points));
-        if (auto* t = p.rank.get())
-            t->setText(rankName_ + (earned > 0 ? "  +" + std::to_string(earned) : ""));
+        if (auto* t = p.rank.get()) t->setText(title);
         if (auto* t = p.rankFigures.get()) t->setText(std::to_string(have) + "/" + std::to_string(need));
         if (auto* f = p.rankFill.get()) f->setFillAmount(need > 0 ? static_cast<float>(have) / need : 0);
         if (auto* t = p.unlocked.get()) t->setText(unlockedLine(unlocked));

@@ -33,7 +33,7 @@ private:
 // The progress lines of one end panel.
 struct EndProgressLines {
     ls::Ref<ls::Text> level;        // "Level 7 reached" and a new best
-    ls::Ref<ls::Text> rank;         // "Beginner  +5"
+    ls::Ref<ls::Text> rank;         // the rank's name
     ls::Ref<ls::Text> rankFigures;  // "57/100"
     ls::Ref<ls::Image> rankFill;
     ls::Ref<ls::Text> unlocked;  // "Unlocked: NAME", or empty

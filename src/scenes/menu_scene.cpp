@@ -24,6 +24,7 @@
 #include "scenes/assets.h"
 #include "scenes/characters.h"
 #include "scenes/promo_prefabs.h"
+#include "scenes/rank_ladder.h"
 #include "scenes/scenes.h"
 #include "scenes/screen_kit.h"
 
@@ -85,6 +86,7 @@ struct Screens {
     ls::Button *play = nullptr, *skins = nullptr, *mode = nullptr;
     ls::Button *classic = nullptr, *survival = nullptr, *modeBack = nullptr;
     ls::Button* selectionBack = nullptr;  // bound by the menu, which is made last
+    ls::Button* rankCard = nullptr;
 };
 
 void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
@@ -92,17 +94,17 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     s.mainMenu = &root;
     ls::Transform& t = root.transform();
 
-    screen::shadowedLabel(e, "Title", t, {kTop, {0, -22}, {900, 110}}, "LODESTONE",
-                          {92, kGold, TextAnchor::MiddleCenter, true});
+    screen::shadowedLabel(e, "Title", t, {kTop, {0, -22}, {600, 110}}, "LODESTONE",
+                          {82, kGold, TextAnchor::MiddleCenter, true});
     screen::label(e, "Subtitle", t, {kTop, {0, -128}, {900, 40}}, "Pull.  Grow.  Capture.",
                   {28, kSoft, TextAnchor::MiddleCenter});
 
     // Display name, left.
-    ls::Image* nameCard = screen::panel(e, "NameCard", t, {kLeft, {36, 70}, {340, 150}}, kCard);
+    ls::Image* nameCard = screen::panel(e, "NameCard", t, {kLeft, {24, 70}, {320, 150}}, kCard);
     screen::label(e, "NameCaption", nameCard->transform(), {kTop, {0, -14}, {300, 34}}, "YOUR NAME",
                   {24, kSoft, TextAnchor::MiddleLeft, true});
     ls::GameObject& field =
-        screen::element(e, "NameField", nameCard->transform(), {kBottom, {0, 22}, {300, 62}});
+        screen::element(e, "NameField", nameCard->transform(), {kBottom, {0, 22}, {288, 62}});
     s.nameField = field.addComponent<ls::InputField>();
     s.nameField->fontSize = 30;
     s.nameField->setPlaceholder("Type your name");
@@ -110,8 +112,11 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     s.nameField->selectAllOnFocus = true;
 
     // Rank ladder, right.
-    ls::Image* rankCard = screen::panel(e, "RankCard", t, {kRight, {-36, 70}, {340, 150}}, kCard);
-    screen::label(e, "RankCaption", rankCard->transform(), {kTop, {0, -14}, {300, 34}}, "RANK",
+    ls::Image* rankCard = screen::panel(e, "RankCard", t, {kRight, {-24, 70}, {320, 150}}, kCard);
+    // The card opens the whole ladder.
+    rankCard->gameObject()->addComponent<ls::Button>()->setTargetGraphic(rankCard);
+    s.rankCard = rankCard->gameObject()->getComponent<ls::Button>();
+    screen::label(e, "RankCaption", rankCard->transform(), {kTop, {0, -14}, {300, 34}}, "RANK  \u203A",
                   {24, kSoft, TextAnchor::MiddleLeft, true});
     s.rankPointsText = screen::label(e, "RankPointsText", rankCard->transform(), {kTop, {0, -14}, {300, 34}},
                                      "0/50", {26, Color::white(), TextAnchor::MiddleRight});
@@ -135,7 +140,7 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     s.mode->transform().find("Label")->gameObject()->addComponent<screen::ModeCaption>();
     // The sound switch, top left (the promo icon has the top right).
     ls::Button* sound =
-        screen::button(e, "SoundButton", t, {screen::kTopLeft, {24, -24}, {210, 60}}, "SOUND: ON", kGrey, 24);
+        screen::button(e, "SoundButton", t, {screen::kTopLeft, {20, -20}, {164, 56}}, "SOUND: ON", kGrey, 20);
     sound->transform().find("Label")->gameObject()->addComponent<screen::SoundCaption>();
     sound->addListener(&screen::SoundCaption::Toggle);
 
@@ -203,8 +208,8 @@ void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, l
     ls::Transform& t = root.transform();
     auto* cs = root.addComponent<CharacterSelection>();
 
-    screen::shadowedLabel(e, "SelectionTitle", t, {kTop, {0, -26}, {1000, 80}}, "CHOOSE YOUR MAGNET",
-                          {56, kGold, TextAnchor::MiddleCenter, true});
+    screen::shadowedLabel(e, "SelectionTitle", t, {kTop, {0, -26}, {680, 80}}, "CHOOSE YOUR MAGNET",
+                          {46, kGold, TextAnchor::MiddleCenter, true});
     ls::Text* caption = screen::label(e, "CharacterName", t, {kTop, {0, -108}, {600, 50}}, "",
                                       {36, Color::white(), TextAnchor::MiddleCenter, true});
     caption->gameObject()->addComponent<screen::CharacterCaption>()->selection = cs;
@@ -234,6 +239,11 @@ void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, l
         screen::button(e, "SelectCharacterButton", t, {kBottom, {0, 46}, {320, 100}}, "CHOOSE", kPlay, 44);
     ls::Button* back =
         screen::button(e, "SelectionBackButton", t, {{0, 0}, {36, 36}, {220, 84}}, "BACK", kGrey, 32);
+    // No arrow past either end of the row.
+    auto* arrows = root.addComponent<screen::CarouselArrows>();
+    arrows->selection = cs;
+    arrows->previous = prev->gameObject();
+    arrows->next = next->gameObject();
 
     ls::GameObject& spawn = e.createObject("SpawnPoint", &t);
 
@@ -269,11 +279,15 @@ void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, l
     cs->playerMaterial = assets::playerMaterial();
 
     ls::Ref<CharacterSelection> sel = cs;
-    prev->addListener([sel] {
+    // The arrows answer at once, so a quick second tap finds the arrow that has just appeared.
+    ls::Ref<screen::CarouselArrows> arrowsRef = arrows;
+    prev->addListener([sel, arrowsRef] {
         if (auto* c = sel.get()) c->LeftMove();
+        if (auto* a = arrowsRef.get()) a->update();
     });
-    next->addListener([sel] {
+    next->addListener([sel, arrowsRef] {
         if (auto* c = sel.get()) c->RightMove();
+        if (auto* a = arrowsRef.get()) a->update();
     });
     choose->addListener([sel] {
         if (auto* c = sel.get()) c->OnCharacterSelectButtonClick();
@@ -346,7 +360,8 @@ void build(ls::Engine& e) {
     // stays in view wherever the carousel left the camera, and stands level on the stage.
     ls::GameObject& player = e.createObject("PlayerModel");
     player.transform().setPositionAndRotation(Vec3(0, 0.3f, -20), ls::Quat(1, 0, 0, 0));
-    player.transform().setLocalScale(Vec3(3));
+    // Small enough to turn between the two cards at 4:3.
+    player.transform().setLocalScale(Vec3(2.6f));
     player.transform().setParent(&cam.transform(), true);
     player.addComponent<ls::MeshRenderer>(assets::magnetMesh(), assets::playerMaterial())->castsBlobShadow =
         true;
@@ -366,21 +381,45 @@ void build(ls::Engine& e) {
         shape->canvas = canvas;
         ls::Transform& menu = s.mainMenu->transform();
         const std::pair<const char*, screen::Place> portrait[] = {
-            {"Title", {kTop, {0, -190}, {700, 110}}},
-            {"Title Shadow", {kTop, {4, -194}, {700, 110}}},
-            {"Subtitle", {kTop, {0, -296}, {700, 40}}},
-            {"NameCard", {kTop, {0, -350}, {340, 150}}},
-            {"RankCard", {kBottom, {0, 300}, {340, 150}}},
+            {"Title", {kTop, {0, -110}, {600, 110}}},
+            {"Title Shadow", {kTop, {4, -114}, {600, 110}}},
+            {"Subtitle", {kTop, {0, -216}, {700, 40}}},
+            {"NameCard", {kTop, {0, -266}, {320, 150}}},
+            {"RankCard", {kBottom, {0, 300}, {320, 150}}},
             {"SkinsButton", {kBottom, {-135, 180}, {250, 92}}},
             {"ModeButton", {kBottom, {135, 180}, {250, 92}}},
         };
         for (const auto& [name, at] : portrait)
             if (ls::Transform* t = menu.find(name)) shape->add(*t->gameObject(), at);
+        buildModePanel(e, root, s);
+        buildCharacterSelection(e, root, s, cam, player);
+        buildLoadingScreen(e, root, s);
+        // Portrait: CHOOSE moves right of BACK, and the tip card narrows to the screen.
+        const std::pair<ls::GameObject*, std::pair<const char*, screen::Place>> others[] = {
+            {s.selection, {"SelectCharacterButton", {kBottom, {100, 46}, {300, 100}}}},
+            {s.loading, {"TipCard", {kBottom, {0, 60}, {680, 200}}}},
+            {s.loading, {"TipCard/TipText", {kBottom, {0, 14}, {640, 140}}}},
+            {s.loading, {"LoadingBar", {kCentre, {0, -30}, {640, 40}}}},
+            {s.loading, {"LoadingFill", {kCentre, {0, -30}, {628, 28}}}},
+        };
+        for (const auto& [screenRoot, entry] : others) {
+            ls::Transform* t = &screenRoot->transform();
+            const std::string path = entry.first;
+            for (std::size_t from = 0; t && from <= path.size();) {
+                const std::size_t slash = std::min(path.find('/', from), path.size());
+                t = t->find(std::string_view(path).substr(from, slash - from));
+                from = slash + 1;
+            }
+            if (t) shape->add(*t->gameObject(), entry.second);
+        }
     }
-    buildModePanel(e, root, s);
-    buildCharacterSelection(e, root, s, cam, player);
-    buildLoadingScreen(e, root, s);
     buildRankUpNotice(e, root, s);
+    {
+        ls::Ref<RankLadder> ladder = buildRankLadder(e, root, *s.mainMenu);
+        s.rankCard->addListener([ladder] {
+            if (auto* l = ladder.get()) l->Open();
+        });
+    }
 
     // The menu runs its creation sequence when woken, after every screen above.
     ls::GameObject& controller = e.createObject("MainMenuScript");

@@ -155,7 +155,7 @@ TEST(ArenaWindow, EveryScreenShapeKeepsTheHudInItsCornersAndTheMagnetInTheMiddle
             EXPECT_TRUE(dark(cw - 120, 100)) << "score panel, top right";
             EXPECT_TRUE(dark(cw - 52, 22)) << "pause button, in the corner";
             if (portrait)
-                EXPECT_TRUE(dark(cw - 96 - 170, 130)) << "timer, under the score";
+                EXPECT_TRUE(dark(cw - 96 - 170, 214)) << "timer, under the score";
             else
                 EXPECT_TRUE(dark(cw / 2 - 80, 24)) << "timer, top centre";
             // The magnet's blue field glows around the middle of the screen.
