@@ -10,6 +10,7 @@
 #include "profile/data_manager.h"
 #include "scenes/arena_feedback.h"
 #include "scenes/arena_layout.h"
+#include "scenes/arena_juice.h"
 #include "scenes/arena_progress.h"
 #include "scenes/assets.h"
 #include "scenes/characters.h"
@@ -197,6 +198,11 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
         t->gameObject()->setActive(false);
         feedback->popups.emplace_back(t);
     }
+    // The combo count, at the left edge clear of the board, the magnet and the size-up label.
+    auto* combo = hudCanvas->gameObject()->addComponent<ComboCounter>();
+    combo->label = label(e, "ComboText", c, {kLeft, {24, -20}, {260, 56}}, "",
+                         style(36, kAccent, ls::TextAnchor::MiddleLeft, true));
+    combo->label->gameObject()->setActive(false);
     ls::Image* caught = panel(e, "CaughtPanel", c, {kCenter, {0, 150}, {520, 110}}, kPanel);
     notices->caughtText = label(e, "CaughtText", caught->transform(), {kCenter, {0, 0}, {500, 100}}, "",
                                 style(32, kText, ls::TextAnchor::MiddleCenter, true));

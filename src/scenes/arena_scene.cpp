@@ -29,6 +29,7 @@
 #include "profile/data_manager.h"
 #include "scenes/arena_art.h"
 #include "scenes/arena_feedback.h"
+#include "scenes/arena_juice.h"
 #include "scenes/arena_layout.h"
 #include "scenes/arena_sounds.h"
 #include "scenes/assets.h"
@@ -362,8 +363,10 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     auto& player = e.createObject("Player");
     player.setTag("Player");
     ls::ParticleEffect* field = nullptr;
+    // A fainter glow than the opponents' (which tell size by colour), so the skin's colour reads
+    // through the field laid over it.
     ls::GameObject& attach =
-        magnetBody(e, player, assets::playerMaterial(), ls::Color(0.35f, 0.75f, 1.0f, 0.85f), &field);
+        magnetBody(e, player, assets::playerMaterial(), ls::Color(0.25f, 0.6f, 1.0f, 0.45f), &field);
     // Its own layer, so the opponents' sensors (which look for rivals among opponents only) skip it.
     player.setLayer(arena_layout::kPlayerLayer);
     auto* pc = player.addComponent<PlayerController>();
@@ -396,6 +399,24 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     sight->buildingOriginal = arena_art::materials().building;
     sight->metalSeeThrough = arena_art::materials().metalSeeThrough;
     sight->metalOriginal = arena_art::materials().metal;
+    cam.addComponent<CaptureShake>();
+    // Chips thrown off the magnet at each pickup, drawn in the pickup rings' green.
+    {
+        auto& sparks = e.createObject("PickupSparks");
+        auto* burst = sparks.addComponent<PickupSparks>();
+        static const ls::MeshPtr chip = ls::Mesh::box(Vec3(0.28f));
+        static const ls::MaterialPtr glow = [] {
+            auto m = ls::Material::create("Spark", ls::Color(0.6f, 1.0f, 0.55f));
+            m->unlit = true;
+            return m;
+        }();
+        for (int i = 0; i < 18; ++i) {
+            auto& s = e.createObject("Spark", &sparks.transform());
+            addRenderer(s, chip, glow);
+            s.setActive(false);
+            burst->sparks.emplace_back(&s);
+        }
+    }
     auto& point = e.createObject("CameraPoint", &cam.transform());
     point.setTag("CameraPoint");
     point.transform().setLocalPosition(Vec3(0, 0, 12));

@@ -21,6 +21,7 @@
 #include "profile/timed_rewards.h"
 #include "promo/trumin_server_ads.h"
 #include "scenes/ad_setup.h"
+#include "scenes/arena_sounds.h"
 #include "scenes/assets.h"
 #include "scenes/characters.h"
 #include "scenes/promo_prefabs.h"
@@ -425,6 +426,7 @@ void build(ls::Engine& e) {
     ls::GameObject& controller = e.createObject("MainMenuScript");
     auto* m = controller.addComponent<MainMenuScript>();
     controller.addComponent<PlayAgain>()->menu = m;
+    controller.addComponent<MenuMusic>();
     auto* escape = controller.addComponent<QuitOnEscape>();
     escape->menu = m;
     escape->confirmPanel = &buildQuitConfirm(e, root, escape);
