@@ -33,6 +33,7 @@
 #include "scenes/arena_layout.h"
 #include "scenes/arena_sounds.h"
 #include "scenes/assets.h"
+#include "scenes/city_edge.h"
 #include "scenes/opponent_tuning.h"
 #include "scenes/scenes.h"
 
@@ -227,11 +228,28 @@ void buildCity(ls::Engine& e, EnableBuildings& list, ls::Transform* city) {
     using arena_layout::kCityMax;
     using arena_layout::kCityMin;
     const Vec2 mid = (kCityMin + kCityMax) * 0.5f, span = kCityMax - kCityMin;
+    // The walls keep their full height for the magnets but show only a low barrier and fence,
+    // so a magnet against the edge stays in sight; a row of trees stands outside.
     for (auto [centre, size] : {std::pair{Vec3(mid.x, 3, kCityMax.y + 1), Vec3(span.x + 4, 6, 2)},
                                 {Vec3(mid.x, 3, kCityMin.y - 1), Vec3(span.x + 4, 6, 2)},
                                 {Vec3(kCityMax.x + 1, 3, mid.y), Vec3(2, 6, span.y + 4)},
-                                {Vec3(kCityMin.x - 1, 3, mid.y), Vec3(2, 6, span.y + 4)}})
-        staticBox(e, "Wall", centre, size, mats.wall, city, Vec2(size.x + size.z, size.y) / 4.0f);
+                                {Vec3(kCityMin.x - 1, 3, mid.y), Vec3(2, 6, span.y + 4)}}) {
+        auto& wall = staticBox(e, "Wall", centre, size, nullptr, city);
+        const bool alongX = size.x > size.z;
+        const float length = alongX ? size.x : size.z;
+        auto& edge = e.createObject("CityEdge", &wall.transform());
+        edge.transform().setLocalPosition(Vec3(0, -3, 0));
+        if (!alongX) edge.transform().setRotation(ls::eulerDegrees(Vec3(0, 90, 0)));
+        addRenderer(edge, arena_art::cityEdgeMesh(length), mats.plain);
+        const float side = (alongX ? centre.z : centre.x) > 0 ? 6.0f : -6.0f;
+        const Vec3 out = alongX ? Vec3(0, 0, side) : Vec3(side, 0, 0);
+        for (float t = -length / 2 + 4; t < length / 2 - 4; t += 14) {
+            auto& tree = e.createObject("EdgeTree", city);
+            const Vec3 along = alongX ? Vec3(t, 0, 0) : Vec3(0, 0, t);
+            tree.transform().setPosition(Vec3(centre.x, 0, centre.z) + out + along);
+            addRenderer(tree, arena_art::treeMesh(), mats.plain, true);
+        }
+    }
 
     ls::Random rng(20261223);
     int index = 0;
@@ -384,6 +402,9 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     auto* follow = cam.addComponent<CameraScript>();
     follow->simpleObject = &offset;
     follow->target = &player;
+    auto* edge = cam.addComponent<CityEdgeCamera>();
+    edge->target = &player;
+    edge->edgeZ = arena_layout::kCityMin.y;
     auto* seeThrough = cam.addComponent<CameraTransparentScript>();
     // Long enough to reach the player from the farthest the camera backs off.
     seeThrough->rayCastDistance = 90;

@@ -171,3 +171,48 @@ TEST(ArenaWindow, EveryScreenShapeKeepsTheHudInItsCornersAndTheMagnetInTheMiddle
 
 }  // namespace
 }  // namespace lodestone
+
+namespace lodestone {
+namespace {
+
+// At the south wall, where the camera behind the magnet would hang far out past the city, it is
+// pulled in toward the wall and the magnet stays in the view, above the bottom edge.
+TEST(ArenaWindow, AtTheSouthWallTheCameraStaysNearTheCityAndTheMagnetInView) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ls::PreferenceStore::current().openMemory();
+    EventManager::clearAll();
+    ls::Input::reset();
+    {
+        ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 4, .seeded = true});
+        auto& window = engine.system<ls::WindowSystem>();
+        ls::WindowSettings ws;
+        ws.hidden = true;
+        std::string error;
+        if (!window.open(ws, &error)) GTEST_SKIP() << "no GL window here: " << error;
+        registerScenes();
+        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.advanceFrame(0.1);
+        PlayerController* player = PlayerController::instance.get();
+        ASSERT_NE(player, nullptr);
+        player->transform().setPosition(ls::Vec3(0, 2.04f, -199));
+        for (int i = 0; i < 5; ++i) engine.advanceFrame(0.1);
+        window.requestCapture();
+        engine.advanceFrame(0.1);
+        auto frame = window.takeCapture();
+        ASSERT_TRUE(frame.has_value());
+        if (const char* dir = std::getenv("LODESTONE_LAYOUT_SHOTS"))
+            ls::savePng(*frame, std::string(dir) + "/south wall.png", nullptr);
+        ls::Camera* cam = ls::Camera::main(engine);
+        ASSERT_NE(cam, nullptr);
+        const ls::Vec3 magnet = player->transform().position();
+        EXPECT_GT(cam->transform().position().z, magnet.z - 13) << "pulled in from the follow offset";
+        const ls::Vec3 s = cam->worldToScreenPoint(magnet);
+        EXPECT_GT(s.z, 0);
+        EXPECT_GT(s.y, 0);
+        EXPECT_LT(s.y, 720 - 100) << "the magnet is well above the bottom of the view";
+    }
+    ls::PreferenceStore::close();
+}
+
+}  // namespace
+}  // namespace lodestone
