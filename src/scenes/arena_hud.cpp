@@ -203,7 +203,8 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
     combo->label = label(e, "ComboText", c, {kLeft, {24, -20}, {260, 56}}, "",
                          style(36, kAccent, ls::TextAnchor::MiddleLeft, true));
     combo->label->gameObject()->setActive(false);
-    ls::Image* caught = panel(e, "CaughtPanel", c, {kCenter, {0, 150}, {520, 110}}, kPanel);
+    // Below the middle, where the catcher sits: clear of the top row at 4:3.
+    ls::Image* caught = panel(e, "CaughtPanel", c, {kCenter, {0, -170}, {520, 110}}, kPanel);
     notices->caughtText = label(e, "CaughtText", caught->transform(), {kCenter, {0, 0}, {500, 100}}, "",
                                 style(32, kText, ls::TextAnchor::MiddleCenter, true));
     notices->caughtPanel = caught->gameObject();

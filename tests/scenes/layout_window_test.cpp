@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/character_selection.h"
+#include "match/ai_script.h"
 #include "match/event_manager.h"
 #include "match/game_play_gui.h"
 #include "match/player_controller.h"
@@ -161,6 +162,17 @@ TEST_P(LayoutWindow, NoTextOverlapsOrLeavesTheScreenOnAnyScreen) {
              frames(e, 5);
          }},
         {"a match", kArenaScene, [](ls::Engine& e) { frames(e, 30); }},
+        {"a caught moment", kArenaScene,
+         [](ls::Engine& e) {
+             frames(e, 5);
+             auto* player = PlayerController::instance.get();
+             auto opponents = e.findObjectsOfType<AI_Script>();
+             if (!player || opponents.empty()) return;
+             opponents.front()->level = 3;
+             opponents.front()->transform().setPosition(player->transform().position() + ls::Vec3(2, 0, 0));
+             player->gameObject()->setActive(false);
+             frames(e, 15);
+         }},
         {"the time-up panel with an unlock", kArenaScene,
          [](ls::Engine& e) {
              frames(e, 5);
