@@ -17,6 +17,7 @@
 #include "platform/render/camera.h"
 #include "platform/store/preference_store.h"
 #include "scenes/scenes.h"
+#include "scenes/window_fixture.h"
 
 namespace lodestone {
 namespace {
@@ -178,17 +179,14 @@ namespace {
 // At the south wall, where the camera behind the magnet would hang far out past the city, it is
 // pulled in toward the wall and the magnet stays in the view, above the bottom edge.
 TEST(ArenaWindow, AtTheSouthWallTheCameraStaysNearTheCityAndTheMagnetInView) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ls::PreferenceStore::current().openMemory();
     EventManager::clearAll();
     ls::Input::reset();
     {
         ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 4, .seeded = true});
-        auto& window = engine.system<ls::WindowSystem>();
-        ls::WindowSettings ws;
-        ws.hidden = true;
         std::string error;
-        if (!window.open(ws, &error)) GTEST_SKIP() << "no GL window here: " << error;
+        ls::WindowSystem* window = test::openHiddenWindow(engine, 1280, 720, &error);
+        if (!window) GTEST_SKIP() << "no GL window here: " << error;
         registerScenes();
         engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
         engine.advanceFrame(0.1);
@@ -196,9 +194,9 @@ TEST(ArenaWindow, AtTheSouthWallTheCameraStaysNearTheCityAndTheMagnetInView) {
         ASSERT_NE(player, nullptr);
         player->transform().setPosition(ls::Vec3(0, 2.04f, -199));
         for (int i = 0; i < 5; ++i) engine.advanceFrame(0.1);
-        window.requestCapture();
+        window->requestCapture();
         engine.advanceFrame(0.1);
-        auto frame = window.takeCapture();
+        auto frame = window->takeCapture();
         ASSERT_TRUE(frame.has_value());
         if (const char* dir = std::getenv("LODESTONE_LAYOUT_SHOTS"))
             ls::savePng(*frame, std::string(dir) + "/south wall.png", nullptr);

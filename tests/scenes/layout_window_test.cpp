@@ -24,6 +24,7 @@
 #include "platform/ui/ui_system.h"
 #include "profile/data_manager.h"
 #include "scenes/scenes.h"
+#include "scenes/window_fixture.h"
 
 namespace lodestone {
 namespace {
@@ -125,7 +126,6 @@ struct Screen {
 class LayoutWindow : public testing::TestWithParam<ls::Vec2> {};
 
 TEST_P(LayoutWindow, NoTextOverlapsOrLeavesTheScreenOnAnyScreen) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const ls::Vec2 size = GetParam();
     const Screen screens[] = {
         {"the main menu", kMenuScene, [](ls::Engine& e) { frames(e, 25); }},
@@ -192,20 +192,17 @@ TEST_P(LayoutWindow, NoTextOverlapsOrLeavesTheScreenOnAnyScreen) {
         ls::Input::reset();
         {
             ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 4, .seeded = true});
-            auto& window = engine.system<ls::WindowSystem>();
-            ls::WindowSettings ws;
-            ws.hidden = true;
-            ws.width = static_cast<int>(size.x);
-            ws.height = static_cast<int>(size.y);
             std::string error;
-            if (!window.open(ws, &error)) GTEST_SKIP() << "no GL window here: " << error;
+            ls::WindowSystem* window =
+                test::openHiddenWindow(engine, static_cast<int>(size.x), static_cast<int>(size.y), &error);
+            if (!window) GTEST_SKIP() << "no GL window here: " << error;
             registerScenes();
             engine.buildScene(*ls::SceneRegistry::global().find(s.scene));
             s.reach(engine);
-            window.requestCapture();
+            window->requestCapture();
             engine.advanceFrame(0.1);
             if (const char* dir = std::getenv("LODESTONE_LAYOUT_SHOTS"))
-                if (auto frame = window.takeCapture()) {
+                if (auto frame = window->takeCapture()) {
                     std::string name = std::string(dir) + "/" + shape + " " + s.name + ".png";
                     ls::savePng(*frame, name, nullptr);
                 }
