@@ -12,6 +12,7 @@
 #include "match/game_play_gui.h"
 #include "match/player_controller.h"
 #include "platform/core/engine.h"
+#include "platform/services/service_hub.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -115,6 +116,22 @@ TEST_F(ProgressTest, PlayAgainRestartsThroughTheMenuAndGoesOnIntoTheLoadingScree
     EXPECT_TRUE(menu->LoadingScreen->activeSelf());
     EXPECT_FALSE(menu->MainMenu->activeSelf());
     EXPECT_FALSE(PlayAgain::requested);
+
+    // An ad the restart put up is closed first: the match does not start behind it.
+    start(kArenaScene);
+    endTimedMatch(10);
+    ASSERT_TRUE(press("PlayAgainButton"));
+    ls::services::FullScreenAd ad;
+    ad.network = "Network A";
+    ad.format = "Interstitial";
+    engine_->system<ls::services::ServiceHub>().present(ad);
+    frames(3);
+    menu = engine_->findObjectOfType<MainMenuScript>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->LoadingScreen->activeSelf()) << "still behind the ad";
+    ASSERT_TRUE(engine_->system<ls::services::ServiceHub>().pressClose());
+    frames(2);
+    EXPECT_TRUE(menu->LoadingScreen->activeSelf());
 
     // MAIN MENU stays on the menu.
     start(kArenaScene);
