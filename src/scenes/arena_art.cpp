@@ -197,6 +197,26 @@ MeshPtr treeMesh() {
     return m;
 }
 
+MeshPtr cityEdgeMesh(float length) {
+    // Along x, centred: a kerb, a low barrier wall in red and white blocks, and a dark fence with
+    // a yellow top rail above it, so the edge reads from far off and never hides a magnet.
+    auto t = std::make_shared<ls::Mesh>("city edge");
+    t->append(*ls::Mesh::box(Vec3(length, 0.25f, 3.0f)), at(Vec3(0, 0.125f, 0)), Color(0.62f, 0.62f, 0.6f));
+    const int blocks = std::max(1, static_cast<int>(length / 2.5f));
+    const float block = length / static_cast<float>(blocks);
+    for (int i = 0; i < blocks; ++i) {
+        const float x = -length / 2 + block * (static_cast<float>(i) + 0.5f);
+        const Color c = i % 2 == 0 ? Color(0.85f, 0.18f, 0.15f) : Color(0.95f, 0.95f, 0.95f);
+        t->append(*ls::Mesh::box(Vec3(block, 1.0f, 0.8f)), at(Vec3(x, 0.75f, 0)), c);
+        if (i % 2 == 0)
+            t->append(*ls::Mesh::box(Vec3(0.12f, 1.6f, 0.12f)), at(Vec3(x, 2.05f, 0)),
+                      Color(0.15f, 0.16f, 0.2f));
+    }
+    t->append(*ls::Mesh::box(Vec3(length, 0.14f, 0.14f)), at(Vec3(0, 2.85f, 0)), Color(1.0f, 0.8f, 0.1f));
+    t->append(*ls::Mesh::box(Vec3(length, 0.08f, 0.08f)), at(Vec3(0, 2.1f, 0)), Color(0.15f, 0.16f, 0.2f));
+    return finish(t);
+}
+
 MeshPtr lampMesh() {
     static MeshPtr m = [] {
         auto t = std::make_shared<ls::Mesh>("lamp");

@@ -30,6 +30,8 @@ int variants(Kind kind);
 ls::MeshPtr buildingMesh(ls::Vec3 size, int tint);
 ls::MeshPtr treeMesh();
 ls::MeshPtr lampMesh();
+// The city's edge along x over `length` metres: kerb, barrier wall and fence.
+ls::MeshPtr cityEdgeMesh(float length);
 ls::MeshPtr stallMesh();
 ls::MeshPtr ferrisFrameMesh();
 ls::MeshPtr ferrisWheelMesh();

@@ -543,8 +543,9 @@ void MatchNotices::update() {
     ls::setActive(caughtPanel, caught_);
     if (!caught_) return;
     const int left = std::max(1, static_cast<int>(std::ceil(respawnSeconds - (engine().time() - caughtAt_))));
+    // The spot is drawn only at the return, so the notice can say no more than that it is new.
     label->setText((catcher_.empty() ? std::string("Caught!") : "Caught by " + catcher_) + "\nBack in " +
-                   std::to_string(left));
+                   std::to_string(left) + " s at a new spot");
 }
 
 }  // namespace lodestone

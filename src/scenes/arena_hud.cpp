@@ -4,12 +4,18 @@
 #include <string>
 
 #include "frontend/loading_script.h"
+#include "frontend/play_again.h"
 #include "match/game_manager.h"
 #include "match/game_play_gui.h"
 #include "profile/data_manager.h"
 #include "scenes/arena_feedback.h"
 #include "scenes/arena_layout.h"
+#include "scenes/arena_juice.h"
+#include "scenes/arena_progress.h"
+#include "scenes/assets.h"
+#include "scenes/characters.h"
 #include "scenes/screen_kit.h"
+#include "scenes/text_fit.h"
 
 namespace lodestone {
 
@@ -23,20 +29,44 @@ LabelStyle style(float size, ls::Color color = kText, ls::TextAnchor align = ls:
     return {size, color, align, bold};
 }
 
+// The lower part every end panel shares, from the bottom up: the two buttons, what the match
+// unlocked, the rank bar, the level reached, and the summary written by the match notices.
+constexpr float kEndLowerPart = 284;
+
 ls::GameObject& endPanel(ls::Engine& e, const std::string& name, ls::Transform& canvas,
                          const std::string& title, ls::Color titleColor, float height, ls::Transform** box,
-                         ls::Text** summary) {
+                         ls::Text** summary, EndProgressLines& lines) {
     auto& root = stretched(e, name, canvas);
     root.addComponent<ls::Image>()->setColor(ls::Color(0, 0, 0, 0.55f));
     ls::Image* b = panel(e, name + "Box", root.transform(), {kCenter, {0, 0}, {560, height}}, kPanel, 24);
     *box = &b->transform();
-    label(e, name + "Title", **box, {kTop, {0, -20}, {520, 70}}, title,
-          style(52, titleColor, ls::TextAnchor::MiddleCenter, true));
-    *summary = label(e, name + "Summary", **box, {kBottom, {0, 104}, {520, 70}}, "", style(26, kMuted));
-    // The restart leads back to the main menu, and says so.
+    label(e, name + "Title", **box, {kTop, {0, -14}, {520, 64}}, title,
+          style(50, titleColor, ls::TextAnchor::MiddleCenter, true));
+    *summary = label(e, name + "Summary", **box, {kBottom, {0, 220}, {520, 60}}, "", style(24, kMuted));
+    lines.level = label(e, name + "Level", **box, {kBottom, {0, 180}, {520, 36}}, "",
+                        style(24, kText, ls::TextAnchor::MiddleCenter, true));
+    lines.level->setWrap(false);
+    lines.rank = label(e, name + "Rank", **box, {kBottomLeft, {20, 140}, {200, 34}}, "",
+                       style(24, kAccent, ls::TextAnchor::MiddleLeft, true));
+    panel(e, name + "RankBar", **box, {kBottomLeft, {224, 148}, {196, 18}},
+          ls::Color(0.02f, 0.03f, 0.08f, 0.9f), 9);
+    lines.rankFill = panel(e, name + "RankFill", **box, {kBottomLeft, {224, 148}, {196, 18}}, kAccent, 9);
+    lines.rankFill->setFillMethod(ls::FillMethod::Horizontal);
+    lines.rankFill->setFillAmount(0);
+    lines.rankFigures = label(e, name + "RankFigures", **box, {kBottomRight, {-20, 140}, {110, 34}}, "",
+                              style(22, kMuted, ls::TextAnchor::MiddleRight));
+    lines.unlocked = label(e, name + "Unlocked", **box, {kBottom, {0, 100}, {520, 36}}, "",
+                           style(26, kGood, ls::TextAnchor::MiddleCenter, true));
+    // Back to the menu, or through the menu straight into the next match; both restart the same way.
     ls::Button* restart =
-        button(e, "RestartButton", **box, {kBottom, {0, 24}, {300, 72}}, "MAIN MENU", kAccent, 32);
+        button(e, "RestartButton", **box, {kBottom, {-132, 20}, {250, 72}}, "MAIN MENU", kPanelLight, 28);
     restart->addListener([] {
+        if (auto* gm = GameManager::instance.get()) gm->OnRestartButtonClick();
+    });
+    ls::Button* again =
+        button(e, "PlayAgainButton", **box, {kBottom, {132, 20}, {250, 72}}, "PLAY AGAIN", kGood, 28);
+    again->addListener([] {
+        PlayAgain::requested = true;
         if (auto* gm = GameManager::instance.get()) gm->OnRestartButtonClick();
     });
     root.setActive(false);
@@ -61,10 +91,15 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
     auto* gui = hudCanvas->gameObject()->addComponent<GamePlayGUI>();
     auto* notices = hudCanvas->gameObject()->addComponent<MatchNotices>();
 
-    // The size-up label rises from below the middle and passes under the timer, never over it.
-    auto& sizeUpArea = element(e, "SizeUpArea", c, {kCenter, {0, -250}, {600, 90}});
-    ls::Text* sizeUp = label(e, "SizeUpText", sizeUpArea.transform(), {kCenter, {0, 0}, {600, 90}},
-                             "SIZE UP!", style(64, kAccent, ls::TextAnchor::MiddleCenter, true));
+    // The size-up label rises from low on the screen and stops short of the magnet in the middle:
+    // its track is squeezed to a third of its height (the label itself unsqueezed), so the rise
+    // the HUD gives it ends well below the magnet and the top row.
+    constexpr float kTrackSqueeze = 0.36f;
+    auto& sizeUpArea = element(e, "SizeUpArea", c, {kCenter, {0, -300}, {320, 90}});
+    sizeUpArea.transform().setLocalScale(ls::Vec3(1, kTrackSqueeze, 1));
+    ls::Text* sizeUp = label(e, "SizeUpText", sizeUpArea.transform(), {kCenter, {0, 0}, {320, 90}},
+                             "SIZE UP!", style(56, kAccent, ls::TextAnchor::MiddleCenter, true));
+    sizeUp->transform().setLocalScale(ls::Vec3(1, 1 / kTrackSqueeze, 1));
     sizeUp->gameObject()->setActive(false);
     gui->sizeUpText = sizeUp->gameObject();
 
@@ -96,7 +131,8 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
         ls::Text* row = label(e, "Row" + std::to_string(i), board->transform(),
                               {kTopLeft, {16, -40 - pitch * static_cast<float>(i)}, {280, pitch - 2}}, "",
                               style(rowFont, kText, ls::TextAnchor::MiddleLeft));
-        row->setWrap(false);  // a long name runs on, never into the next row
+        row->setWrap(false);  // a long name is cut, never run into the next row
+        row->gameObject()->addComponent<EllipsisText>();
         gui->pointList.emplace_back(row);
     }
     // The player's own place, under the board while it is outside the top five.
@@ -106,23 +142,35 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
     notices->ownPlaceText = label(e, "OwnPlaceText", ownPlace->transform(), {kLeft, {16, 0}, {280, 36}}, "",
                                   style(rowFont, kText, ls::TextAnchor::MiddleLeft));
     notices->ownPlaceText->setWrap(false);
+    notices->ownPlaceText->gameObject()->addComponent<EllipsisText>();
     notices->ownPlacePanel = ownPlace->gameObject();
     ownPlace->gameObject()->setActive(false);
 
-    // Timer, top centre; its container is hidden in survival.
+    // Timer, top centre; its container is hidden in survival. Portrait: under the score box.
     ls::Image* timer = panel(e, "Timer", hud.transform(), {kTop, {0, -16}, {180, 64}}, kPanel);
-    shape->add(*timer->gameObject(), {kTopRight, {-96, -124}, {180, 64}});
+    shape->add(*timer->gameObject(), {kTopRight, {-96, -182}, {180, 64}});
     gui->timerText = label(e, "TimerText", timer->transform(), {kCenter, {0, 0}, {170, 60}}, "120",
                            style(40, kText, ls::TextAnchor::MiddleCenter, true));
 
-    // Points and kills, top right.
-    ls::Image* score = panel(e, "Score", hud.transform(), {kTopRight, {-100, -16}, {330, 100}}, kPanel);
-    shape->add(*score->gameObject(), {kTopRight, {-96, -16}, {280, 100}});
-    gui->pointsText = label(e, "PointsText", score->transform(), {kTopRight, {-16, -8}, {300, 44}}, "0 pts",
+    // Points, size level and kills, top right, left of the pause button. Narrow enough to leave
+    // the timer its place at 4:3.
+    ls::Image* score = panel(e, "Score", hud.transform(), {kTopRight, {-100, -16}, {280, 158}}, kPanel);
+    shape->add(*score->gameObject(), {kTopRight, {-96, -16}, {280, 158}});
+    gui->pointsText = label(e, "PointsText", score->transform(), {kTopRight, {-16, -8}, {248, 44}}, "0 pts",
                             style(30, kText, ls::TextAnchor::MiddleRight));
-    label(e, "KillsCaption", score->transform(), {kBottomLeft, {16, 8}, {150, 40}}, "CAPTURES",
+    gui->pointsText->gameObject()->addComponent<EllipsisText>();
+    auto* levels = score->gameObject()->addComponent<LevelProgress>();
+    levels->levelText = label(e, "LevelText", score->transform(), {kTopLeft, {16, -56}, {110, 36}}, "LEVEL 0",
+                              style(22, kAccent, ls::TextAnchor::MiddleLeft, true));
+    panel(e, "LevelBar", score->transform(), {kTopRight, {-16, -66}, {124, 18}},
+          ls::Color(0.02f, 0.03f, 0.08f, 0.9f), 9);
+    levels->levelFill =
+        panel(e, "LevelFill", score->transform(), {kTopRight, {-16, -66}, {124, 18}}, kGood, 9);
+    levels->levelFill->setFillMethod(ls::FillMethod::Horizontal);
+    levels->levelFill->setFillAmount(0);
+    label(e, "KillsCaption", score->transform(), {kBottomLeft, {16, 10}, {150, 40}}, "CAPTURES",
           style(20, kMuted, ls::TextAnchor::MiddleLeft));
-    gui->killsText = label(e, "KillsText", score->transform(), {kBottomRight, {-16, 8}, {120, 40}}, "0",
+    gui->killsText = label(e, "KillsText", score->transform(), {kBottomRight, {-16, 10}, {120, 40}}, "0",
                            style(30, kAccent, ls::TextAnchor::MiddleRight));
 
     // Hints along the bottom.
@@ -140,6 +188,9 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
 
     // "+N" where a pickup lands, and the notice of being caught.
     auto* feedback = hudCanvas->gameObject()->addComponent<PickupFeedback>();
+    // Quick pickups rise apart instead of printing over each other.
+    feedback->seconds = 0.7f;
+    feedback->rise = 130;
     for (int i = 0; i < 6; ++i) {
         ls::Text* t = label(e, "PickupPoints" + std::to_string(i), c, {kBottomLeft, {0, 0}, {160, 50}}, "",
                             style(38, ls::Color(0.55f, 1, 0.6f, 1), ls::TextAnchor::MiddleCenter, true));
@@ -147,7 +198,13 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
         t->gameObject()->setActive(false);
         feedback->popups.emplace_back(t);
     }
-    ls::Image* caught = panel(e, "CaughtPanel", c, {kCenter, {0, 150}, {520, 110}}, kPanel);
+    // The combo count, at the left edge clear of the board, the magnet and the size-up label.
+    auto* combo = hudCanvas->gameObject()->addComponent<ComboCounter>();
+    combo->label = label(e, "ComboText", c, {kLeft, {24, -20}, {260, 56}}, "",
+                         style(36, kAccent, ls::TextAnchor::MiddleLeft, true));
+    combo->label->gameObject()->setActive(false);
+    // Below the middle, where the catcher sits: clear of the top row at 4:3.
+    ls::Image* caught = panel(e, "CaughtPanel", c, {kCenter, {0, -170}, {520, 110}}, kPanel);
     notices->caughtText = label(e, "CaughtText", caught->transform(), {kCenter, {0, 0}, {500, 100}}, "",
                                 style(32, kText, ls::TextAnchor::MiddleCenter, true));
     notices->caughtPanel = caught->gameObject();
@@ -188,33 +245,59 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
     ls::Transform* box = nullptr;
 
     ls::Text* summary = nullptr;
-    gui->GameOverPanel = &endPanel(e, "GameOverPanel", ec, "GAME OVER", kBad, 360, &box, &summary);
-    notices->gameOverSummary = summary;
-    gui->EatenByText = label(e, "EatenByText", *box, {kCenter, {0, 30}, {520, 50}}, "", style(30));
-
-    gui->LevelClear = &endPanel(e, "LevelClear", ec, "LEVEL CLEAR!", kGood, 420, &box, &summary);
-    notices->levelClearSummary = summary;
-    label(e, "WinnerCaption", *box, {kCenter, {0, 70}, {520, 40}}, "Winner", style(24, kMuted));
-    gui->playerWinText = label(e, "PlayerWinText", *box, {kCenter, {0, 26}, {520, 50}}, "", style(34));
-
-    gui->TimeUpPanel = &endPanel(e, "TimeUpPanel", ec, "TIME UP!", kAccent, 620, &box, &summary);
-    notices->timeUpSummary = summary;
-    for (int i = 0; i < 5; ++i) {
-        const float y = -100 - 54.0f * static_cast<float>(i);
-        ls::Image* line = panel(e, "Standing" + std::to_string(i), *box, {kTop, {0, y}, {500, 46}},
-                                i == 0 ? ls::Color(1, 0.75f, 0.2f, 0.35f) : kPanelLight, 12);
-        label(e, "Place" + std::to_string(i), line->transform(), {kLeft, {12, 0}, {60, 40}},
-              std::to_string(i + 1) + ".", style(26, kMuted, ls::TextAnchor::MiddleLeft));
-        gui->TimeUpPointList.emplace_back(label(e, "TimeUpRow" + std::to_string(i), line->transform(),
-                                                {kLeft, {70, 0}, {420, 40}}, "",
-                                                style(26, kText, ls::TextAnchor::MiddleLeft)));
+    auto* progress = endCanvas->gameObject()->addComponent<EndProgress>();
+    progress->panels.resize(3);
+    {
+        // The menu's unlock rules, asked again here; never shown, so the holder stays inactive.
+        auto& rules = e.createObject("UnlockRules", &ec);
+        rules.setActive(false);
+        for (int i = 0; i < assets::characterCount(); ++i) {
+            auto* c = rules.addComponent<CharacterBuyScript>();
+            characters::apply(*c, characters::rule(i));
+            progress->characters.emplace_back(c);
+            progress->characterNames.push_back(assets::characterName(i));
+        }
     }
-    ls::Image* own = panel(e, "PlayerPositionImage", *box, {kTop, {0, -100 - 54.0f * 5 - 10}, {500, 46}},
-                           ls::Color(0.3f, 0.6f, 1.0f, 0.4f), 12);
-    gui->playerRankText = label(e, "PlayerRankText", own->transform(), {kLeft, {12, 0}, {70, 40}}, "",
-                                style(26, kAccent, ls::TextAnchor::MiddleLeft));
-    gui->playerPositionText = label(e, "PlayerPositionText", own->transform(), {kLeft, {86, 0}, {400, 40}},
-                                    "", style(26, kText, ls::TextAnchor::MiddleLeft));
+    gui->GameOverPanel = &endPanel(e, "GameOverPanel", ec, "GAME OVER", kBad, 90 + 64 + kEndLowerPart, &box,
+                                   &summary, progress->panels[0]);
+    notices->gameOverSummary = summary;
+    gui->EatenByText = label(e, "EatenByText", *box, {kTop, {0, -86}, {520, 50}}, "", style(30));
+    gui->EatenByText->gameObject()->addComponent<EllipsisText>();
+
+    gui->LevelClear = &endPanel(e, "LevelClear", ec, "LEVEL CLEAR!", kGood, 90 + 100 + kEndLowerPart, &box,
+                                &summary, progress->panels[1]);
+    notices->levelClearSummary = summary;
+    label(e, "WinnerCaption", *box, {kTop, {0, -84}, {520, 36}}, "Winner", style(24, kMuted));
+    gui->playerWinText = label(e, "PlayerWinText", *box, {kTop, {0, -122}, {520, 50}}, "", style(34));
+    gui->playerWinText->gameObject()->addComponent<EllipsisText>();
+
+    // Five standings and the player's own line above the shared lower part.
+    constexpr float kPitch = 46;
+    gui->TimeUpPanel =
+        &endPanel(e, "TimeUpPanel", ec, "TIME UP!", kAccent, 80 + kPitch * 5 + 4 + kPitch - 6 + 10 + 250,
+                  &box, &summary, progress->panels[2]);
+    notices->timeUpSummary = summary;
+    // The award is the summary's one line here; the lower part's top line is free for it.
+    place(*summary->gameObject(), {kBottom, {0, 226}, {520, 34}});
+    for (int i = 0; i < 5; ++i) {
+        const float y = -80 - kPitch * static_cast<float>(i);
+        ls::Image* line = panel(e, "Standing" + std::to_string(i), *box, {kTop, {0, y}, {500, kPitch - 6}},
+                                i == 0 ? ls::Color(1, 0.75f, 0.2f, 0.35f) : kPanelLight, 12);
+        label(e, "Place" + std::to_string(i), line->transform(), {kLeft, {12, 0}, {56, 36}},
+              std::to_string(i + 1) + ".", style(24, kMuted, ls::TextAnchor::MiddleLeft));
+        ls::Text* row = label(e, "TimeUpRow" + std::to_string(i), line->transform(),
+                              {kLeft, {70, 0}, {420, 36}}, "", style(24, kText, ls::TextAnchor::MiddleLeft));
+        row->gameObject()->addComponent<EllipsisText>();
+        gui->TimeUpPointList.emplace_back(row);
+    }
+    ls::Image* own =
+        panel(e, "PlayerPositionImage", *box, {kTop, {0, -80 - kPitch * 5 - 4}, {500, kPitch - 6}},
+              ls::Color(0.3f, 0.6f, 1.0f, 0.4f), 12);
+    gui->playerRankText = label(e, "PlayerRankText", own->transform(), {kLeft, {12, 0}, {70, 36}}, "",
+                                style(24, kAccent, ls::TextAnchor::MiddleLeft));
+    gui->playerPositionText = label(e, "PlayerPositionText", own->transform(), {kLeft, {86, 0}, {400, 36}},
+                                    "", style(24, kText, ls::TextAnchor::MiddleLeft));
+    gui->playerPositionText->gameObject()->addComponent<EllipsisText>();
     gui->playerPositionImage = own->gameObject();
     return gui;
 }

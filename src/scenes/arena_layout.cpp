@@ -44,25 +44,39 @@ const std::vector<Lot>& buildingLots() {
         std::vector<Lot> out;
         ls::Random rng(1931);
         const float blockInner = 60 - kRoadWidth - 8;  // pavement on every side
+        // Magnets start and come back on the points of a 10 m grid. Every tower stands inside one
+        // 10 m column between two grid lines, so no start is inside a building and the camera,
+        // straight behind the magnet, always looks down the street between two towers. Two columns
+        // of four are built on, never side by side, so a big magnet still fits between them.
+        const int columns[][2] = {{0, 2}, {1, 3}, {0, 3}};
         for (std::size_t i = 0; i + 1 < std::size(kRoadsX); ++i)
             for (std::size_t j = 0; j + 1 < std::size(kRoadsZ); ++j) {
                 const ls::Vec2 c{(kRoadsX[i] + kRoadsX[i + 1]) / 2, (kRoadsZ[j] + kRoadsZ[j + 1]) / 2};
                 if (inPark(c, 0)) continue;
-                const bool pair = rng.range(0, 3) != 0;
-                const int n = pair ? 2 : 1;
-                for (int k = 0; k < n; ++k) {
-                    const float width =
-                        pair ? rng.range(13.0f, blockInner / 2 - 1) : rng.range(18.0f, blockInner);
-                    const float depth = rng.range(16.0f, blockInner);
-                    const float height = rng.range(10.0f, 38.0f);
-                    float x = c.x;
-                    if (pair) x += (k == 0 ? -1.0f : 1.0f) * blockInner / 4;
-                    out.push_back({{x, c.y}, {width, height, depth}});
+                const auto& pick = columns[rng.range(0, static_cast<int>(std::size(columns)))];
+                for (int column : pick) {
+                    const float x = c.x - 15 + 10.0f * static_cast<float>(column);
+                    const float width = rng.range(5.5f, 7.5f);
+                    // Deep towers, some split in two along the street.
+                    const bool pair = rng.range(0, 3) == 0;
+                    const float depth = pair ? blockInner / 2 - 2 : rng.range(18.0f, blockInner);
+                    for (int k = 0; k < (pair ? 2 : 1); ++k) {
+                        const float z = pair ? c.y + (k == 0 ? -1.0f : 1.0f) * blockInner / 4 : c.y;
+                        out.push_back({{x, z}, {width, rng.range(10.0f, 38.0f), depth}});
+                    }
                 }
             }
         return out;
     }();
     return lots;
+}
+
+bool coversSpawnPoint(const Lot& lot, float margin) {
+    const float x0 = lot.centre.x - lot.size.x / 2 - margin, x1 = lot.centre.x + lot.size.x / 2 + margin;
+    const float z0 = lot.centre.y - lot.size.z / 2 - margin, z1 = lot.centre.y + lot.size.z / 2 + margin;
+    const bool xLine = std::floor(x1 / 10) * 10 >= x0;
+    const bool zLine = std::floor(z1 / 10) * 10 >= z0;
+    return xLine && zLine;
 }
 
 ls::Vec2 freeSpot(ls::Random& rng, float clearance) {

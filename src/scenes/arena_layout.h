@@ -10,7 +10,7 @@
 namespace ls {
 class Engine;
 class PhysicsWorld;
-}
+}  // namespace ls
 
 namespace lodestone {
 class GamePlayGUI;
@@ -42,6 +42,8 @@ struct Lot {
 };
 // The building lots, one or two per block, none in the park.
 const std::vector<Lot>& buildingLots();
+// Whether `lot`, grown by `margin` on every side, holds a point of the 10 m spawn grid.
+bool coversSpawnPoint(const Lot& lot, float margin);
 
 // A point on a street or pavement, clear of buildings and the park by `clearance`.
 ls::Vec2 freeSpot(ls::Random& rng, float clearance);

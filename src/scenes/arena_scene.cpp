@@ -29,9 +29,12 @@
 #include "profile/data_manager.h"
 #include "scenes/arena_art.h"
 #include "scenes/arena_feedback.h"
+#include "scenes/arena_juice.h"
 #include "scenes/arena_layout.h"
 #include "scenes/arena_sounds.h"
 #include "scenes/assets.h"
+#include "scenes/city_edge.h"
+#include "scenes/opponent_tuning.h"
 #include "scenes/scenes.h"
 
 namespace lodestone {
@@ -123,23 +126,23 @@ ls::Prefab opponentTemplate() {
             ls::GameObject& attach =
                 magnetBody(e, root, arena_art::materials().opponent, AI_Script::kEqual, &fx);
             auto* steer = root.addComponent<ls::SteeringBasics>();
-            // Opponent tuning: quick, far-sighted and travelling straight enough to cover the
-            // city, so the best of them stays in a race with a strong player.
-            steer->maxVelocity = 15;
-            steer->maxAcceleration = 36;
-            steer->turnSpeed = 8;
+            // Set by the player's rank: gentle for a Beginner, quick and far-sighted higher up.
+            const OpponentTuning tuning = opponentTuning(DataManager::Rank());
+            steer->maxVelocity = tuning.maxVelocity;
+            steer->maxAcceleration = tuning.maxAcceleration;
+            steer->turnSpeed = tuning.turnSpeed;
             steer->slowRadius = 3;
             steer->targetRadius = 0.3f;
             auto* wander = root.addComponent<ls::Wander>();
             wander->wanderOffset = 5;
             wander->wanderRadius = 2;
-            wander->wanderRate = 0.2f;
+            wander->wanderRate = tuning.wanderRate;
             auto* ai = root.addComponent<AI_Script>();
             ai->MagnetEffect = fx;
             ai->ObjectParentTransform = &attach;
             auto& sensor = e.createObject("Sensor", &root.transform());
             sensor.setLayer(arena_layout::kSensorLayer);
-            sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = 20, .isTrigger = true});
+            sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = tuning.sensorRadius, .isTrigger = true});
             sensor.addComponent<ObjectFinderScript>();
             // A different skin per opponent keeps the crowd readable.
             auto* model = root.transform().find("Model");
@@ -225,11 +228,28 @@ void buildCity(ls::Engine& e, EnableBuildings& list, ls::Transform* city) {
     using arena_layout::kCityMax;
     using arena_layout::kCityMin;
     const Vec2 mid = (kCityMin + kCityMax) * 0.5f, span = kCityMax - kCityMin;
+    // The walls keep their full height for the magnets but show only a low barrier and fence,
+    // so a magnet against the edge stays in sight; a row of trees stands outside.
     for (auto [centre, size] : {std::pair{Vec3(mid.x, 3, kCityMax.y + 1), Vec3(span.x + 4, 6, 2)},
                                 {Vec3(mid.x, 3, kCityMin.y - 1), Vec3(span.x + 4, 6, 2)},
                                 {Vec3(kCityMax.x + 1, 3, mid.y), Vec3(2, 6, span.y + 4)},
-                                {Vec3(kCityMin.x - 1, 3, mid.y), Vec3(2, 6, span.y + 4)}})
-        staticBox(e, "Wall", centre, size, mats.wall, city, Vec2(size.x + size.z, size.y) / 4.0f);
+                                {Vec3(kCityMin.x - 1, 3, mid.y), Vec3(2, 6, span.y + 4)}}) {
+        auto& wall = staticBox(e, "Wall", centre, size, nullptr, city);
+        const bool alongX = size.x > size.z;
+        const float length = alongX ? size.x : size.z;
+        auto& edge = e.createObject("CityEdge", &wall.transform());
+        edge.transform().setLocalPosition(Vec3(0, -3, 0));
+        if (!alongX) edge.transform().setRotation(ls::eulerDegrees(Vec3(0, 90, 0)));
+        addRenderer(edge, arena_art::cityEdgeMesh(length), mats.plain);
+        const float side = (alongX ? centre.z : centre.x) > 0 ? 6.0f : -6.0f;
+        const Vec3 out = alongX ? Vec3(0, 0, side) : Vec3(side, 0, 0);
+        for (float t = -length / 2 + 4; t < length / 2 - 4; t += 14) {
+            auto& tree = e.createObject("EdgeTree", city);
+            const Vec3 along = alongX ? Vec3(t, 0, 0) : Vec3(0, 0, t);
+            tree.transform().setPosition(Vec3(centre.x, 0, centre.z) + out + along);
+            addRenderer(tree, arena_art::treeMesh(), mats.plain, true);
+        }
+    }
 
     ls::Random rng(20261223);
     int index = 0;
@@ -361,8 +381,10 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     auto& player = e.createObject("Player");
     player.setTag("Player");
     ls::ParticleEffect* field = nullptr;
+    // A fainter glow than the opponents' (which tell size by colour), so the skin's colour reads
+    // through the field laid over it.
     ls::GameObject& attach =
-        magnetBody(e, player, assets::playerMaterial(), ls::Color(0.35f, 0.75f, 1.0f, 0.85f), &field);
+        magnetBody(e, player, assets::playerMaterial(), ls::Color(0.25f, 0.6f, 1.0f, 0.45f), &field);
     // Its own layer, so the opponents' sensors (which look for rivals among opponents only) skip it.
     player.setLayer(arena_layout::kPlayerLayer);
     auto* pc = player.addComponent<PlayerController>();
@@ -380,6 +402,9 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     auto* follow = cam.addComponent<CameraScript>();
     follow->simpleObject = &offset;
     follow->target = &player;
+    auto* edge = cam.addComponent<CityEdgeCamera>();
+    edge->target = &player;
+    edge->edgeZ = arena_layout::kCityMin.y;
     auto* seeThrough = cam.addComponent<CameraTransparentScript>();
     // Long enough to reach the player from the farthest the camera backs off.
     seeThrough->rayCastDistance = 90;
@@ -395,6 +420,24 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     sight->buildingOriginal = arena_art::materials().building;
     sight->metalSeeThrough = arena_art::materials().metalSeeThrough;
     sight->metalOriginal = arena_art::materials().metal;
+    cam.addComponent<CaptureShake>();
+    // Chips thrown off the magnet at each pickup, drawn in the pickup rings' green.
+    {
+        auto& sparks = e.createObject("PickupSparks");
+        auto* burst = sparks.addComponent<PickupSparks>();
+        static const ls::MeshPtr chip = ls::Mesh::box(Vec3(0.28f));
+        static const ls::MaterialPtr glow = [] {
+            auto m = ls::Material::create("Spark", ls::Color(0.6f, 1.0f, 0.55f));
+            m->unlit = true;
+            return m;
+        }();
+        for (int i = 0; i < 18; ++i) {
+            auto& s = e.createObject("Spark", &sparks.transform());
+            addRenderer(s, chip, glow);
+            s.setActive(false);
+            burst->sparks.emplace_back(&s);
+        }
+    }
     auto& point = e.createObject("CameraPoint", &cam.transform());
     point.setTag("CameraPoint");
     point.transform().setLocalPosition(Vec3(0, 0, 12));

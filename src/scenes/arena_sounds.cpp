@@ -55,8 +55,7 @@ const ls::SoundClipPtr& cached(ls::SoundClipPtr& slot, const std::function<ls::S
 }  // namespace
 
 const ls::SoundClipPtr& pickup() {
-    static ls::SoundClipPtr s;
-    return cached(s, [] { return render(0.12f, {{0, 0.12f, 880, 1320, 0.45f, 18}}); });
+    return pickup(0);
 }
 
 const ls::SoundClipPtr& capture() {
@@ -95,21 +94,70 @@ const ls::SoundClipPtr& matchEnd() {
     });
 }
 
+const ls::SoundClipPtr& pickup(int points) {
+    // Four weights of metal, each its own ring: a can's tick, a bench's ping, a car's clang, a
+    // bus's gong.
+    static ls::SoundClipPtr slots[4];
+    const int size = points < 6 ? 0 : points < 20 ? 1 : points < 45 ? 2 : 3;
+    return cached(slots[size], [size] {
+        switch (size) {
+            case 0:
+                return render(0.12f, {{0, 0.12f, 880, 1320, 0.45f, 18}});
+            case 1:
+                return render(0.22f, {{0, 0.2f, 660, 990, 0.4f, 12}, {0.04f, 0.16f, 1320, 1320, 0.2f, 14}});
+            case 2:
+                return render(0.4f, {{0, 0.38f, 330, 300, 0.5f, 7, true}, {0, 0.3f, 990, 940, 0.25f, 9}});
+            default:
+                return render(0.8f, {{0, 0.78f, 147, 140, 0.6f, 3.5f},
+                                     {0, 0.7f, 294, 290, 0.3f, 4},
+                                     {0, 0.6f, 441, 436, 0.18f, 5}});
+        }
+    });
+}
+
+namespace {
+// A looped track of `bars` two-second bars: a bass note, an arpeggio over each bar's chord and,
+// when `melody` is set, a tune that moves through the chord so no two bars sound alike.
+ls::SoundClipPtr track(const std::vector<float>& roots, bool melody, float gain) {
+    std::vector<Note> notes;
+    const float steps[2][8] = {{1.0f, 1.25f, 1.5f, 2.0f, 1.5f, 1.25f, 1.0f, 1.5f},
+                               {1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 2.5f, 2.0f, 1.5f}};
+    const float tune[] = {2.0f, 2.5f, 3.0f, 2.5f, 2.0f, 1.5f, 2.0f, 3.0f, 4.0f, 3.0f, 2.5f, 2.0f};
+    for (std::size_t bar = 0; bar < roots.size(); ++bar) {
+        const float t0 = 2.0f * static_cast<float>(bar), r = roots[bar];
+        notes.push_back({t0, 1.95f, r / 2, r / 2, 0.22f * gain, 1.2f});
+        const float* pattern = steps[bar % 2];
+        for (int i = 0; i < 8; ++i)
+            notes.push_back(
+                {t0 + 0.25f * static_cast<float>(i), 0.24f, r * pattern[i], r * pattern[i], 0.11f * gain, 7});
+        if (!melody) continue;
+        for (int i = 0; i < 4; ++i) {
+            const float f = r * tune[(bar * 3 + static_cast<std::size_t>(i)) % std::size(tune)];
+            notes.push_back({t0 + 0.5f * static_cast<float>(i), 0.45f, f, f, 0.09f * gain, 3});
+        }
+        // A soft off-beat tick keeps the pace.
+        for (int i = 0; i < 4; ++i)
+            notes.push_back(
+                {t0 + 0.25f + 0.5f * static_cast<float>(i), 0.03f, 5200, 4800, 0.05f * gain, 60, true});
+    }
+    return render(2.0f * static_cast<float>(roots.size()), notes);
+}
+}  // namespace
+
 const ls::SoundClipPtr& music() {
     static ls::SoundClipPtr s;
+    // Thirty-two seconds through four progressions before it comes round again.
     return cached(s, [] {
-        // Eight seconds of a soft four-chord arpeggio over a bass note, looped.
-        const float roots[] = {220.0f, 174.6f, 196.0f, 164.8f};
-        std::vector<Note> notes;
-        for (int bar = 0; bar < 4; ++bar) {
-            const float t0 = 2.0f * static_cast<float>(bar), r = roots[bar];
-            notes.push_back({t0, 1.95f, r / 2, r / 2, 0.22f, 1.2f});
-            const float steps[] = {1.0f, 1.25f, 1.5f, 2.0f, 1.5f, 1.25f, 1.0f, 1.5f};
-            for (int i = 0; i < 8; ++i)
-                notes.push_back(
-                    {t0 + 0.25f * static_cast<float>(i), 0.24f, r * steps[i], r * steps[i], 0.12f, 7});
-        }
-        return render(8.0f, notes);
+        return track({220.0f, 174.6f, 196.0f, 164.8f, 146.8f, 174.6f, 196.0f, 220.0f, 220.0f, 261.6f, 196.0f,
+                      174.6f, 146.8f, 164.8f, 196.0f, 164.8f},
+                     true, 1);
+    });
+}
+
+const ls::SoundClipPtr& menuMusic() {
+    static ls::SoundClipPtr s;
+    return cached(s, [] {
+        return track({261.6f, 220.0f, 174.6f, 196.0f, 261.6f, 164.8f, 174.6f, 196.0f}, false, 0.8f);
     });
 }
 
@@ -155,7 +203,8 @@ void MatchSounds::update() {
     if (p->level > level_) {
         ls::Audio::play(ifHeard(sounds::sizeUp), 0.8f);
     } else if (points > points_) {
-        ls::Audio::play(ifHeard(sounds::pickup), 0.5f);
+        static const ls::SoundClipPtr kNone;
+        ls::Audio::play(ls::Audio::isOpen() ? sounds::pickup(points - points_) : kNone, 0.5f);
     }
     if (p->kills > kills_) ls::Audio::play(ifHeard(sounds::capture), 0.8f);
     const bool out = !p->gameObject()->activeSelf();
@@ -168,6 +217,15 @@ void MatchSounds::update() {
 }
 
 void MatchSounds::onDestroy() {
+    ls::Audio::stopMusic();
+}
+
+void MenuMusic::start() {
+    sounds::applySoundSetting();
+    ls::Audio::playMusic(ifHeard(sounds::menuMusic), 0.22f);
+}
+
+void MenuMusic::onDestroy() {
     ls::Audio::stopMusic();
 }
 

@@ -16,6 +16,8 @@
 #include "match/player_controller.h"
 #include "platform/app/app.h"
 #include "platform/core/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/screen.h"
 #include "platform/services/service_hub.h"
 #include "platform/ui/button.h"
 #include "platform/ui/joystick.h"
@@ -164,6 +166,43 @@ void AutoplayBot::playMatch() {
     ls::Joystick* stick = stick_.get();
     if (!player || !stick) return;
     retargetIn_ -= engine().deltaTime();
+    if (newcomer) {
+        if (!player->gameObject()->activeInHierarchy()) {
+            stick->setBotInput(ls::Vec2(0));
+            aiming_ = false;
+            return;
+        }
+        const ls::Vec3 me = player->transform().position();
+        if (retargetIn_ <= 0) {
+            // What was on screen a moment ago decides where the thumb goes now.
+            retargetIn_ = reactionDelay;
+            AttractorObjectScript* seen = nearestInView(engine(), targets_);
+            for (auto& g : givenUp_)
+                if (g.get() == seen) seen = nullptr;
+            if (seen && seen != chased_.get()) chased_ = seen, chasedFor_ = 0;
+            aiming_ = seen != nullptr;
+            if (seen) aimAt_ = seen->transform().position();
+        }
+        if (chased_) {
+            chasedFor_ += engine().deltaTime();
+            if (chasedFor_ > 4) {
+                givenUp_.emplace_back(chased_.get());
+                if (givenUp_.size() > 8) givenUp_.erase(givenUp_.begin());
+                chased_.reset();
+                aiming_ = false;
+            }
+        }
+        const ls::Vec2 d(aimAt_.x - me.x, aimAt_.z - me.z);
+        if (aiming_ && glm::length(d) > 0.3f) {
+            heading_ = d / glm::length(d);
+        } else if ((wanderIn_ -= engine().deltaTime()) <= 0 || glm::length(heading_) < 0.5f) {
+            const float a = wanderRandom_.range(0.0f, 6.2831853f);
+            heading_ = ls::Vec2(std::cos(a), std::sin(a));
+            wanderIn_ = wanderPeriod;
+        }
+        stick->setBotInput(heading_);
+        return;
+    }
     if (retargetIn_ <= 0 && wander) {
         const float a = wanderRandom_.range(0.0f, 6.2831853f);
         heading_ = ls::Vec2(std::cos(a), std::sin(a));
@@ -222,6 +261,30 @@ void AutoplayBot::Targets::refresh(ls::Engine& engine) {
             if (auto* b = dynamic_cast<ls::Button*>(c.get())) buttons.emplace_back(b);
         }
     }
+}
+
+AttractorObjectScript* AutoplayBot::nearestInView(ls::Engine& engine, Targets& targets) {
+    auto* player = PlayerController::instance.get();
+    const ls::Camera* cam = ls::Camera::main(engine);
+    if (!player || !cam) return nullptr;
+    const ls::Vec2 screen = ls::screenSize(engine);
+    const ls::Vec3 me = player->transform().position();
+    targets.refresh(engine);
+    AttractorObjectScript* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (auto& ref : targets.metal) {
+        auto* metal = ref.get();
+        if (!metal || !metal->gameObject()->activeInHierarchy() || !metal->isAvailable || !metal->enabled() ||
+            metal->requiredLevel > player->level)
+            continue;
+        const ls::Vec3 p = metal->transform().position();
+        const float d = glm::length(ls::Vec2(p.x - me.x, p.z - me.z));
+        if (d >= bestDistance) continue;
+        const ls::Vec3 s = cam->worldToScreenPoint(p);
+        if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x > screen.x || s.y > screen.y) continue;
+        best = metal, bestDistance = d;
+    }
+    return best;
 }
 
 ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine) {

@@ -9,8 +9,8 @@
 #include "match/ai_script.h"
 #include "match/attractor_object_script.h"
 #include "platform/core/engine.h"
-#include "platform/ui/button.h"
 #include "platform/core/random.h"
+#include "platform/ui/button.h"
 #include "scenes/game_options.h"
 #include "scenes/scenes.h"
 
@@ -36,6 +36,11 @@ public:
     // seconds, taking whatever it drives into.
     bool wander = false;
     double wanderPeriod = 2;
+    // A newcomer's steering as a person plays a first match: toward the nearest metal with a ring
+    // on screen, seen reactionDelay seconds late, never away from a bigger magnet; with nothing in
+    // view it drives on and turns now and then.
+    bool newcomer = false;
+    double reactionDelay = 0.3;
 
     void update() override;
     std::string_view typeName() const override { return "AutoplayBot"; }
@@ -64,6 +69,8 @@ public:
     // The direction the bot steers the player this frame (length at most 1).
     static ls::Vec2 chooseDirection(ls::Engine& engine);
     static ls::Vec2 chooseDirection(ls::Engine& engine, Targets& targets);
+    // The newcomer's pick: the nearest metal the player can take that lies on screen, or null.
+    static AttractorObjectScript* nearestInView(ls::Engine& engine, Targets& targets);
 
 private:
     void playMatch();
@@ -73,6 +80,13 @@ private:
     int sceneLoadsSeen_ = -1;
     double retargetIn_ = 0;
     ls::Vec2 heading_{0};
+    double wanderIn_ = 0;
+    ls::Vec3 aimAt_{0};
+    bool aiming_ = false;
+    // A newcomer gives up on a piece it has driven at for a while without taking it.
+    ls::Ref<AttractorObjectScript> chased_;
+    double chasedFor_ = 0;
+    std::vector<ls::Ref<AttractorObjectScript>> givenUp_;
     ls::Random wanderRandom_{20261224};
     ls::Ref<ls::Joystick> stick_;
     Targets targets_;

@@ -9,6 +9,7 @@
 #include "frontend/character_selection.h"
 #include "frontend/loading_script.h"
 #include "frontend/main_menu_script.h"
+#include "frontend/play_again.h"
 #include "frontend/quit_on_escape.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
@@ -20,8 +21,11 @@
 #include "profile/timed_rewards.h"
 #include "promo/trumin_server_ads.h"
 #include "scenes/ad_setup.h"
+#include "scenes/arena_sounds.h"
 #include "scenes/assets.h"
+#include "scenes/characters.h"
 #include "scenes/promo_prefabs.h"
+#include "scenes/rank_ladder.h"
 #include "scenes/scenes.h"
 #include "scenes/screen_kit.h"
 
@@ -49,24 +53,6 @@ constexpr Color kSoft{0.80f, 0.86f, 0.96f};
 
 const Vec2 kTop{0.5f, 1}, kBottom{0.5f, 0}, kCentre{0.5f, 0.5f}, kLeft{0, 0.5f}, kRight{1, 0.5f};
 
-struct CharacterDef {
-    HowToUnlock rule;
-    int threshold;
-    bool available;
-    const char* message;
-};
-
-// In the order of assets' skins. TimedRewards counts from 1, so a threshold of 2 is one hour played.
-const CharacterDef kCharacters[] = {
-    {HowToUnlock::Free, 0, true, ""},
-    {HowToUnlock::Free, 0, true, ""},
-    {HowToUnlock::TimeBase, 2, false, "Play for <color=#ffd54a>1 hour</color> in total to unlock"},
-    {HowToUnlock::PointsBase, 500, false, "Score <color=#ffd54a>500 points</color> in a Classic match"},
-    {HowToUnlock::KillBase, 5, false, "Capture <color=#ffd54a>5 magnets</color> in one Classic match"},
-    {HowToUnlock::PositionBase, 1, false, "Finish <color=#ffd54a>1st</color> in a Classic match"},
-    {HowToUnlock::PointsBase, 1500, false, "Score <color=#ffd54a>1500 points</color> in a Classic match"},
-};
-
 const char* const kTips[] = {
     "Roll over loose metal to pull it in: every piece you catch makes your magnet bigger.",
     "The bigger you grow, the stronger your pull and the heavier the things you can lift.",
@@ -77,28 +63,6 @@ const char* const kTips[] = {
     "Classic matches and survival wins earn rank points. Fill the bar to climb the ladder.",
     "New magnets unlock as you play. Open Skins to see what each one asks of you.",
 };
-
-void applyRule(CharacterBuyScript& c, const CharacterDef& d) {
-    c.howToUnlock = d.rule;
-    c.isAvailable = d.available;
-    c.messageToDisplay = d.message;
-    switch (d.rule) {
-        case HowToUnlock::TimeBase:
-            c.TimeToUnlock = d.threshold;
-            break;
-        case HowToUnlock::PointsBase:
-            c.PointsToUnlock = d.threshold;
-            break;
-        case HowToUnlock::KillBase:
-            c.KillsToUnlock = d.threshold;
-            break;
-        case HowToUnlock::PositionBase:
-            c.PositionToUnlock = d.threshold;
-            break;
-        default:
-            break;
-    }
-}
 
 // A round green badge with a check mark.
 ls::GameObject& tickBadge(ls::Engine& e, std::string name, ls::Transform& parent, const Place& at) {
@@ -123,6 +87,7 @@ struct Screens {
     ls::Button *play = nullptr, *skins = nullptr, *mode = nullptr;
     ls::Button *classic = nullptr, *survival = nullptr, *modeBack = nullptr;
     ls::Button* selectionBack = nullptr;  // bound by the menu, which is made last
+    ls::Button* rankCard = nullptr;
 };
 
 void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
@@ -130,17 +95,17 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     s.mainMenu = &root;
     ls::Transform& t = root.transform();
 
-    screen::shadowedLabel(e, "Title", t, {kTop, {0, -22}, {900, 110}}, "LODESTONE",
-                          {92, kGold, TextAnchor::MiddleCenter, true});
+    screen::shadowedLabel(e, "Title", t, {kTop, {0, -22}, {600, 110}}, "LODESTONE",
+                          {82, kGold, TextAnchor::MiddleCenter, true});
     screen::label(e, "Subtitle", t, {kTop, {0, -128}, {900, 40}}, "Pull.  Grow.  Capture.",
                   {28, kSoft, TextAnchor::MiddleCenter});
 
     // Display name, left.
-    ls::Image* nameCard = screen::panel(e, "NameCard", t, {kLeft, {36, 70}, {340, 150}}, kCard);
+    ls::Image* nameCard = screen::panel(e, "NameCard", t, {kLeft, {24, 70}, {320, 150}}, kCard);
     screen::label(e, "NameCaption", nameCard->transform(), {kTop, {0, -14}, {300, 34}}, "YOUR NAME",
                   {24, kSoft, TextAnchor::MiddleLeft, true});
     ls::GameObject& field =
-        screen::element(e, "NameField", nameCard->transform(), {kBottom, {0, 22}, {300, 62}});
+        screen::element(e, "NameField", nameCard->transform(), {kBottom, {0, 22}, {288, 62}});
     s.nameField = field.addComponent<ls::InputField>();
     s.nameField->fontSize = 30;
     s.nameField->setPlaceholder("Type your name");
@@ -148,8 +113,11 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     s.nameField->selectAllOnFocus = true;
 
     // Rank ladder, right.
-    ls::Image* rankCard = screen::panel(e, "RankCard", t, {kRight, {-36, 70}, {340, 150}}, kCard);
-    screen::label(e, "RankCaption", rankCard->transform(), {kTop, {0, -14}, {300, 34}}, "RANK",
+    ls::Image* rankCard = screen::panel(e, "RankCard", t, {kRight, {-24, 70}, {320, 150}}, kCard);
+    // The card opens the whole ladder.
+    rankCard->gameObject()->addComponent<ls::Button>()->setTargetGraphic(rankCard);
+    s.rankCard = rankCard->gameObject()->getComponent<ls::Button>();
+    screen::label(e, "RankCaption", rankCard->transform(), {kTop, {0, -14}, {300, 34}}, "RANK  \u203A",
                   {24, kSoft, TextAnchor::MiddleLeft, true});
     s.rankPointsText = screen::label(e, "RankPointsText", rankCard->transform(), {kTop, {0, -14}, {300, 34}},
                                      "0/50", {26, Color::white(), TextAnchor::MiddleRight});
@@ -173,7 +141,7 @@ void buildMainMenu(ls::Engine& e, ls::Transform& canvas, Screens& s) {
     s.mode->transform().find("Label")->gameObject()->addComponent<screen::ModeCaption>();
     // The sound switch, top left (the promo icon has the top right).
     ls::Button* sound =
-        screen::button(e, "SoundButton", t, {screen::kTopLeft, {24, -24}, {210, 60}}, "SOUND: ON", kGrey, 24);
+        screen::button(e, "SoundButton", t, {screen::kTopLeft, {20, -20}, {164, 56}}, "SOUND: ON", kGrey, 20);
     sound->transform().find("Label")->gameObject()->addComponent<screen::SoundCaption>();
     sound->addListener(&screen::SoundCaption::Toggle);
 
@@ -241,8 +209,8 @@ void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, l
     ls::Transform& t = root.transform();
     auto* cs = root.addComponent<CharacterSelection>();
 
-    screen::shadowedLabel(e, "SelectionTitle", t, {kTop, {0, -26}, {1000, 80}}, "CHOOSE YOUR MAGNET",
-                          {56, kGold, TextAnchor::MiddleCenter, true});
+    screen::shadowedLabel(e, "SelectionTitle", t, {kTop, {0, -26}, {680, 80}}, "CHOOSE YOUR MAGNET",
+                          {46, kGold, TextAnchor::MiddleCenter, true});
     ls::Text* caption = screen::label(e, "CharacterName", t, {kTop, {0, -108}, {600, 50}}, "",
                                       {36, Color::white(), TextAnchor::MiddleCenter, true});
     caption->gameObject()->addComponent<screen::CharacterCaption>()->selection = cs;
@@ -272,18 +240,21 @@ void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, l
         screen::button(e, "SelectCharacterButton", t, {kBottom, {0, 46}, {320, 100}}, "CHOOSE", kPlay, 44);
     ls::Button* back =
         screen::button(e, "SelectionBackButton", t, {{0, 0}, {36, 36}, {220, 84}}, "BACK", kGrey, 32);
+    // No arrow past either end of the row.
+    auto* arrows = root.addComponent<screen::CarouselArrows>();
+    arrows->selection = cs;
+    arrows->previous = prev->gameObject();
+    arrows->next = next->gameObject();
 
     ls::GameObject& spawn = e.createObject("SpawnPoint", &t);
 
     // The models live under the panel so they vanish with it; the script lays them out on opening.
     for (int i = 0; i < assets::characterCount(); ++i) {
-        // A skin added to the assets without a rule here comes free.
-        const CharacterDef& d = kCharacters[i < static_cast<int>(std::size(kCharacters)) ? i : 0];
         ls::GameObject& model = e.createObject("Character " + assets::characterName(i), &t);
         auto skin = ls::Material::create("Skin " + assets::characterName(i), Color::white(),
                                          assets::characterTexture(i));
         model.addComponent<ls::MeshRenderer>(assets::magnetMesh(), skin)->castsBlobShadow = true;
-        applyRule(*model.addComponent<CharacterBuyScript>(), d);
+        characters::apply(*model.addComponent<CharacterBuyScript>(), characters::rule(i));
         auto& padlock = e.createObject("Padlock", &model.transform());
         padlock.transform().setLocalPosition(Vec3(0, 0.45f, 0.1f));
         padlock.transform().setLocalScale(Vec3(0.4f));
@@ -309,11 +280,15 @@ void buildCharacterSelection(ls::Engine& e, ls::Transform& canvas, Screens& s, l
     cs->playerMaterial = assets::playerMaterial();
 
     ls::Ref<CharacterSelection> sel = cs;
-    prev->addListener([sel] {
+    // The arrows answer at once, so a quick second tap finds the arrow that has just appeared.
+    ls::Ref<screen::CarouselArrows> arrowsRef = arrows;
+    prev->addListener([sel, arrowsRef] {
         if (auto* c = sel.get()) c->LeftMove();
+        if (auto* a = arrowsRef.get()) a->update();
     });
-    next->addListener([sel] {
+    next->addListener([sel, arrowsRef] {
         if (auto* c = sel.get()) c->RightMove();
+        if (auto* a = arrowsRef.get()) a->update();
     });
     choose->addListener([sel] {
         if (auto* c = sel.get()) c->OnCharacterSelectButtonClick();
@@ -386,7 +361,8 @@ void build(ls::Engine& e) {
     // stays in view wherever the carousel left the camera, and stands level on the stage.
     ls::GameObject& player = e.createObject("PlayerModel");
     player.transform().setPositionAndRotation(Vec3(0, 0.3f, -20), ls::Quat(1, 0, 0, 0));
-    player.transform().setLocalScale(Vec3(3));
+    // Small enough to turn between the two cards at 4:3.
+    player.transform().setLocalScale(Vec3(2.6f));
     player.transform().setParent(&cam.transform(), true);
     player.addComponent<ls::MeshRenderer>(assets::magnetMesh(), assets::playerMaterial())->castsBlobShadow =
         true;
@@ -406,25 +382,51 @@ void build(ls::Engine& e) {
         shape->canvas = canvas;
         ls::Transform& menu = s.mainMenu->transform();
         const std::pair<const char*, screen::Place> portrait[] = {
-            {"Title", {kTop, {0, -190}, {700, 110}}},
-            {"Title Shadow", {kTop, {4, -194}, {700, 110}}},
-            {"Subtitle", {kTop, {0, -296}, {700, 40}}},
-            {"NameCard", {kTop, {0, -350}, {340, 150}}},
-            {"RankCard", {kBottom, {0, 300}, {340, 150}}},
+            {"Title", {kTop, {0, -110}, {600, 110}}},
+            {"Title Shadow", {kTop, {4, -114}, {600, 110}}},
+            {"Subtitle", {kTop, {0, -216}, {700, 40}}},
+            {"NameCard", {kTop, {0, -266}, {320, 150}}},
+            {"RankCard", {kBottom, {0, 300}, {320, 150}}},
             {"SkinsButton", {kBottom, {-135, 180}, {250, 92}}},
             {"ModeButton", {kBottom, {135, 180}, {250, 92}}},
         };
         for (const auto& [name, at] : portrait)
             if (ls::Transform* t = menu.find(name)) shape->add(*t->gameObject(), at);
+        buildModePanel(e, root, s);
+        buildCharacterSelection(e, root, s, cam, player);
+        buildLoadingScreen(e, root, s);
+        // Portrait: CHOOSE moves right of BACK, and the tip card narrows to the screen.
+        const std::pair<ls::GameObject*, std::pair<const char*, screen::Place>> others[] = {
+            {s.selection, {"SelectCharacterButton", {kBottom, {100, 46}, {300, 100}}}},
+            {s.loading, {"TipCard", {kBottom, {0, 60}, {680, 200}}}},
+            {s.loading, {"TipCard/TipText", {kBottom, {0, 14}, {640, 140}}}},
+            {s.loading, {"LoadingBar", {kCentre, {0, -30}, {640, 40}}}},
+            {s.loading, {"LoadingFill", {kCentre, {0, -30}, {628, 28}}}},
+        };
+        for (const auto& [screenRoot, entry] : others) {
+            ls::Transform* t = &screenRoot->transform();
+            const std::string path = entry.first;
+            for (std::size_t from = 0; t && from <= path.size();) {
+                const std::size_t slash = std::min(path.find('/', from), path.size());
+                t = t->find(std::string_view(path).substr(from, slash - from));
+                from = slash + 1;
+            }
+            if (t) shape->add(*t->gameObject(), entry.second);
+        }
     }
-    buildModePanel(e, root, s);
-    buildCharacterSelection(e, root, s, cam, player);
-    buildLoadingScreen(e, root, s);
     buildRankUpNotice(e, root, s);
+    {
+        ls::Ref<RankLadder> ladder = buildRankLadder(e, root, *s.mainMenu);
+        s.rankCard->addListener([ladder] {
+            if (auto* l = ladder.get()) l->Open();
+        });
+    }
 
     // The menu runs its creation sequence when woken, after every screen above.
     ls::GameObject& controller = e.createObject("MainMenuScript");
     auto* m = controller.addComponent<MainMenuScript>();
+    controller.addComponent<PlayAgain>()->menu = m;
+    controller.addComponent<MenuMusic>();
     auto* escape = controller.addComponent<QuitOnEscape>();
     escape->menu = m;
     escape->confirmPanel = &buildQuitConfirm(e, root, escape);

@@ -110,6 +110,13 @@ void CharacterCaption::update() {
     if (t && s) t->setText(assets::characterName(s->currentPlayer));
 }
 
+void CarouselArrows::update() {
+    const CharacterSelection* s = selection.get();
+    if (!s) return;
+    ls::setActive(previous, s->currentPlayer > 0);
+    ls::setActive(next, s->currentPlayer < static_cast<int>(s->players.size()) - 1);
+}
+
 void ModeCaption::update() {
     // Stored 0 (the default) is the timed mode, anything else survival.
     if (auto* t = getComponent<ls::Text>())

@@ -89,6 +89,15 @@ public:
     std::string_view typeName() const override { return "CharacterCaption"; }
 };
 
+// Hides the carousel's arrow at either end of the row.
+class CarouselArrows : public ls::Component {
+public:
+    ls::Ref<CharacterSelection> selection;
+    ls::Ref<ls::GameObject> previous, next;
+    void update() override;
+    std::string_view typeName() const override { return "CarouselArrows"; }
+};
+
 // The mode button's caption: the mode stored in the profile, so the button says what Play starts.
 class ModeCaption : public ls::Component {
 public:

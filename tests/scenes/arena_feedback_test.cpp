@@ -285,9 +285,9 @@ TEST_F(FeedbackTest, CaughtInTimedModeNamesTheCatcherAndCountsDown) {
     p->gameObject()->setActive(false);
     frames(1);
     EXPECT_TRUE(panel.activeSelf());
-    EXPECT_EQ(notices->caughtText->text(), "Caught by Nora\nBack in 5");
+    EXPECT_EQ(notices->caughtText->text(), "Caught by Nora\nBack in 5 s at a new spot");
     frames(150);
-    EXPECT_EQ(notices->caughtText->text(), "Caught by Nora\nBack in 3");
+    EXPECT_EQ(notices->caughtText->text(), "Caught by Nora\nBack in 3 s at a new spot");
     frames(160);  // respawned after 5 s
     EXPECT_TRUE(p->gameObject()->activeSelf());
     EXPECT_FALSE(panel.activeSelf());

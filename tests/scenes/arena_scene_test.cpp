@@ -89,16 +89,16 @@ TEST(ArenaScene, CollisionMatrixKeepsEveryPairARuleLooksAt) {
             bool meets;
         };
         const Pair pairs[] = {
-            {kSensorLayer, kMetalLayer, true},      // an opponent spots metal
-            {kSensorLayer, kMagnetLayer, true},     // ... and smaller rivals
-            {kSensorLayer, kBuildingLayer, true},   // buildings turn into metal late on
-            {kMagnetLayer, kMetalLayer, true},      {kPlayerLayer, kMetalLayer, true},
-            {kMagnetLayer, kMagnetLayer, true},     {kMagnetLayer, kPlayerLayer, true},
-            {kMagnetLayer, kBuildingLayer, true},   {kPlayerLayer, kBuildingLayer, true},
-            {kMagnetLayer, kGroundLayer, true},     {kPlayerLayer, kGroundLayer, true},
-            {kMagnetLayer, kDefault, true},         {kPlayerLayer, kDefault, true},  // walls, beach balls
-            {kSensorLayer, kGroundLayer, false},    {kSensorLayer, kSensorLayer, false},
-            {kSensorLayer, kPlayerLayer, false},    {kSensorLayer, kDefault, false},
+            {kSensorLayer, kMetalLayer, true},     // an opponent spots metal
+            {kSensorLayer, kMagnetLayer, true},    // ... and smaller rivals
+            {kSensorLayer, kBuildingLayer, true},  // buildings turn into metal late on
+            {kMagnetLayer, kMetalLayer, true},    {kPlayerLayer, kMetalLayer, true},
+            {kMagnetLayer, kMagnetLayer, true},   {kMagnetLayer, kPlayerLayer, true},
+            {kMagnetLayer, kBuildingLayer, true}, {kPlayerLayer, kBuildingLayer, true},
+            {kMagnetLayer, kGroundLayer, true},   {kPlayerLayer, kGroundLayer, true},
+            {kMagnetLayer, kDefault, true},       {kPlayerLayer, kDefault, true},  // walls, beach balls
+            {kSensorLayer, kGroundLayer, false},  {kSensorLayer, kSensorLayer, false},
+            {kSensorLayer, kPlayerLayer, false},  {kSensorLayer, kDefault, false},
         };
         for (const Pair& p : pairs)
             EXPECT_EQ(!world.getIgnoreLayerCollision(p.a, p.b), p.meets) << p.a << " with " << p.b;
@@ -151,6 +151,44 @@ TEST(ArenaScene, CapturedMagnetsRespawnOnTheSpawnGrid) {
     EXPECT_GT(respawns, 5);
     EXPECT_TRUE(offGrid.empty()) << offGrid.size() << " of " << respawns << " came back off the grid, first "
                                  << (offGrid.empty() ? "" : offGrid.front());
+}
+
+}  // namespace
+}  // namespace lodestone
+
+namespace lodestone {
+namespace {
+
+TEST(ArenaScene, NoSpawnPointStartsInsideOrBehindABuilding) {
+    // The camera looks straight along +z from behind the magnet: a building whose x span holds
+    // the magnet's x and that lies behind it would hide a fresh start.
+    constexpr float kMagnetRadius = 0.9f;
+    for (const auto& lot : arena_layout::buildingLots()) {
+        EXPECT_FALSE(arena_layout::coversSpawnPoint(lot, kMagnetRadius))
+            << "lot at " << lot.centre.x << ", " << lot.centre.y << " size " << lot.size.x << " x "
+            << lot.size.z;
+        const float x0 = lot.centre.x - lot.size.x / 2, x1 = lot.centre.x + lot.size.x / 2;
+        for (int a = -15; a < 15; ++a) {
+            const float x = 10.0f * static_cast<float>(a);
+            EXPECT_FALSE(x > x0 - kMagnetRadius && x < x1 + kMagnetRadius)
+                << "a start at x " << x << " has the lot at " << lot.centre.x << ", " << lot.centre.y
+                << " in the camera's way";
+        }
+    }
+}
+
+TEST(ArenaScene, ACoveredSpawnPointIsFound) {
+    const struct {
+        arena_layout::Lot lot;
+        bool covers;
+    } cases[] = {
+        {{{5, 5}, {6, 10, 40}}, false},    // between the lines x = 0 and x = 10
+        {{{10, 5}, {6, 10, 6}}, false},    // over the line x = 10, between z = 0 and z = 10
+        {{{10, 10}, {2, 10, 2}}, true},    // over the point (10, 10)
+        {{{5, 5}, {9.5f, 10, 40}}, true},  // reaches x = 10 with the margin
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(arena_layout::coversSpawnPoint(c.lot, 0.5f), c.covers) << c.lot.centre.x;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // counted and none is heard.
 #include "scenes/arena_sounds.h"
 
+#include <set>
+
 #include "match/match_fixture.h"
 
 namespace lodestone {
@@ -39,10 +41,25 @@ TEST_F(SoundsTest, TheMenuSwitchMutesAndIsKept) {
     DataManager::SoundOn(1);
     sounds::applySoundSetting();
     EXPECT_FALSE(ls::Audio::muted());
-    for (const auto* clip : {&sounds::pickup(), &sounds::music(), &sounds::matchEnd()}) {
+    for (const auto* clip :
+         {&sounds::pickup(), &sounds::music(), &sounds::menuMusic(), &sounds::matchEnd()}) {
         ASSERT_TRUE(*clip);
         EXPECT_GT((*clip)->samples.size(), 1000u) << "every clip is made in code, none is empty";
     }
+}
+
+TEST_F(SoundsTest, HeavierMetalSoundsDeeperAndTheMatchTrackTakesLongToComeRound) {
+    // A can, a bench, a car, a bus: four different sounds.
+    std::set<const ls::SoundClip*> clips;
+    for (int points : {3, 7, 26, 50}) clips.insert(sounds::pickup(points).get());
+    EXPECT_EQ(clips.size(), 4u);
+    EXPECT_EQ(sounds::pickup(4).get(), sounds::pickup(3).get());
+    const auto seconds = [](const ls::SoundClipPtr& c) {
+        return static_cast<double>(c->samples.size()) / ls::Audio::kRate;
+    };
+    EXPECT_GE(seconds(sounds::music()), 30.0);
+    EXPECT_GE(seconds(sounds::menuMusic()), 15.0);
+    EXPECT_NE(sounds::menuMusic().get(), sounds::music().get());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/render/camera.h"
 #include "platform/store/preference_store.h"
 #include "scenes/scenes.h"
+#include "scenes/window_fixture.h"
 
 namespace lodestone {
 namespace {
@@ -155,7 +156,7 @@ TEST(ArenaWindow, EveryScreenShapeKeepsTheHudInItsCornersAndTheMagnetInTheMiddle
             EXPECT_TRUE(dark(cw - 120, 100)) << "score panel, top right";
             EXPECT_TRUE(dark(cw - 52, 22)) << "pause button, in the corner";
             if (portrait)
-                EXPECT_TRUE(dark(cw - 96 - 170, 130)) << "timer, under the score";
+                EXPECT_TRUE(dark(cw - 96 - 170, 214)) << "timer, under the score";
             else
                 EXPECT_TRUE(dark(cw / 2 - 80, 24)) << "timer, top centre";
             // The magnet's blue field glows around the middle of the screen.
@@ -167,6 +168,48 @@ TEST(ArenaWindow, EveryScreenShapeKeepsTheHudInItsCornersAndTheMagnetInTheMiddle
         }
         ls::PreferenceStore::close();
     }
+}
+
+}  // namespace
+}  // namespace lodestone
+
+namespace lodestone {
+namespace {
+
+// At the south wall, where the camera behind the magnet would hang far out past the city, it is
+// pulled in toward the wall and the magnet stays in the view, above the bottom edge.
+TEST(ArenaWindow, AtTheSouthWallTheCameraStaysNearTheCityAndTheMagnetInView) {
+    ls::PreferenceStore::current().openMemory();
+    EventManager::clearAll();
+    ls::Input::reset();
+    {
+        ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 4, .seeded = true});
+        std::string error;
+        ls::WindowSystem* window = test::openHiddenWindow(engine, 1280, 720, &error);
+        if (!window) GTEST_SKIP() << "no GL window here: " << error;
+        registerScenes();
+        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.advanceFrame(0.1);
+        PlayerController* player = PlayerController::instance.get();
+        ASSERT_NE(player, nullptr);
+        player->transform().setPosition(ls::Vec3(0, 2.04f, -199));
+        for (int i = 0; i < 5; ++i) engine.advanceFrame(0.1);
+        window->requestCapture();
+        engine.advanceFrame(0.1);
+        auto frame = window->takeCapture();
+        ASSERT_TRUE(frame.has_value());
+        if (const char* dir = std::getenv("LODESTONE_LAYOUT_SHOTS"))
+            ls::savePng(*frame, std::string(dir) + "/south wall.png", nullptr);
+        ls::Camera* cam = ls::Camera::main(engine);
+        ASSERT_NE(cam, nullptr);
+        const ls::Vec3 magnet = player->transform().position();
+        EXPECT_GT(cam->transform().position().z, magnet.z - 13) << "pulled in from the follow offset";
+        const ls::Vec3 s = cam->worldToScreenPoint(magnet);
+        EXPECT_GT(s.z, 0);
+        EXPECT_GT(s.y, 0);
+        EXPECT_LT(s.y, 720 - 100) << "the magnet is well above the bottom of the view";
+    }
+    ls::PreferenceStore::close();
 }
 
 }  // namespace
