@@ -377,7 +377,8 @@ void build(ls::Engine& e) {
     Screens s;
     buildMainMenu(e, root, s);
     {
-        // Portrait: the cards stack under the title and the side buttons sit above Play.
+        // Portrait: the cards stack under the title, the promotion beside the name, and the side
+        // buttons sit above Play.
         auto* shape = canvasObj.addComponent<screen::ScreenShapeLayout>();
         shape->canvas = canvas;
         ls::Transform& menu = s.mainMenu->transform();
@@ -386,6 +387,8 @@ void build(ls::Engine& e) {
             {"Title Shadow", {kTop, {4, -114}, {600, 110}}},
             {"Subtitle", {kTop, {0, -216}, {700, 40}}},
             {"NameCard", {kTop, {0, -266}, {320, 150}}},
+            // Out of the title's row, which fills a portrait screen's width.
+            {"PromoIcon", {screen::kTopRight, {-28, -272}, {132, 132}}},
             {"RankCard", {kBottom, {0, 300}, {320, 150}}},
             {"SkinsButton", {kBottom, {-135, 180}, {250, 92}}},
             {"ModeButton", {kBottom, {135, 180}, {250, 92}}},

@@ -19,6 +19,7 @@
 #include "platform/store/preference_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
@@ -36,7 +37,7 @@ struct Box {
 };
 
 // The canvas a label is drawn on, or null when a fade hides it (a canvas group at alpha 0).
-const ls::Canvas* drawnOn(ls::Text& t) {
+const ls::Canvas* drawnOn(ls::Component& t) {
     float alpha = 1;
     const ls::Canvas* canvas = nullptr;
     for (ls::Transform* at = &t.transform(); at; at = at->parent()) {
@@ -83,6 +84,13 @@ std::vector<Box> textBoxes(ls::Engine& engine) {
         const ls::Vec2 origin(std::round(screen.min.x), std::round(screen.min.y));
         out.push_back({name + " \"" + t->text() + "\"", {origin + ink.min, origin + ink.max}, canvas});
     }
+    // The promotion's picture sits in a corner beside texts, so it counts as one.
+    for (auto* image : engine.findObjectsOfType<ls::RawImage>()) {
+        auto* rt = image->getComponent<ls::RectTransform>();
+        const ls::Canvas* canvas = rt ? drawnOn(*image) : nullptr;
+        if (image->name() == "PromoIcon" && canvas)
+            out.push_back({"the promotion's picture", rt->screenRect(), canvas});
+    }
     return out;
 }
 
@@ -128,7 +136,13 @@ class LayoutWindow : public testing::TestWithParam<ls::Vec2> {};
 TEST_P(LayoutWindow, NoTextOverlapsOrLeavesTheScreenOnAnyScreen) {
     const ls::Vec2 size = GetParam();
     const Screen screens[] = {
-        {"the main menu", kMenuScene, [](ls::Engine& e) { frames(e, 25); }},
+        {"the main menu, its promotion shown", kMenuScene,
+         [](ls::Engine& e) {
+             frames(e, 25);
+             // As once a feed's picture has arrived: the icon and its caption fade in.
+             for (auto* g : e.findObjectsOfType<ls::CanvasGroup>())
+                 if (g->name() == "PromoIcon") g->setAlpha(1);
+         }},
         {"the mode choice", kMenuScene,
          [](ls::Engine& e) {
              frames(e, 2);
