@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include "bench_instructions.h"
+
 #include "match/event_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -30,11 +32,13 @@ void BM_ArenaStepScale(benchmark::State& state) {
     // One second in, the opponents are spread out and chasing.
     for (int i = 0; i < 50; ++i) engine.advanceFrame(ls::Engine::kFixedStep);
     double seconds = 0;
+    bench::CollectInstructions collect;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         engine.advanceFrame(ls::Engine::kFixedStep);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    collect.stop();
     const double ms = seconds * 1000 / static_cast<double>(state.iterations());
     if (scale == 1) g_defaultMs = ms;
     state.counters["ms_per_step"] = ms;

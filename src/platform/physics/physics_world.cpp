@@ -46,12 +46,11 @@ std::uint32_t PhysicsWorld::layerCollisionMask(int layer) const {
 void PhysicsWorld::setQuickTriggerPairs(bool on) {
     if (impl_->quickTriggers == on) return;
     impl_->quickTriggers = on;
-    // Trigger spheres on bodies move into or out of the broadphase.
-    for (auto& r : impl_->colliders)
-        if (r->object && r->placedOwner && r->builtTrigger) {
-            r->placeDirty = true;
-            impl_->touch(*r);
-        }
+    // Triggers move into or out of Bullet's world, and parts of bodies into or out of the movers.
+    for (auto& r : impl_->colliders) {
+        r->placeDirty = true;
+        impl_->touch(*r);
+    }
 }
 
 std::size_t PhysicsWorld::colliderCount() const {
@@ -89,6 +88,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     impl_->unplace(*r);
     impl_->endPairsSilently(*r);
     if (r->queued) std::erase(impl_->dirty, r);
+    std::erase(impl_->leftMovers, r);
     std::erase(impl_->watches[r->watch].colliders, r);
     impl_->releaseWatch(r->watch);
     c.rec_ = nullptr;
@@ -195,7 +195,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
         b->boxChecked = impl_->boxGeneration;
         b->boxStale = false;
         impl_->keepInBox(*b->body);
-        for (ColliderRec* f : b->followers) impl_->keepInBox(*f->object);
+        for (ColliderRec* f : b->followers)
+            if (f->inBullet) impl_->keepInBox(*f->object);
     }
 
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
@@ -227,19 +228,28 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     const btVector3 from = toBt(origin), to = toBt(origin + dir * reach);
     Callback cb(from, to, *impl_, layerMask, hitTriggers);
     impl_->world.rayTest(from, to, cb);
-    if (hitTriggers && !impl_->roaming.empty()) {
-        // The roaming spheres are not in the broadphase the ray walks.
+    if (hitTriggers && impl_->quickTriggers) {
+        // Triggers are not in Bullet's world: the statics' grid and the movers hold them.
         const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
-        const btVector3 ray = to - from;
-        const btScalar ray2 = ray.length2();
-        for (ColliderRec* r : impl_->roaming) {
-            btCollisionObject& o = *r->object;
-            const btVector3& c = o.getWorldTransform().getOrigin();
-            const btScalar radius = static_cast<const btSphereShape*>(o.getCollisionShape())->getRadius();
-            const btScalar t = std::clamp((c - from).dot(ray) / ray2, btScalar(0), btScalar(1));
-            if ((from + ray * t - c).length2() > radius * radius || !cb.accepts(r)) continue;
-            btCollisionWorld::rayTestSingle(fromT, toT, &o, o.getCollisionShape(), o.getWorldTransform(), cb);
-        }
+        auto test = [&](ColliderRec& r) {
+            const btCollisionObject& o = *r.object;
+            btVector3 blo, bhi;
+            o.getCollisionShape()->getAabb(o.getWorldTransform(), blo, bhi);
+            btScalar param = cb.m_closestHitFraction;
+            btVector3 normal;
+            if (!cb.accepts(&r) || !btRayAabb(from, to, blo, bhi, param, normal)) return;
+            btCollisionWorld::rayTestSingle(fromT, toT, r.object.get(), o.getCollisionShape(),
+                                            o.getWorldTransform(), cb);
+        };
+        const btVector3 rlo(std::min(from.x(), to.x()), std::min(from.y(), to.y()),
+                            std::min(from.z(), to.z()));
+        const btVector3 rhi(std::max(from.x(), to.x()), std::max(from.y(), to.y()),
+                            std::max(from.z(), to.z()));
+        impl_->statics.query(rlo, rhi, [&](std::uint32_t slot) {
+            if (impl_->statics.hot[slot].trigger) test(*impl_->statics.cold[slot].rec);
+        });
+        for (ColliderRec* r : impl_->movers)
+            if (r->builtTrigger && r->object) test(*r);
     }
     if (!cb.hasHit() || !cb.hit) return std::nullopt;
     RaycastHit hit;
@@ -265,9 +275,11 @@ void PhysicsWorld::physicsStep(float dt) {
     Impl& w = *impl_;
     // 1. What the game changed since the last step goes into Bullet.
     w.prepare(dt, true);
-    // 2. One Bullet step; trigger pairs it settles itself leave their points on the way.
+    // 2. The sensor pass, where this step's collision detection sees everything; then one Bullet
+    //    step of the solid bodies.
     w.points.clear();
     w.keys.clear();
+    w.sensorPass();
     w.world.stepSimulation(dt, 1, dt);
     ++w.boxGeneration;
     ++steps_;
@@ -275,7 +287,6 @@ void PhysicsWorld::physicsStep(float dt) {
     w.writeBack();
     // 4. This step's touching points, by pair.
     w.gatherPoints();
-    w.freeRoamAlgorithms();
     // 5. Against the last step's pairs: what began and what ended. The events leave the world while
     //    the hooks run, so a hook that steps the world again cannot pull them from under us.
     StepEvents events = std::move(w.events);
