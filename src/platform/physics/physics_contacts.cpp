@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <limits>
 #include <cmath>
 #include <optional>
 
@@ -112,6 +113,11 @@ bool PhysicsWorld::Impl::hasPair(std::uint64_t lo, std::uint64_t hi) const {
 
 void PhysicsWorld::Impl::endPairsSilently(ColliderRec& r) {
     droppedSerials.push_back(r.serial);
+    // A mover's held pairs go with the rest, and are measured afresh.
+    for (SensorEntry& e : r.cache.entries) {
+        e.inside = false;
+        e.recheck = -std::numeric_limits<double>::infinity();
+    }
     r.epoch = nextEpoch++;
 }
 

@@ -66,8 +66,9 @@ public:
     };
     // What a mover's cache entry is made of, read once the box has met.
     struct Cold {
-        int shape;  // Bullet's shape type
-        bool big;   // kept apart from the cells
+        int shape;       // Bullet's shape type
+        float breaking;  // its shape's part of Bullet's contact breaking threshold
+        bool big;        // kept apart from the cells
         const btCollisionObject* obj;
         ColliderRec* rec;
     };
@@ -356,7 +357,6 @@ struct PhysicsWorld::Impl {
     bool cachesStale = false;  // every cache gathers again (layers changed)
     // Per-pass scratch of the sensor pass.
     std::vector<physics_detail::SweepBox> sweep;
-    std::vector<std::uint64_t> keptKeys;
     // Held pairs beginning or ending this step; and, in the order they happened, pairs a cache let go
     // of (a static leaving it) or took up (a static arriving), which decide whether a pair stays held.
     std::vector<physics_detail::SensorChange> changes;
@@ -445,7 +445,10 @@ struct PhysicsWorld::Impl {
     // Fills the mover's cache with the static colliders whose boxes meet lo..hi (padded).
     void gather(ColliderRec& r, const btVector3& lo, const btVector3& hi, float radius);
     // The cache entry of a static for the mover; measured at the next pass.
-    physics_detail::SensorEntry entryFor(ColliderRec& r, std::uint32_t slot, float radius) const;
+    // `ownBreaking`: the mover's part of Bullet's breaking threshold; `lookUp`: take the pair's state
+    // from the pair list.
+    physics_detail::SensorEntry entryFor(ColliderRec& r, std::uint32_t slot, float radius, float ownBreaking,
+                                         bool lookUp) const;
     // Measures an entry; a change of its state goes to `changes`.
     void measureEntry(ColliderRec& r, const btTransform& pose, physics_detail::SensorEntry& e);
     // The distance a trigger pair's rules compare, or infinity where the pair would have no point.

@@ -109,6 +109,7 @@ void StaticGrid::insert(ColliderRec& r, const btCollisionObject& obj, const btVe
     co.obj = &obj;
     co.rec = &r;
     co.shape = obj.getCollisionShape()->getShapeType();
+    co.breaking = obj.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
     const int x0 = cellOf(ho.lo[0]), x1 = cellOf(ho.hi[0]), z0 = cellOf(ho.lo[2]), z1 = cellOf(ho.hi[2]);
     co.big = (x1 - x0 + 1) * (z1 - z0 + 1) > kBigCells;
     if (co.big) {
@@ -188,7 +189,8 @@ btTransform PhysicsWorld::Impl::moverPose(const ColliderRec& r) const {
     return b.direct ? b.body->getWorldTransform() : b.body->getWorldTransform() * r.local;
 }
 
-SensorEntry PhysicsWorld::Impl::entryFor(ColliderRec& r, std::uint32_t slot, float radius) const {
+SensorEntry PhysicsWorld::Impl::entryFor(ColliderRec& r, std::uint32_t slot, float radius, float ownBreaking,
+                                         bool lookUp) const {
     const StaticGrid::Cold& co = statics.cold[slot];
     SensorEntry e;
     e.recheck = -std::numeric_limits<double>::infinity();
@@ -202,8 +204,10 @@ SensorEntry PhysicsWorld::Impl::entryFor(ColliderRec& r, std::uint32_t slot, flo
     } else if ((sphere && co.shape == BOX_SHAPE_PROXYTYPE) ||
                (mine == BOX_SHAPE_PROXYTYPE && co.shape == SPHERE_SHAPE_PROXYTYPE)) {
         e.measure = Measure::SphereBox;
+        const bool relative = dispatcher.getDispatcherFlags() &
+                              btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD;
         e.stay = std::min(kStayDistance,
-                          breakingThreshold(dispatcher, manifoldShape(r), *co.obj->getCollisionShape()));
+                          relative ? std::min(ownBreaking, co.breaking) : gContactBreakingThreshold);
         e.enter = std::min(kBeginDistance, e.stay);
     } else {
         e.measure = Measure::Bullet;
@@ -216,17 +220,20 @@ SensorEntry PhysicsWorld::Impl::entryFor(ColliderRec& r, std::uint32_t slot, flo
     e.a = a;
     e.b = b;
     e.key = pairKey(a->serial, b->serial);
-    e.inside = hasPair(a->serial, b->serial);
+    e.inside = lookUp && hasPair(a->serial, b->serial);
     return e;
 }
 
 void PhysicsWorld::Impl::gather(ColliderRec& r, const btVector3& lo, const btVector3& hi, float radius) {
     SensorCache& c = r.cache;
-    // The pairs held until now: those the new gather leaves out are well apart, and end.
-    std::vector<SensorChange>& held = heldScratch;
-    held.clear();
-    for (const SensorEntry& e : c.entries)
-        if (e.inside) held.push_back({e.key, e.a, e.b, false});
+    // The pairs this cache knew: a static found again keeps its pair's state, and a held pair the
+    // new gather leaves out is well apart, and ends.
+    std::vector<SensorChange>& known = heldScratch;
+    known.clear();
+    for (const SensorEntry& e : c.entries) known.push_back({e.key, e.a, e.b, e.inside});
+    std::sort(known.begin(), known.end(),
+              [](const SensorChange& x, const SensorChange& y) { return x.key < y.key; });
+    const float ownBreaking = manifoldShape(r).getContactBreakingThreshold(gContactBreakingThreshold);
     // Room to move a while before gathering again; measured on the crowded arena.
     const float pad = 0.5f + 0.1f * std::max(radius, 0.0f);
     c.lo = lo - btVector3(pad, pad, pad);
@@ -241,15 +248,19 @@ void PhysicsWorld::Impl::gather(ColliderRec& r, const btVector3& lo, const btVec
               h.lo[2] <= qhi[2] && qlo[2] <= h.hi[2]))
             return;
         if (!(trigger || h.trigger) || !layersMeet(r.proxy, h.layers, h.touches)) return;
-        c.entries.push_back(entryFor(r, s, radius));
-        if (c.entries.back().inside) holds.push_back({c.entries.back().key, true});
+        SensorEntry& e = c.entries.emplace_back(entryFor(r, s, radius, ownBreaking, false));
+        auto it = std::lower_bound(known.begin(), known.end(), e.key,
+                                   [](const SensorChange& k, std::uint64_t key) { return k.key < key; });
+        if (it != known.end() && it->key == e.key) {
+            e.inside = it->enter;
+            it->a = nullptr;  // found again
+            return;
+        }
+        e.inside = hasPair(e.a->serial, e.b->serial);
+        if (e.inside) holds.push_back({e.key, true});
     });
-    if (held.empty()) return;
-    keptKeys.clear();
-    for (const SensorEntry& e : c.entries) keptKeys.push_back(e.key);
-    std::sort(keptKeys.begin(), keptKeys.end());
-    for (const SensorChange& h : held)
-        if (!std::binary_search(keptKeys.begin(), keptKeys.end(), h.key)) changes.push_back(h);
+    for (const SensorChange& k : known)
+        if (k.a && k.enter) changes.push_back({k.key, k.a, k.b, false});
 }
 
 float PhysicsWorld::Impl::bulletDistance(const ColliderRec& a, const btTransform& pa, const ColliderRec& b,
@@ -346,7 +357,11 @@ void PhysicsWorld::Impl::sensorPass() {
     leftMovers.clear();
     if (movers.empty()) return;
     if (cachesStale)
-        for (ColliderRec* r : movers) r->cache.radius = -1;
+        // The layers changed and pairs they now forbid are gone: gathered afresh from the pair list.
+        for (ColliderRec* r : movers) {
+            r->cache.entries.clear();
+            r->cache.radius = -1;
+        }
     cachesStale = false;
     sweep.clear();
     for (ColliderRec* r : movers) {
@@ -438,7 +453,9 @@ void PhysicsWorld::Impl::staticArrived(ColliderRec& r) {
         if (c.radius < 0 || !boxesMeet(lo, hi, c.lo, c.hi) || !(m->builtTrigger || r.builtTrigger) ||
             !layersMeet(m->proxy, r.proxy.layers, r.proxy.touches))
             continue;
-        c.entries.push_back(entryFor(*m, r.staticSlot, c.radius));
+        c.entries.push_back(entryFor(*m, r.staticSlot, c.radius,
+                                     manifoldShape(*m).getContactBreakingThreshold(gContactBreakingThreshold),
+                                     true));
         if (c.entries.back().inside) holds.push_back({c.entries.back().key, true});
     }
 }
