@@ -25,8 +25,8 @@ void BM_HeadlessTimedMatch(benchmark::State& state) {
         const auto t0 = std::chrono::steady_clock::now();
         ls::PreferenceStore::current().openMemory();
         lodestone::EventManager::clearAll();
-        ls::Engine engine(
-            ls::EngineSettings{.headless = true, .fixedFrame = 1.0 / 60, .seed = 5, .seeded = true});
+        ls::Engine engine(ls::EngineSettings{
+            .headless = true, .fixedFrame = 1.0 / 60, .seed = 5, .seeded = true, .visuals = false});
         lodestone::GameOptions options;
         options.autoplay = true;
         lodestone::installMatchWatcher(engine, options);

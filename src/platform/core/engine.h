@@ -111,6 +111,9 @@ struct EngineSettings {
     double fixedFrame = 1.0 / 60.0;  // headless frame length
     std::uint64_t seed = 0;
     bool seeded = false;
+    // Components that only draw (see-through, name tags, glow rings) do their work; a headless run
+    // of whole matches turns them off, as no game result may depend on them.
+    bool visuals = true;
 };
 
 class Engine {
@@ -202,6 +205,7 @@ public:
     bool paused() const { return paused_; }
     const EngineSettings& settings() const { return settings_; }
     bool headless() const { return settings_.headless; }
+    bool visuals() const { return settings_.visuals; }
 
     // --- time ---
     double time() const { return time_; }

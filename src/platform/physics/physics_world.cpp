@@ -180,10 +180,7 @@ void PhysicsWorld::bodyChanged(Rigidbody& rb) {
 
 std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                                 std::uint32_t layerMask, bool hitTriggers) {
-    const float len = glm::length(direction);
-    if (!(len > 1e-12f) || !(maxDistance > 0)) return std::nullopt;
-    const Vec3 dir = direction / len;
-    const float reach = std::min(maxDistance, 1e6f);
+    if (!(glm::length(direction) > 1e-12f) || !(maxDistance > 0)) return std::nullopt;
     impl_->prepare(Engine::kFixedStep, false);
     // Static colliders were refreshed where they moved. Bullet's ray walks the broadphase's padded
     // boxes and tests the shapes where they are now, so a body that has moved since Bullet boxed it,
@@ -198,6 +195,20 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
         for (ColliderRec* f : b->followers)
             if (f->inBullet) impl_->keepInBox(*f->object);
     }
+    return cast(origin, direction, maxDistance, layerMask, hitTriggers, true);
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycastAsStepped(Vec3 origin, Vec3 direction, float maxDistance,
+                                                         std::uint32_t layerMask, bool hitTriggers) const {
+    return cast(origin, direction, maxDistance, layerMask, hitTriggers, false);
+}
+
+std::optional<RaycastHit> PhysicsWorld::cast(Vec3 origin, Vec3 direction, float maxDistance,
+                                             std::uint32_t layerMask, bool hitTriggers, bool placed) const {
+    const float len = glm::length(direction);
+    if (!(len > 1e-12f) || !(maxDistance > 0)) return std::nullopt;
+    const Vec3 dir = direction / len;
+    const float reach = std::min(maxDistance, 1e6f);
 
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
         Callback(const btVector3& from, const btVector3& to, const Impl& w, std::uint32_t mask, bool triggers)
@@ -251,7 +262,25 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
         for (ColliderRec* r : impl_->movers)
             if (r->builtTrigger && r->object) test(*r);
     }
-    if (!cb.hasHit() || !cb.hit) return std::nullopt;
+    if (!placed) {
+        // Colliders that joined since the last step are not in Bullet yet: met by their boxes.
+        for (ColliderRec* r : impl_->dirty) {
+            if (r->object || r->inCompound || !r->c->isActiveAndEnabled() ||
+                !LayerMask::contains(layerMask, r->c->gameObject()->layer()) ||
+                (!hitTriggers && r->c->isTrigger()))
+                continue;
+            const Bounds box = r->c->bounds();
+            btScalar param = cb.m_closestHitFraction;
+            btVector3 normal;
+            if (!btRayAabb(from, to, toBt(box.min()), toBt(box.max()), param, normal) || param <= 0) continue;
+            cb.m_closestHitFraction = param;
+            cb.m_collisionObject = nullptr;
+            cb.m_hitNormalWorld = normal;
+            cb.m_hitPointWorld = from.lerp(to, param);
+            cb.hit = r;
+        }
+    }
+    if (!cb.hit || !(cb.m_closestHitFraction < 1)) return std::nullopt;
     RaycastHit hit;
     hit.collider = cb.hit->c;
     hit.rigidbody = cb.hit->owner ? cb.hit->owner->rb : nullptr;

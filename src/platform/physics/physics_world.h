@@ -75,6 +75,13 @@ public:
     std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction,
                                       float maxDistance = std::numeric_limits<float>::infinity(),
                                       std::uint32_t layerMask = LayerMask::kAll, bool hitTriggers = true);
+    // The same through the world as the last step left it, for what only draws: it brings nothing
+    // up to date and changes nothing, so no game result can depend on it. Colliders that joined
+    // since are met by their boxes.
+    std::optional<RaycastHit> raycastAsStepped(Vec3 origin, Vec3 direction,
+                                               float maxDistance = std::numeric_limits<float>::infinity(),
+                                               std::uint32_t layerMask = LayerMask::kAll,
+                                               bool hitTriggers = true) const;
 
     // Trigger pairs of spheres and boxes are settled by the world's own distance test, and trigger
     // spheres riding bodies kept out of Bullet's broadphase (the default); or, off, every pair goes
@@ -106,6 +113,9 @@ public:
     struct Impl;
 
 private:
+    // `placed`: every collider is in Bullet (the world was brought up to date).
+    std::optional<RaycastHit> cast(Vec3 origin, Vec3 direction, float maxDistance, std::uint32_t layerMask,
+                                   bool hitTriggers, bool placed) const;
     Vec3 gravity_{0, kDefaultGravity, 0};
     std::uint64_t steps_ = 0;
     std::unique_ptr<Impl> impl_;
@@ -118,6 +128,11 @@ struct Physics {
                                              float maxDistance = std::numeric_limits<float>::infinity(),
                                              std::uint32_t layerMask = LayerMask::kAll) {
         return world().raycast(origin, direction, maxDistance, layerMask);
+    }
+    static std::optional<RaycastHit> raycastAsStepped(
+        Vec3 origin, Vec3 direction, float maxDistance = std::numeric_limits<float>::infinity(),
+        std::uint32_t layerMask = LayerMask::kAll) {
+        return world().raycastAsStepped(origin, direction, maxDistance, layerMask);
     }
     static void ignoreLayerCollision(int a, int b, bool ignore = true) {
         world().ignoreLayerCollision(a, b, ignore);
