@@ -307,6 +307,10 @@ private:
     EngineSettings settings_;
     SceneRegistry* registry_;
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
+    // refreshActive's copies of the components and children it walks, as stacks shared by its
+    // nested calls (hooks may activate objects too): a match activates objects every frame.
+    std::vector<Component*> activeComponents_;
+    std::vector<Transform*> activeChildren_;
     std::uint64_t nextOrder_ = 1;
     int inertDepth_ = 0;
     std::vector<GameObject*>* buildTarget_ = nullptr;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <bitset>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "platform/physics/physics_internal.h"
@@ -161,8 +161,11 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
     for (const Hold& h : holds)
         if (PairState* p = find(h.key)) p->held = h.held;
     holds.clear();
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const SensorChange& x, const SensorChange& y) { return x.key < y.key; });
+    // By pair, in the order they came (std::stable_sort would take a buffer from the heap).
+    for (std::size_t c = 0; c < changes.size(); ++c) changes[c].order = static_cast<std::uint32_t>(c);
+    std::sort(changes.begin(), changes.end(), [](const SensorChange& x, const SensorChange& y) {
+        return x.key != y.key ? x.key < y.key : x.order < y.order;
+    });
     std::vector<PairState> next = std::move(nextPairs);
     std::vector<Event>& exits = out.exits;
     std::vector<Event>& enters = out.enters;

@@ -242,6 +242,7 @@ struct SensorChange {
     ColliderRec* a;
     ColliderRec* b;
     bool enter;
+    std::uint32_t order = 0;  // set when sorted
 };
 
 // One manifold point, oriented so that `a` is the collider with the lower serial.

@@ -194,7 +194,9 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
         item.keyA = reinterpret_cast<std::uintptr_t>(mesh);
         item.keyB = (reinterpret_cast<std::uintptr_t>(item.texture) << 1) | (item.unlit ? 1u : 0u);
         item.depth = -(view * Vec4(centre, 1)).z;
-        (mat->transparent ? transparentItems_ : opaqueItems_).push_back(item);
+        auto& items = mat->transparent ? transparentItems_ : opaqueItems_;
+        item.order = static_cast<std::uint32_t>(items.size());
+        items.push_back(item);
     }
 
     auto emit = [&](std::vector<SortItem>& items, std::vector<MeshBatch>& batches) {
@@ -213,8 +215,9 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
         if (a.keyB != b.keyB) return a.keyB < b.keyB;
         return a.depth < b.depth;
     });
-    std::stable_sort(transparentItems_.begin(), transparentItems_.end(),
-                     [](const SortItem& a, const SortItem& b) { return a.depth > b.depth; });
+    std::sort(transparentItems_.begin(), transparentItems_.end(), [](const SortItem& a, const SortItem& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
     emit(opaqueItems_, queue_.opaque);
     emit(transparentItems_, queue_.transparent);
 }
