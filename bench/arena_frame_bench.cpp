@@ -74,10 +74,12 @@ void BM_ArenaFrameQueueOnly(benchmark::State& state) {
     engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));
     ls::RenderSystem& rs = engine.system<ls::RenderSystem>();
     for (int i = 0; i < 30; ++i) engine.advanceFrame(1.0 / 30);
+    bench::CollectInstructions collect;
     for (auto _ : state) {
         engine.advanceFrame(1.0 / 60);
         benchmark::DoNotOptimize(rs.prepareFrame().instances.size());
     }
+    collect.stop();
     state.counters["opaque_batches"] = static_cast<double>(rs.frame().opaque.size());
     state.counters["instances"] = static_cast<double>(rs.frame().instances.size());
 }

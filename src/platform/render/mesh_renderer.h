@@ -46,6 +46,11 @@ private:
     Mat4 model_{1};
     glm::mat3 normal_{1};
     float scale_ = 1;
+    // The world bounding sphere, as of that pose and the mesh's version.
+    const Mesh* sphereMesh_ = nullptr;
+    std::uint64_t sphereVersion_ = 0;
+    Vec3 centre_{0};
+    float radius_ = 0;
     MeshPtr mesh_;
     MaterialPtr shared_;
     MaterialPtr own_;

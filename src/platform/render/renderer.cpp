@@ -162,11 +162,18 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
             const Mat4& m = r->model_;
             r->scale_ = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
             r->normal_ = glm::inverseTranspose(glm::mat3(m));
+            r->sphereMesh_ = nullptr;
+        }
+        if (r->sphereMesh_ != mesh || r->sphereVersion_ != mesh->version()) {
+            r->sphereMesh_ = mesh;
+            r->sphereVersion_ = mesh->version();
+            const Vec3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
+            r->centre_ = Vec3(r->model_ * Vec4((lo + hi) * 0.5f, 1));
+            r->radius_ = glm::length(hi - lo) * 0.5f * r->scale_;
         }
         const Mat4& model = r->model_;
-        const Vec3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
-        const Vec3 centre = Vec3(model * Vec4((lo + hi) * 0.5f, 1));
-        const float radius = glm::length(hi - lo) * 0.5f * r->scale_;
+        const Vec3 centre = r->centre_;
+        const float radius = r->radius_;
 
         if (r->castsBlobShadow) {
             const float height = std::max(0.0f, centre.y - radius * 0.5f - shadowGroundHeight);
