@@ -1,6 +1,8 @@
 // How the cost of one headless engine frame with one fixed step grows with the arena: 1, 2, 5 and
 // 10 times the opponents and the loose metal. The figure that matters is "vs_1x", the cost against
-// the default arena measured in the same run (goal: at most 15 at ten times the load).
+// the default arena measured in the same run (goal: at most 12 at ten times the load), as wall time
+// here and in instructions under `valgrind --tool=callgrind --collect-atstart=no` (the measured
+// steps only), one scale per run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,7 +19,7 @@
 namespace {
 
 double g_defaultMs = 0;  // the 1x figure, for the ratios of the larger arenas
-constexpr double kGoalAt10x = 15;
+constexpr double kGoalAt10x = 12;
 
 void BM_ArenaStepScale(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
@@ -25,7 +27,7 @@ void BM_ArenaStepScale(benchmark::State& state) {
     lodestone::registerScenes();
     ls::PreferenceStore::current().openMemory();
     lodestone::EventManager::clearAll();
-    ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 5, .seeded = true});
+    ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 5, .seeded = true, .visuals = false});
     engine.buildScene([scale](ls::Engine& e) {
         lodestone::buildArenaScene(e, lodestone::ArenaOptions{.opponents = 20 * scale, .metalScale = scale});
     });

@@ -1,9 +1,13 @@
-// A whole timed match of the default arena, headless, with the autoplay bot at the joystick:
-// game seconds simulated per wall second, start-up (the scene's build) included ("speedup", goal
-// 400) and left out ("speedup_match").
+// A whole timed match of the default arena, headless with the visuals skipped, the autoplay bot at
+// the joystick: game seconds simulated per wall second, start-up (the scene's build) included
+// ("speedup", goal 400) and left out ("speedup_match"). Its instructions, start-up included (goal:
+// 1.5 G a match), are counted when run under
+// `valgrind --tool=callgrind --collect-atstart=no match_bench --benchmark_filter=Instructions`.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+
+#include "bench_instructions.h"
 
 #include "match/event_manager.h"
 #include "match/game_play_gui.h"
@@ -16,6 +20,29 @@
 namespace {
 
 constexpr double kGoalSpeedup = 400;
+constexpr double kGoalInstructions = 1.5e9;
+
+// One match, counted by callgrind: the figure is callgrind's "Collected" total.
+void BM_HeadlessTimedMatchInstructions(benchmark::State& state) {
+    ls::Log::game().setSinks({});
+    lodestone::registerScenes();
+    for (auto _ : state) {
+        bench::CollectInstructions collect;
+        ls::PreferenceStore::current().openMemory();
+        lodestone::EventManager::clearAll();
+        ls::Engine engine(ls::EngineSettings{
+            .headless = true, .fixedFrame = 1.0 / 60, .seed = 5, .seeded = true, .visuals = false});
+        lodestone::GameOptions options;
+        options.autoplay = true;
+        lodestone::installMatchWatcher(engine, options);
+        engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));
+        engine.runFor(125);
+        lodestone::GamePlayGUI::onMatchEnded = nullptr;
+    }
+    state.counters["goal_instructions"] = kGoalInstructions;
+    state.counters["under_callgrind"] = LS_BENCH_UNDER_VALGRIND() ? 1 : 0;
+}
+BENCHMARK(BM_HeadlessTimedMatchInstructions)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_HeadlessTimedMatch(benchmark::State& state) {
     ls::Log::game().setSinks({});
