@@ -365,6 +365,9 @@ struct PhysicsWorld::Impl {
     std::vector<physics_detail::SensorChange> heldScratch;
     // Colliders that stopped being movers: their held pairs end unless they are placed as one again.
     std::vector<ColliderRec*> leftMovers;
+    // The ray's marks of the statics it has tested, by slot.
+    std::vector<std::uint32_t> raySeen;
+    std::uint32_t rayPass = 0;
     std::vector<physics_detail::PairState> pairs;  // sorted by (lo, hi)
     std::vector<std::uint64_t> droppedSerials;     // colliders whose pairs ended since the last sweep
     // Per-step scratch, kept for its capacity.

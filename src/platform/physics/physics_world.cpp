@@ -4,6 +4,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/physics/physics_internal.h"
 
@@ -240,27 +241,45 @@ std::optional<RaycastHit> PhysicsWorld::cast(Vec3 origin, Vec3 direction, float 
     Callback cb(from, to, *impl_, layerMask, hitTriggers);
     impl_->world.rayTest(from, to, cb);
     if (hitTriggers && impl_->quickTriggers) {
-        // Triggers are not in Bullet's world: the statics' grid and the movers hold them.
+        // Triggers are not in Bullet's world: the statics' grid and the movers hold them. The grid
+        // is walked along the ray a few metres at a time, front to back, until a hit lies nearer
+        // than the rest.
         const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
-        auto test = [&](ColliderRec& r) {
-            const btCollisionObject& o = *r.object;
-            btVector3 blo, bhi;
-            o.getCollisionShape()->getAabb(o.getWorldTransform(), blo, bhi);
+        auto test = [&](ColliderRec& r, const btVector3& blo, const btVector3& bhi) {
             btScalar param = cb.m_closestHitFraction;
             btVector3 normal;
             if (!cb.accepts(&r) || !btRayAabb(from, to, blo, bhi, param, normal)) return;
+            const btCollisionObject& o = *r.object;
             btCollisionWorld::rayTestSingle(fromT, toT, r.object.get(), o.getCollisionShape(),
                                             o.getWorldTransform(), cb);
         };
-        const btVector3 rlo(std::min(from.x(), to.x()), std::min(from.y(), to.y()),
-                            std::min(from.z(), to.z()));
-        const btVector3 rhi(std::max(from.x(), to.x()), std::max(from.y(), to.y()),
-                            std::max(from.z(), to.z()));
-        impl_->statics.query(rlo, rhi, [&](std::uint32_t slot) {
-            if (impl_->statics.hot[slot].trigger) test(*impl_->statics.cold[slot].rec);
-        });
+        StaticGrid& grid = impl_->statics;
+        std::vector<std::uint32_t>& seen = impl_->raySeen;
+        seen.resize(grid.hot.size(), 0);
+        const std::uint32_t pass = ++impl_->rayPass;
+        const btVector3 ray = to - from;
+        constexpr float kPiece = 4;  // half a cell
+        const int pieces = std::max(1, static_cast<int>(std::ceil(std::hypot(ray.x(), ray.z()) / kPiece)));
+        for (int i = 0; i < pieces; ++i) {
+            const btScalar t0 = btScalar(i) / pieces, t1 = btScalar(i + 1) / pieces;
+            if (t0 > cb.m_closestHitFraction) break;
+            const btVector3 a = from + ray * t0, b = from + ray * t1;
+            const btVector3 lo(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::min(a.z(), b.z()));
+            const btVector3 hi(std::max(a.x(), b.x()), std::max(a.y(), b.y()), std::max(a.z(), b.z()));
+            grid.query(lo, hi, [&](std::uint32_t slot) {
+                const StaticGrid::Hot& h = grid.hot[slot];
+                if (!h.trigger || seen[slot] == pass) return;
+                seen[slot] = pass;
+                test(*grid.cold[slot].rec, btVector3(h.lo[0], h.lo[1], h.lo[2]),
+                     btVector3(h.hi[0], h.hi[1], h.hi[2]));
+            });
+        }
         for (ColliderRec* r : impl_->movers)
-            if (r->builtTrigger && r->object) test(*r);
+            if (r->builtTrigger && r->object) {
+                btVector3 blo, bhi;
+                r->object->getCollisionShape()->getAabb(r->object->getWorldTransform(), blo, bhi);
+                test(*r, blo, bhi);
+            }
     }
     if (!placed) {
         // Colliders that joined since the last step are not in Bullet yet: met by their boxes.
