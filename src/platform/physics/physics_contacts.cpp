@@ -201,6 +201,19 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
         const std::uint64_t ck = k < changes.size() ? changes[k].key : kEnd;
         const std::uint64_t key = std::min({pk, sk, ck});
         if (key == kEnd) break;
+        if (sk == key && pairs[j].held && sk < pk && sk < ck) {
+            // A run of held pairs with nothing to say about them this step carries on as it is:
+            // most pairs are, so they cost a copy and not the walk's questions.
+            const std::uint64_t until = std::min(pk, ck);
+            std::size_t e = j + 1;
+            while (e < pairs.size() && pairs[e].held && pairKey(pairs[e].lo, pairs[e].hi) < until &&
+                   !(dropped && dropped->gone(pairs[e])))
+                ++e;
+            next.insert(next.end(), pairs.begin() + static_cast<std::ptrdiff_t>(j),
+                        pairs.begin() + static_cast<std::ptrdiff_t>(e));
+            j = e;
+            continue;
+        }
         const PairState* s = sk == key ? &pairs[j++] : nullptr;
         // The last change of the pair this step says where it stands.
         const SensorChange* change = nullptr;
