@@ -20,20 +20,20 @@ Vec3 bodyVelocity(const ColliderRec& r) {
     return r.owner ? toVec(r.owner->stepVelocity) : Vec3(0);
 }
 
-Collision collisionFor(const Event& e, Collider& self, Collider& other, Rigidbody* otherBody, bool flip) {
-    Collision col;
+void fillCollision(Collision& col, const Event& e, const std::vector<ContactPoint>& contacts, Collider& self,
+                   Collider& other, Rigidbody* otherBody, bool flip) {
     col.collider = &other;
     col.gameObject = other.gameObject();
     col.rigidbody = otherBody;
     col.relativeVelocity = flip ? e.velocityA - e.velocityB : e.velocityB - e.velocityA;
-    col.contacts.reserve(e.contacts.size());
-    for (ContactPoint p : e.contacts) {
+    col.contacts.clear();
+    for (std::uint32_t i = e.contactFirst, end = i + e.contactCount; i < end; ++i) {
+        ContactPoint p = contacts[i];
         if (flip) p.normal = -p.normal;
         p.thisCollider = &self;
         p.otherCollider = &other;
         col.contacts.push_back(p);
     }
-    return col;
 }
 
 }  // namespace
@@ -171,12 +171,13 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
     std::vector<Event>& enters = out.enters;
     next.clear();
     exits.clear();
+    out.contacts.clear();
     enters.clear();
     next.reserve(pairs.size() + 8);
     auto exitOf = [&](const PairState& s) {
         if (!s.trigger || !eligible(*s.a, *s.b)) return;  // a pair that can no longer exist ends quietly
         exits.push_back(
-            {EventKind::TriggerExit, s.lo, s.hi, s.a->c, s.b->c, s.a->epoch, s.b->epoch, {}, {}, {}});
+            {EventKind::TriggerExit, s.lo, s.hi, s.a->c, s.b->c, s.a->epoch, s.b->epoch, 0, 0, {}, {}});
     };
     auto enterOf = [&](ColliderRec& a, ColliderRec& b, bool trigger, bool held) {
         next.push_back({a.serial, b.serial, &a, &b, trigger, held});
@@ -187,7 +188,8 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
                      b.c,
                      a.epoch,
                      b.epoch,
-                     {},
+                     0,
+                     0,
                      bodyVelocity(a),
                      bodyVelocity(b)};
     };
@@ -259,6 +261,7 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
         if (s) exitOf(*s);
         if (minDist > kBeginDistance) continue;
         Event e = enterOf(a, b, trigger, false);
+        e.contactFirst = static_cast<std::uint32_t>(out.contacts.size());
         if (!trigger)
             for (std::size_t g = first; g < end; ++g)
                 for (std::uint32_t p = keys[g].first, pe = p + keys[g].count; p < pe; ++p) {
@@ -267,9 +270,10 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
                     cp.point = toVec((rp.onA + rp.onB) * 0.5f);
                     cp.normal = toVec(rp.normalOnB);
                     cp.separation = rp.distance;
-                    e.contacts.push_back(cp);
+                    out.contacts.push_back(cp);
                 }
-        enters.push_back(std::move(e));
+        e.contactCount = static_cast<std::uint32_t>(out.contacts.size()) - e.contactFirst;
+        enters.push_back(e);
     }
     changes.clear();
     std::swap(pairs, next);
@@ -281,6 +285,12 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
 // colliders and the pair still stand; once its first half is delivered, the second goes out while
 // both colliders still exist.
 void PhysicsWorld::Impl::dispatch(const StepEvents& events) {
+    if (collisions.size() <= dispatchDepth) collisions.push_back(std::make_unique<Collision>());
+    Collision& col = *collisions[dispatchDepth];
+    struct Depth {
+        std::size_t& d;
+        ~Depth() { --d; }
+    } depth{++dispatchDepth};
     auto live = [&](const Ref<Collider>& r) {
         Collider* c = r.get();
         return c && c->rec_ && c->isActiveAndEnabled();
@@ -301,10 +311,10 @@ void PhysicsWorld::Impl::dispatch(const StepEvents& events) {
                 target.sendTriggerEnter(other);
                 break;
             case EventKind::CollisionEnter:
-                target.sendCollisionEnter(collisionFor(
-                    e, self, other,
-                    other.rec_ && other.rec_->owner ? other.rec_->owner->rb : other.attachedRigidbody(),
-                    toB));
+                fillCollision(
+                    col, e, events.contacts, self, other,
+                    other.rec_ && other.rec_->owner ? other.rec_->owner->rb : other.attachedRigidbody(), toB);
+                target.sendCollisionEnter(col);
                 break;
         }
     };

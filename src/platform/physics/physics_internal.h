@@ -288,7 +288,7 @@ struct Event {
     std::uint64_t lo, hi;
     Ref<Collider> a, b;
     std::uint64_t epochA, epochB;
-    std::vector<ContactPoint> contacts;  // as seen from a
+    std::uint32_t contactFirst, contactCount;  // in the step's contacts, as seen from a
     Vec3 velocityA{0}, velocityB{0};
 };
 
@@ -296,6 +296,7 @@ struct Event {
 // that steps the world again cannot pull them from under the dispatch.
 struct StepEvents {
     std::vector<Event> exits, enters;
+    std::vector<ContactPoint> contacts;  // of the collision enters, one run each
 };
 
 btTransform objectPose(const Transform& t);
@@ -375,6 +376,10 @@ struct PhysicsWorld::Impl {
     std::vector<physics_detail::PointKey> keys;    // sorted by (lo, hi, index)
     std::vector<physics_detail::PairState> nextPairs;
     physics_detail::StepEvents events;
+    // What onCollisionEnter receives, one per depth of dispatch (a hook may step the world again),
+    // kept for the capacity of its contacts.
+    std::vector<std::unique_ptr<Collision>> collisions;
+    std::size_t dispatchDepth = 0;
 
     Impl();
     ~Impl();
@@ -435,8 +440,6 @@ struct PhysicsWorld::Impl {
     // leave the one it has (`reach`: how far it goes in a step).
     void padAhead(btCollisionObject& obj, float reach);
     std::uint32_t touchesOf(int layer) const { return touches[static_cast<std::size_t>(layer)]; }
-
-    // --- pairs and hooks (physics_contacts.cpp)
 
     // --- the sensor pass (physics_sensors.cpp)
 
