@@ -22,23 +22,39 @@ namespace {
 constexpr double kGoalSpeedup = 400;
 constexpr double kGoalInstructions = 1.5e9;
 
-// One match, counted by callgrind: the figure is callgrind's "Collected" total.
+// One seeded match with the visuals skipped: its game seconds, its start-up and match wall times
+// added to `startSeconds` and `matchSeconds`.
+double playMatch(double& startSeconds, double& matchSeconds) {
+    const auto t0 = std::chrono::steady_clock::now();
+    ls::PreferenceStore::current().openMemory();
+    lodestone::EventManager::clearAll();
+    ls::Engine engine(ls::EngineSettings{
+        .headless = true, .fixedFrame = 1.0 / 60, .seed = 5, .seeded = true, .visuals = false});
+    lodestone::GameOptions options;
+    options.autoplay = true;
+    lodestone::installMatchWatcher(engine, options);
+    engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));
+    const auto t1 = std::chrono::steady_clock::now();
+    engine.runFor(125);
+    matchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+    startSeconds += std::chrono::duration<double>(t1 - t0).count();
+    lodestone::GamePlayGUI::onMatchEnded = nullptr;
+    return engine.time();
+}
+
+// One match, counted by callgrind: the figure is callgrind's "Collected" total; the wall time and
+// speed-up beside it are callgrind's, not the game's.
 void BM_HeadlessTimedMatchInstructions(benchmark::State& state) {
     ls::Log::game().setSinks({});
     lodestone::registerScenes();
+    double gameSeconds = 0, matchSeconds = 0, startSeconds = 0;
     for (auto _ : state) {
         bench::CollectInstructions collect;
-        ls::PreferenceStore::current().openMemory();
-        lodestone::EventManager::clearAll();
-        ls::Engine engine(ls::EngineSettings{
-            .headless = true, .fixedFrame = 1.0 / 60, .seed = 5, .seeded = true, .visuals = false});
-        lodestone::GameOptions options;
-        options.autoplay = true;
-        lodestone::installMatchWatcher(engine, options);
-        engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));
-        engine.runFor(125);
-        lodestone::GamePlayGUI::onMatchEnded = nullptr;
+        gameSeconds += playMatch(startSeconds, matchSeconds);
     }
+    const double wall = matchSeconds + startSeconds;
+    state.counters["wall_s"] = wall;
+    state.counters["speedup"] = wall > 0 ? gameSeconds / wall : 0;
     state.counters["goal_instructions"] = kGoalInstructions;
     state.counters["under_callgrind"] = LS_BENCH_UNDER_VALGRIND() ? 1 : 0;
 }
@@ -48,23 +64,7 @@ void BM_HeadlessTimedMatch(benchmark::State& state) {
     ls::Log::game().setSinks({});
     lodestone::registerScenes();
     double gameSeconds = 0, matchSeconds = 0, startSeconds = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        ls::PreferenceStore::current().openMemory();
-        lodestone::EventManager::clearAll();
-        ls::Engine engine(ls::EngineSettings{
-            .headless = true, .fixedFrame = 1.0 / 60, .seed = 5, .seeded = true, .visuals = false});
-        lodestone::GameOptions options;
-        options.autoplay = true;
-        lodestone::installMatchWatcher(engine, options);
-        engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));
-        const auto t1 = std::chrono::steady_clock::now();
-        engine.runFor(125);
-        matchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
-        startSeconds += std::chrono::duration<double>(t1 - t0).count();
-        gameSeconds += engine.time();
-        lodestone::GamePlayGUI::onMatchEnded = nullptr;
-    }
+    for (auto _ : state) gameSeconds += playMatch(startSeconds, matchSeconds);
     const double wall = matchSeconds + startSeconds;
     const double speedup = wall > 0 ? gameSeconds / wall : 0;
     state.counters["speedup"] = speedup;

@@ -124,6 +124,18 @@ void Engine::reparented(GameObject& o) {
     refreshActive(o, !p || p->owner_->activeInHierarchy_);
 }
 
+namespace {
+
+// Cuts a stack back to where a call found it, however the call ends.
+template <class T>
+struct Truncate {
+    std::vector<T>& stack;
+    std::size_t to;
+    ~Truncate() { stack.resize(to); }
+};
+
+}  // namespace
+
 void Engine::refreshActive(GameObject& o, bool parentActive) {
     const bool now = o.activeSelf_ && parentActive;
     if (now == o.activeInHierarchy_ || o.inert_) return;
@@ -133,11 +145,7 @@ void Engine::refreshActive(GameObject& o, bool parentActive) {
     const std::size_t base = activeComponents_.size();
     for (auto& c : o.components_) activeComponents_.push_back(c.get());
     const std::size_t end = activeComponents_.size();
-    struct Pop {
-        std::vector<Component*>& v;
-        std::size_t to;
-        ~Pop() { v.resize(to); }
-    } popComponents{activeComponents_, base};
+    const Truncate popComponents{activeComponents_, base};
     for (std::size_t i = base; i < end; ++i) {
         Component* c = activeComponents_[i];
         if (o.activeInHierarchy_ != now) return;  // a hook flipped it back; that call finished the job
@@ -156,11 +164,7 @@ void Engine::refreshActive(GameObject& o, bool parentActive) {
     const std::size_t kidsBase = activeChildren_.size();
     for (Transform* k : o.transform_.children()) activeChildren_.push_back(k);
     const std::size_t kidsEnd = activeChildren_.size();
-    struct PopKids {
-        std::vector<Transform*>& v;
-        std::size_t to;
-        ~PopKids() { v.resize(to); }
-    } popKids{activeChildren_, kidsBase};
+    const Truncate popKids{activeChildren_, kidsBase};
     for (std::size_t i = kidsBase; i < kidsEnd; ++i) {
         Transform* k = activeChildren_[i];
         if (k->parent_ == &o.transform_) refreshActive(*k->owner_, o.activeInHierarchy_);
