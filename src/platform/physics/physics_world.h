@@ -5,11 +5,13 @@
 // Each fixed step (physicsStep, after every fixedUpdate):
 //   1. changes the game made are pushed in: new or changed colliders and bodies, transforms set
 //      directly (a teleport the solver then resolves), forces, movePosition;
-//   2. one Bullet step of 0.02 s;
+//   2. the sensor pass: triggers are not Bullet's; the world finds what overlaps each of them, where
+//      the step's collision detection sees everything (statics in a grid, each collider riding a
+//      body keeping the statics around it with their pairs' state; those riding bodies meet each
+//      other in a sweep), measured as Bullet's own pair algorithms would; then one Bullet step of
+//      0.02 s of the solid bodies;
 //   3. dynamic poses are written back to their transforms;
-//   4. touching and overlapping points are read from Bullet's manifolds, grouped by pair (a trigger
-//      pair of spheres and boxes is measured by the world itself, as Bullet would measure it; trigger
-//      spheres riding bodies stay out of Bullet's broadphase and the world finds their partners);
+//   4. touching points are read from Bullet's manifolds and joined with the sensor pass's, by pair;
 //   5. the pairs are compared with the last step's, giving trigger exits, then enters (trigger and
 //      collision), in pair order (the order the colliders first joined the world);
 //   6. the hooks are called, each event on the earlier collider's object first. Nothing of the game
@@ -83,9 +85,9 @@ public:
                                                std::uint32_t layerMask = LayerMask::kAll,
                                                bool hitTriggers = true) const;
 
-    // Trigger pairs of spheres and boxes are settled by the world's own distance test, and trigger
-    // spheres riding bodies kept out of Bullet's broadphase (the default); or, off, every pair goes
-    // through Bullet's broadphase and pair algorithms. Both give the same hooks. For comparing the two.
+    // Triggers take part in the sensor pass (the default); or, off, they are Bullet's objects and
+    // every trigger pair goes through its broadphase and pair algorithms. Both give the same hooks.
+    // For comparing the two.
     void setQuickTriggerPairs(bool on);
 
     // Steps run so far.
