@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "bench_instructions.h"
+
 #include "match/event_manager.h"
 #include "platform/app/window.h"
 #include "platform/core/engine.h"
@@ -44,12 +46,14 @@ void BM_ArenaFrame(benchmark::State& state) {
     ls::RenderSystem& rs = engine.system<ls::RenderSystem>();
     for (int i = 0; i < 30; ++i) engine.advanceFrame(1.0 / 30);
     double total = 0, gl = 0;
+    bench::CollectInstructions collect;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         engine.advanceFrame(1.0 / 60);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         gl += window.lastSwapSeconds() + rs.stats().submitSeconds;
     }
+    collect.stop();
     const double n = static_cast<double>(state.iterations());
     state.counters["draw_calls"] = rs.stats().drawCalls;
     state.counters["instances"] = rs.stats().meshInstances;
@@ -70,10 +74,12 @@ void BM_ArenaFrameQueueOnly(benchmark::State& state) {
     engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));
     ls::RenderSystem& rs = engine.system<ls::RenderSystem>();
     for (int i = 0; i < 30; ++i) engine.advanceFrame(1.0 / 30);
+    bench::CollectInstructions collect;
     for (auto _ : state) {
         engine.advanceFrame(1.0 / 60);
         benchmark::DoNotOptimize(rs.prepareFrame().instances.size());
     }
+    collect.stop();
     state.counters["opaque_batches"] = static_cast<double>(rs.frame().opaque.size());
     state.counters["instances"] = static_cast<double>(rs.frame().instances.size());
 }

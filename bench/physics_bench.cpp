@@ -4,12 +4,16 @@
 // asleep and in their own filter group, no forced box refresh), in the same run, so the figure that
 // matters is the ratio: what our layer (sync, pair bookkeeping, hooks) costs on top of Bullet. The
 // bare world runs Bullet's pair algorithm for every trigger pair, which ours settles with its own
-// distance test, so the ratio can fall below 1.
+// distance test, so the ratio can fall below 1. A third world does the event work Bullet's best
+// way: trigger pairs settled by a closed-form distance in Bullet's own near callback, enters and
+// exits by diffing sorted pair lists; ours should cost at most as much ("ratio_vs_best", goal 1).
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -20,6 +24,7 @@
 namespace {
 
 constexpr double kGoalRatio = 1.15;  // at most this times the bare world, at 500 and 5,000 metal
+constexpr double kGoalVsBest = 1.0;  // at most this times the same event work done Bullet's best way
 
 constexpr int kMagnets = 21;
 constexpr int kBoxes = 60;    // the floor and 59 buildings
@@ -207,22 +212,86 @@ struct BareArena {
     }
 };
 
+// ---------------------------------------------------------------- Bullet's best way
+
+struct BestArena;
+BestArena* g_best = nullptr;  // the near callback's arena: Bullet's callback takes no context
+
+struct BestArena : BareArena {
+    using Key = std::pair<const void*, const void*>;
+    std::vector<Key> now, last, enters, exits;
+
+    explicit BestArena(const Layout& l) : BareArena(l) {
+        g_best = this;
+        dispatcher.setNearCallback(&nearCallback);
+    }
+    ~BestArena() { g_best = nullptr; }
+    // A sphere's distance to a sphere or a (rounded) box; false for other shapes.
+    static bool distance(const btCollisionObject& a, const btCollisionObject& b, float& d) {
+        const int ta = a.getCollisionShape()->getShapeType(), tb = b.getCollisionShape()->getShapeType();
+        if (ta != SPHERE_SHAPE_PROXYTYPE) {
+            if (tb != SPHERE_SHAPE_PROXYTYPE) return false;
+            return distance(b, a, d);
+        }
+        const auto& s = static_cast<const btSphereShape&>(*a.getCollisionShape());
+        const btVector3& c = a.getWorldTransform().getOrigin();
+        if (tb == SPHERE_SHAPE_PROXYTYPE) {
+            d = (c - b.getWorldTransform().getOrigin()).length() - s.getRadius() -
+                static_cast<const btSphereShape&>(*b.getCollisionShape()).getRadius();
+            return true;
+        }
+        if (tb != BOX_SHAPE_PROXYTYPE) return false;
+        const auto& box = static_cast<const btBoxShape&>(*b.getCollisionShape());
+        const btVector3 rel = b.getWorldTransform().invXform(c);
+        const btVector3& h = box.getHalfExtentsWithoutMargin();
+        const btVector3 q(std::clamp(rel.x(), -h.x(), h.x()), std::clamp(rel.y(), -h.y(), h.y()),
+                          std::clamp(rel.z(), -h.z(), h.z()));
+        d = (rel - q).length() - s.getRadius() - box.getMargin();
+        return true;
+    }
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        float dist;
+        if ((!o0->hasContactResponse() || !o1->hasContactResponse()) && distance(*o0, *o1, dist)) {
+            if (dist <= 0.005f) g_best->now.push_back(std::minmax<const void*>(o0, o1));
+            return;
+        }
+        btCollisionDispatcher::defaultNearCallback(pair, d, info);
+    }
+    void step() {
+        now.clear();
+        BareArena::step();
+        std::sort(now.begin(), now.end());
+        enters.clear();
+        exits.clear();
+        std::set_difference(now.begin(), now.end(), last.begin(), last.end(), std::back_inserter(enters));
+        std::set_difference(last.begin(), last.end(), now.begin(), now.end(), std::back_inserter(exits));
+        benchmark::DoNotOptimize(enters.size() + exits.size());
+        now.swap(last);
+    }
+};
+
 void BM_ArenaStep(benchmark::State& state) {
     const Layout layout = makeLayout(static_cast<int>(state.range(0)));
     LodestoneArena ours(layout);
     BareArena bare(layout);
-    for (int i = 0; i < 50; ++i) ours.step(), bare.step();  // settle onto the floor
+    BestArena best(layout);
+    for (int i = 0; i < 50; ++i) ours.step(), bare.step(), best.step();  // settle onto the floor
     using Clock = std::chrono::steady_clock;
-    double oursSeconds = 0, bareSeconds = 0;
+    double oursSeconds = 0, bareSeconds = 0, bestSeconds = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         ours.step();
         const auto t1 = Clock::now();
         bare.step();
         const auto t2 = Clock::now();
+        best.step();
+        const auto t3 = Clock::now();
         const double o = std::chrono::duration<double>(t1 - t0).count();
         oursSeconds += o;
         bareSeconds += std::chrono::duration<double>(t2 - t1).count();
+        bestSeconds += std::chrono::duration<double>(t3 - t2).count();
         state.SetIterationTime(o);
     }
     const double n = static_cast<double>(state.iterations());
@@ -231,7 +300,12 @@ void BM_ArenaStep(benchmark::State& state) {
     const double ratio = bareSeconds > 0 ? oursSeconds / bareSeconds : 0;
     state.counters["ratio"] = ratio;
     state.counters["goal_ratio"] = kGoalRatio;
-    state.counters["goal_met"] = ratio > 0 && ratio <= kGoalRatio ? 1 : 0;
+    state.counters["best_ms_per_step"] = bestSeconds / n * 1e3;
+    const double vsBest = bestSeconds > 0 ? oursSeconds / bestSeconds : 0;
+    state.counters["ratio_vs_best"] = vsBest;
+    state.counters["goal_vs_best"] = kGoalVsBest;
+    state.counters["goal_met"] =
+        ratio > 0 && ratio <= kGoalRatio && vsBest > 0 && vsBest <= kGoalVsBest ? 1 : 0;
     state.counters["pairs"] = static_cast<double>(ours.world.pairCount());
 }
 BENCHMARK(BM_ArenaStep)->Arg(500)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);

@@ -24,12 +24,15 @@ void setRendererMaterial(ls::GameObject* object, const std::shared_ptr<ls::Mater
 }
 
 void CameraTransparentScript::lateUpdate() {
+    if (!engine().visuals()) return;  // only changes what is drawn
     ObjectDetect();
 }
 
 void CameraTransparentScript::ObjectDetect() {
     const ls::Vec3 origin = transform().position() + ls::Vec3(0, 2, 0);
-    hit = ls::Physics::raycast(origin, transform().forward(), rayCastDistance, hitLayer);
+    // As the last step left the world: a ray that brought physics up to date would make the match
+    // depend on the camera.
+    hit = ls::Physics::raycastAsStepped(origin, transform().forward(), rayCastDistance, hitLayer);
     ls::GameObject* o = hit ? hit->gameObject() : nullptr;
     if (!o) {
         RemoveFromList_A();

@@ -85,6 +85,7 @@ void PickupGlows::awake() {
 }
 
 void PickupGlows::update() {
+    if (!engine().visuals()) return;
     const PlayerController* player = PlayerController::instance.get();
     for (PickupGlow* g : live_)
         // A glow whose object is going gets no more frame work, as with any hook.
@@ -177,6 +178,7 @@ float NameTags::widthOf(ls::Text& text) {
 }
 
 void NameTags::lateUpdate() {
+    if (!engine().visuals()) return;
     const ls::Camera* cam = ls::Camera::main(engine());
     const ls::Canvas* canvas = canvas_.on(gameObject());
     const auto* player = PlayerController::instance.get();
@@ -379,6 +381,7 @@ void SightLine::evaluate(Blocker& b, const ls::GameObject* rayHit, ls::Vec3 eye,
 }
 
 void SightLine::lateUpdate() {
+    if (!engine().visuals()) return;
     ls::GameObject* player = target.get();
     if (!player) return;
     if (!collected_) {

@@ -111,6 +111,9 @@ struct EngineSettings {
     double fixedFrame = 1.0 / 60.0;  // headless frame length
     std::uint64_t seed = 0;
     bool seeded = false;
+    // Components that only draw (see-through, name tags, glow rings) do their work; a headless run
+    // of whole matches turns them off, as no game result may depend on them.
+    bool visuals = true;
 };
 
 class Engine {
@@ -202,6 +205,7 @@ public:
     bool paused() const { return paused_; }
     const EngineSettings& settings() const { return settings_; }
     bool headless() const { return settings_.headless; }
+    bool visuals() const { return settings_.visuals; }
 
     // --- time ---
     double time() const { return time_; }
@@ -303,6 +307,10 @@ private:
     EngineSettings settings_;
     SceneRegistry* registry_;
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
+    // refreshActive's copies of the components and children it walks, as stacks shared by its
+    // nested calls (hooks may activate objects too): a match activates objects every frame.
+    std::vector<Component*> activeComponents_;
+    std::vector<Transform*> activeChildren_;
     std::uint64_t nextOrder_ = 1;
     int inertDepth_ = 0;
     std::vector<GameObject*>* buildTarget_ = nullptr;

@@ -124,15 +124,30 @@ void Engine::reparented(GameObject& o) {
     refreshActive(o, !p || p->owner_->activeInHierarchy_);
 }
 
+namespace {
+
+// Cuts a stack back to where a call found it, however the call ends.
+template <class T>
+struct Truncate {
+    std::vector<T>& stack;
+    std::size_t to;
+    ~Truncate() { stack.resize(to); }
+};
+
+}  // namespace
+
 void Engine::refreshActive(GameObject& o, bool parentActive) {
     const bool now = o.activeSelf_ && parentActive;
     if (now == o.activeInHierarchy_ || o.inert_) return;
     o.activeInHierarchy_ = now;
-    // Hooks may add components or re-parent children: walk copies.
-    std::vector<Component*> comps;
-    comps.reserve(o.components_.size());
-    for (auto& c : o.components_) comps.push_back(c.get());
-    for (Component* c : comps) {
+    // Hooks may add components or re-parent children: walk copies, kept on the stacks above the
+    // calls this one is nested in and taken off on the way out.
+    const std::size_t base = activeComponents_.size();
+    for (auto& c : o.components_) activeComponents_.push_back(c.get());
+    const std::size_t end = activeComponents_.size();
+    const Truncate popComponents{activeComponents_, base};
+    for (std::size_t i = base; i < end; ++i) {
+        Component* c = activeComponents_[i];
         if (o.activeInHierarchy_ != now) return;  // a hook flipped it back; that call finished the job
         if (c->destroying_ && !c->live_) continue;
         if (now) {
@@ -146,9 +161,14 @@ void Engine::refreshActive(GameObject& o, bool parentActive) {
             stopRoutinesOf(*c);
         }
     }
-    std::vector<Transform*> kids = o.transform_.children();
-    for (Transform* k : kids)
+    const std::size_t kidsBase = activeChildren_.size();
+    for (Transform* k : o.transform_.children()) activeChildren_.push_back(k);
+    const std::size_t kidsEnd = activeChildren_.size();
+    const Truncate popKids{activeChildren_, kidsBase};
+    for (std::size_t i = kidsBase; i < kidsEnd; ++i) {
+        Transform* k = activeChildren_[i];
         if (k->parent_ == &o.transform_) refreshActive(*k->owner_, o.activeInHierarchy_);
+    }
 }
 
 void Engine::dontDestroyOnLoad(GameObject* object) {

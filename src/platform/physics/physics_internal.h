@@ -2,6 +2,7 @@
 // The Bullet side of the physics world. Included only by src/platform/physics/*.cpp, so game code never
 // sees Bullet. The world's work is split as its step is:
 //   physics_sync.cpp       the game's changes into Bullet before a step, dynamic poses back after it
+//   physics_sensors.cpp    the sensor pass: what overlaps each trigger, outside Bullet
 //   physics_contacts.cpp   this step's touching pairs against the last step's, then the hooks
 //   physics_world.cpp      the public operations, ray casts and the step itself
 
@@ -23,52 +24,56 @@ namespace ls::physics_detail {
 struct BodyRec;
 struct ColliderRec;
 
-// A static collider a roaming sphere may meet, with the squared centre distances that settle the
-// pair without measuring: below `in2` the two overlap well past the begin distance, above `out2`
-// they are well past the stay distance. The flag sits in the padding, so an entry fills one cache line
-// on 64-bit: the settle walks every entry each step.
-struct RoamStatic {
-    btVector3 centre;
-    float in2, out2, reach;  // reach: the centre distance at which the surfaces meet, or a bound
-    bool other;              // a shape the world does not measure: Bullet's pair algorithm
+// How a mover and a static collider are measured: closed-form for a sphere against a sphere or a
+// box, as Bullet's own algorithms measure them; through Bullet's pair algorithm for anything else.
+enum class Measure : std::uint8_t { None, SphereSphere, SphereBox, Bullet };
+
+// A static collider a mover may meet, and the state of their pair. A sphere's entry is measured
+// again only once the sphere has travelled its margin since it was last measured: the distance
+// changes no faster than the sphere moves, so the pair's state cannot change before. Pairs well
+// inside or well outside have wide margins and cost nothing from step to step.
+struct SensorEntry {
+    double recheck;     // the mover's travel at which to measure again
+    float enter, stay;  // the distances at which the pair begins and holds
+    Measure measure;
+    bool inside;  // the pair stands (mirrors the world's pair list)
     const btCollisionObject* obj;
     ColliderRec* a;  // the pair's colliders in serial order
     ColliderRec* b;
     std::uint64_t key;
 };
 
-// The static colliders around a roaming sphere, gathered for a padded box and kept until the
-// sphere leaves it; static colliders coming, going or moving within it are added and taken out.
-struct RoamCache {
+// The static colliders around a mover, gathered for a padded box and kept until the mover leaves
+// it; static colliders coming, going or moving within it are added and taken out.
+struct SensorCache {
     btVector3 lo{0, 0, 0}, hi{0, 0, 0};
-    float radius = -1;  // the sphere's radius when gathered; negative: gather again
-    std::vector<RoamStatic> statics;
+    float radius = -1;        // a sphere's radius when gathered (0 for other shapes); negative: gather again
+    btVector3 last{0, 0, 0};  // the mover's centre at the last pass
+    double travel = 0;        // how far it has moved, summed over the passes
+    std::vector<SensorEntry> entries;
 };
 
-// The static colliders in flat arrays, binned on a uniform grid over x and z: a roaming sphere
-// gathers its neighbours from a few cells instead of chasing Bullet's tree nodes and objects.
-// Kept by staticArrived and staticLeaving, so it holds what the broadphase holds of them.
+// The static colliders (solid and trigger) in flat arrays, binned on a uniform grid over x and z: a
+// mover gathers its neighbours from a few cells. Kept by staticArrived and staticLeaving.
 class StaticGrid {
 public:
     static constexpr std::uint32_t kNone = ~std::uint32_t{0};
-    // What the first look at a static reads: its broadphase box and its layers.
+    // What the first look at a static reads: its box (as Bullet's broadphase would hold it) and layers.
     struct Hot {
         float lo[3], hi[3];
         std::uint32_t layers, touches;
+        bool trigger;
     };
-    // What a roaming sphere's cache entry is made of, read once the box has met.
+    // What a mover's cache entry is made of, read once the box has met.
     struct Cold {
-        btVector3 centre;  // the object's origin; the box's centre for other shapes
-        float size;        // a box's margin, a sphere's radius
-        float extent;      // a box's half extents' length; other shapes: the box's half diagonal
-        int shape;         // Bullet's shape type
-        bool big;          // kept apart from the cells
+        int shape;       // Bullet's shape type
+        float breaking;  // its shape's part of Bullet's contact breaking threshold
+        bool big;        // kept apart from the cells
         const btCollisionObject* obj;
         ColliderRec* rec;
     };
 
-    // `h`: the object's proxy, its box as the broadphase has it.
-    void insert(ColliderRec& r, const btCollisionObject& obj, const btBroadphaseProxy& h);
+    void insert(ColliderRec& r, const btCollisionObject& obj, const btVector3& lo, const btVector3& hi);
     void remove(ColliderRec& r);
     void setLayers(const ColliderRec& r, std::uint32_t layers, std::uint32_t touches);
     // Calls f(slot) once for each static whose cells meet lo..hi (a superset of those whose box does).
@@ -143,11 +148,12 @@ struct alignas(64) ColliderRec {
     btTransform local = btTransform::getIdentity();  // in the owner's frame, or the world's if static
     std::size_t index = 0;                           // in the world's collider and scan lists
     std::uint32_t watch = 0;                         // its transform's entry in the world's watches
-    // A trigger sphere riding a body, kept out of Bullet's broadphase: the world finds its partners
-    // itself each step (re-boxing a big moving sphere walks the trees and the pair cache).
-    bool roaming = false;
-    std::size_t roamIndex = 0;  // in the world's roaming list
-    RoamCache roamCache;
+    // Its object is in Bullet's world: solids always, triggers only while Bullet measures them.
+    bool inBullet = false;
+    // Riding a body and taking part in the sensor pass (a trigger, or a solid part meeting triggers).
+    bool mover = false;
+    std::size_t moverIndex = 0;  // in the world's movers
+    SensorCache cache;
     std::uint32_t staticSlot = StaticGrid::kNone;  // a static's entry in the world's grid
 };
 
@@ -221,6 +227,22 @@ struct PairState {
     ColliderRec* a;        // the collider with serial lo
     ColliderRec* b;
     bool trigger;
+    // Held by a mover's cache entry, which reports its end; else it needs a point every step.
+    bool held = false;
+};
+
+struct Hold {
+    std::uint64_t key;
+    bool held;
+};
+
+// A held pair beginning or ending, from the sensor pass.
+struct SensorChange {
+    std::uint64_t key;
+    ColliderRec* a;
+    ColliderRec* b;
+    bool enter;
+    std::uint32_t order = 0;  // set when sorted
 };
 
 // One manifold point, oriented so that `a` is the collider with the lower serial.
@@ -251,43 +273,11 @@ inline std::uint64_t pairKey(std::uint64_t lo, std::uint64_t hi) {
 constexpr float kBeginDistance = 0.005f;
 constexpr float kStayDistance = 0.05f;
 
-// Bullet's pair cache, keeping the pairs of each proxy as well: Bullet finds those of a proxy it
-// takes out (or whose pairs it cleans) by walking every pair in the world, which makes each
-// collider switched off cost as much as the whole arena's pairs.
-class PairCache : public btHashedOverlappingPairCache {
-public:
-    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
-    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) override;
-    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) override;
-    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) override;
-
-private:
-    void unlink(btBroadphaseProxy* from, btBroadphaseProxy* to);
-    std::unordered_map<const btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> partners_;
-};
-
-// Bullet's dispatcher, knowing the world it serves, so the near callback can settle trigger pairs.
-struct Dispatcher : btCollisionDispatcher {
-    Dispatcher(btCollisionConfiguration* config, PhysicsWorld::Impl* w)
-        : btCollisionDispatcher(config), world(w) {}
-    PhysicsWorld::Impl* world;
-};
-
-// Bullet's world, settling the roaming trigger spheres once its own pairs are done, while every
-// object is still where the step's collision detection saw it.
-struct DynamicsWorld : btDiscreteDynamicsWorld {
-    DynamicsWorld(PhysicsWorld::Impl* w, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
-                  btCollisionConfiguration* c)
-        : btDiscreteDynamicsWorld(d, b, s, c), impl(w) {}
-    void performDiscreteCollisionDetection() override;
-    PhysicsWorld::Impl* impl;
-};
-
-// A box in this step's sweep: a roaming sphere's, or a moving object's in the broadphase.
-struct RoamBox {
+// A box in the sensor pass's sweep of the movers.
+struct SweepBox {
     btVector3 lo, hi;
-    ColliderRec* rec;        // the roaming sphere, or null
-    btCollisionObject* obj;  // the object
+    btTransform pose;
+    ColliderRec* rec;
 };
 
 // A hook call collected during the step and made once Bullet is done.
@@ -298,7 +288,7 @@ struct Event {
     std::uint64_t lo, hi;
     Ref<Collider> a, b;
     std::uint64_t epochA, epochB;
-    std::vector<ContactPoint> contacts;  // as seen from a
+    std::uint32_t contactFirst, contactCount;  // in the step's contacts, as seen from a
     Vec3 velocityA{0}, velocityB{0};
 };
 
@@ -306,6 +296,7 @@ struct Event {
 // that steps the world again cannot pull them from under the dispatch.
 struct StepEvents {
     std::vector<Event> exits, enters;
+    std::vector<ContactPoint> contacts;  // of the collision enters, one run each
 };
 
 btTransform objectPose(const Transform& t);
@@ -327,14 +318,13 @@ struct PhysicsWorld::Impl {
     // Bullet's default sends sphere-box pairs through GJK and EPA; a ball resting on a box and a
     // round sensor over one are common pairs, and the closed-form test costs a fraction.
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
-    physics_detail::Dispatcher dispatcher{&config, this};
-    // Trigger pairs of spheres and boxes are settled by our own distance test, without a Bullet
-    // pair algorithm or manifold; off, every pair goes through Bullet's.
+    btCollisionDispatcher dispatcher{&config};
+    // Triggers take part in the sensor pass, outside Bullet; off, they are Bullet's objects and every
+    // trigger pair goes through its broadphase and pair algorithms (for comparing the two).
     bool quickTriggers = true;
-    physics_detail::PairCache pairCache;
-    btDbvtBroadphase broadphase{&pairCache};
+    btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    physics_detail::DynamicsWorld world{this, &dispatcher, &broadphase, &solver, &config};
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     physics_detail::PairFilter filter;
     // The layer collision matrix: the layers each layer may touch (symmetric).
     std::array<std::uint32_t, LayerMask::kLayerCount> touches;
@@ -361,24 +351,35 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderRec*> movedColliders;
     Vec3 gravity{0, PhysicsWorld::kDefaultGravity, 0};
 
-    std::vector<physics_detail::Scan> scan;        // one per collider, registration order
-    std::vector<ColliderRec*> dirty;               // colliders to bring up to date before the next step
-    std::vector<ColliderRec*> roaming;             // trigger spheres riding bodies, outside the broadphase
-    // Per-step scratch of the roaming pass.
-    std::vector<physics_detail::RoamBox> roamBoxes;
+    std::vector<physics_detail::Scan> scan;  // one per collider, registration order
+    std::vector<ColliderRec*> dirty;         // colliders to bring up to date before the next step
+    // Colliders riding bodies in the sensor pass: triggers, and solid parts that meet triggers.
+    std::vector<ColliderRec*> movers;
     physics_detail::StaticGrid statics;
-    bool roamCachesStale = false;  // every cache gathers again (layers changed)
-    // Bullet pair algorithms for roaming spheres against shapes the world does not measure itself;
-    // made for one step and freed once its points are read.
-    std::vector<btCollisionAlgorithm*> roamAlgorithms;
+    bool cachesStale = false;  // every cache gathers again (layers changed)
+    // Per-pass scratch of the sensor pass.
+    std::vector<physics_detail::SweepBox> sweep;
+    // Held pairs beginning or ending this step; and, in the order they happened, pairs a cache let go
+    // of (a static leaving it) or took up (a static arriving), which decide whether a pair stays held.
+    std::vector<physics_detail::SensorChange> changes;
+    std::vector<physics_detail::Hold> holds;
+    std::vector<physics_detail::SensorChange> heldScratch;
+    // Colliders that stopped being movers: their held pairs end unless they are placed as one again.
+    std::vector<ColliderRec*> leftMovers;
+    // The ray's marks of the statics it has tested, by slot.
+    std::vector<std::uint32_t> raySeen;
+    std::uint32_t rayPass = 0;
     std::vector<physics_detail::PairState> pairs;  // sorted by (lo, hi)
     std::vector<std::uint64_t> droppedSerials;     // colliders whose pairs ended since the last sweep
     // Per-step scratch, kept for its capacity.
     std::vector<physics_detail::RawPoint> points;  // in Bullet's order
     std::vector<physics_detail::PointKey> keys;    // sorted by (lo, hi, index)
-    std::vector<physics_detail::PointKey> sortScratch;
     std::vector<physics_detail::PairState> nextPairs;
     physics_detail::StepEvents events;
+    // What onCollisionEnter receives, one per depth of dispatch (a hook may step the world again),
+    // kept for the capacity of its contacts.
+    std::vector<std::unique_ptr<Collision>> collisions;
+    std::size_t dispatchDepth = 0;
 
     Impl();
     ~Impl();
@@ -395,8 +396,10 @@ struct PhysicsWorld::Impl {
     BodyRec* findOwner(const Collider& c) const;
     // Takes the collider out of Bullet wherever it is (its own object, or its body's compound).
     void unplace(ColliderRec& r);
-    // Frees the collider's own Bullet object, out of the world or the roaming list.
+    // Frees the collider's own Bullet object, out of the world, the grid and the movers.
     void releaseObject(ColliderRec& r);
+    void addMover(ColliderRec& r);
+    void removeMover(ColliderRec& r);
     // Puts the collider into Bullet: its body's compound if it is a solid part of one, else an object
     // of its own (static, or a follower of its body).
     void place(ColliderRec& r);
@@ -404,7 +407,7 @@ struct PhysicsWorld::Impl {
     bool applyScale(ColliderRec& r);
     // Bullet skips pairs where both sides sleep, and a static collider always does; so a body asleep
     // where the game has just put a static collider is woken to notice it.
-    void wakeBodiesAround(const btCollisionObject& moved);
+    void wakeBodiesAround(const btVector3& lo, const btVector3& hi);
     void rebuildCompound(BodyRec& b);
     // Mass, kinematic flag, drag, constraints and gravity into Bullet (re-adding the body if need be).
     void applySettings(BodyRec& b, float dt);
@@ -438,35 +441,45 @@ struct PhysicsWorld::Impl {
     void padAhead(btCollisionObject& obj, float reach);
     std::uint32_t touchesOf(int layer) const { return touches[static_cast<std::size_t>(layer)]; }
 
+    // --- the sensor pass (physics_sensors.cpp)
+
+    // Every mover against the static colliders in its cache and against the other movers, where
+    // this step's collision detection sees them: held pairs report their changes, pairs of two
+    // movers leave a point while they overlap.
+    void sensorPass();
+    // The mover's pose for the pass: its own object's, or its place in its body.
+    btTransform moverPose(const ColliderRec& r) const;
+    // Fills the mover's cache with the static colliders whose boxes meet lo..hi (padded).
+    void gather(ColliderRec& r, const btVector3& lo, const btVector3& hi, float radius);
+    // The cache entry of a static for the mover; measured at the next pass.
+    // `ownBreaking`: the mover's part of Bullet's breaking threshold; `lookUp`: take the pair's state
+    // from the pair list.
+    physics_detail::SensorEntry entryFor(ColliderRec& r, std::uint32_t slot, float radius, float ownBreaking,
+                                         bool lookUp) const;
+    // Measures an entry; a change of its state goes to `changes`.
+    void measureEntry(ColliderRec& r, const btTransform& pose, physics_detail::SensorEntry& e);
+    // The distance a trigger pair's rules compare, or infinity where the pair would have no point.
+    float pairDistance(const ColliderRec& a, const btTransform& pa, const ColliderRec& b,
+                       const btTransform& pb);
+    // The same through Bullet's pair algorithm, made and freed for the one measure.
+    float bulletDistance(const ColliderRec& a, const btTransform& pa, const ColliderRec& b,
+                         const btTransform& pb);
+    // The mover's held pairs end (it stops being one): its entries report exits.
+    void dropCache(ColliderRec& r);
+    // A static collider is about to move or leave: out of the grid and the caches. Has come or
+    // moved: into them, its pairs' state taken from the pair list.
+    void staticLeaving(ColliderRec& r);
+    void staticArrived(ColliderRec& r);
+    // Bullet's box for a static collider: its shape's, grown by the contact threshold.
+    static void staticBox(const btCollisionObject& o, btVector3& lo, btVector3& hi);
+
     // --- pairs and hooks (physics_contacts.cpp)
 
     // The collider a Bullet object (and, for a compound, its child `index`) stands for.
     ColliderRec* resolve(const btCollisionObject* obj, int index) const;
-    // Bullet's near callback: trigger pairs it can settle itself, the rest as Bullet would.
-    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
-    // A trigger pair of a sphere and a sphere or box: its distance, and a point for gatherPoints
-    // when the pair would have one in Bullet. False if the pair is not one it handles.
-    bool settleTriggerPair(btBroadphasePair& pair);
-    // The same for two objects: false if their shapes are not a sphere and a sphere or box.
-    bool measureTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1);
-    // Finds the partners of every roaming sphere (in the broadphase's trees and among the roaming),
-    // with the broadphase's filters, and measures them as settleTriggerPair would.
-    void settleRoaming();
-    // Fills the sphere's cache with the static colliders whose broadphase boxes meet lo..hi.
-    void gatherStatics(ColliderRec& r, const btVector3& lo, const btVector3& hi, float radius);
-    // The cache entry of a static object for the sphere.
-    physics_detail::RoamStatic roamStatic(ColliderRec& r, std::uint32_t slot, float radius) const;
-    // A static object is about to move or leave: out of the caches. Has come or moved: into them.
-    void staticLeaving(const btCollisionObject& o);
-    void staticArrived(const btCollisionObject& o);
-    // A roaming sphere against an object of another shape, through Bullet's pair algorithm.
-    void collideRoaming(const btCollisionObject& roamer, const btCollisionObject& other);
-    void freeRoamAlgorithms();
-    // This step's points, those of the settled trigger pairs and Bullet's manifolds', oriented and
+    // This step's points from Bullet's manifolds, oriented, and with those of the sensor pass
     // sorted by pair.
     void gatherPoints();
-    // Orders the step's keys by (pair, first).
-    void sortKeys();
     // A pair can touch only if a body takes part and the two are not parts of one body.
     static bool eligible(const ColliderRec& a, const ColliderRec& b) {
         return (a.owner || b.owner) && a.owner != b.owner;
@@ -478,8 +491,8 @@ struct PhysicsWorld::Impl {
     // Takes the pairs ended since the last sweep out of the list; every reader of `pairs` but
     // hasPair sweeps first (their colliders may be gone).
     void sweepPairs();
-    // Compares the gathered points with the last step's pairs: the pairs that stand now, and into
-    // `out` the exits and enters to deliver.
+    // Compares the gathered points and the held pairs' changes with the last step's pairs: the
+    // pairs that stand now, and into `out` the exits and enters to deliver.
     void collectEvents(physics_detail::StepEvents& out);
     // Calls the hooks of `events`, skipping those a hook already made stale.
     void dispatch(const physics_detail::StepEvents& events);

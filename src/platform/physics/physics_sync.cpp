@@ -94,56 +94,6 @@ float bulletDamping(float drag, float dt) {
     return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
 }
 
-btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
-    const int before = getNumOverlappingPairs();
-    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
-    if (getNumOverlappingPairs() != before) {
-        partners_[p0].push_back(p1);
-        partners_[p1].push_back(p0);
-    }
-    return pair;
-}
-
-void* PairCache::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) {
-    const int before = getNumOverlappingPairs();
-    void* info = btHashedOverlappingPairCache::removeOverlappingPair(p0, p1, d);
-    if (getNumOverlappingPairs() != before) {
-        unlink(p0, p1);
-        unlink(p1, p0);
-    }
-    return info;
-}
-
-void PairCache::unlink(btBroadphaseProxy* from, btBroadphaseProxy* to) {
-    auto it = partners_.find(from);
-    if (it == partners_.end()) return;
-    std::vector<btBroadphaseProxy*>& list = it->second;
-    auto at = std::find(list.begin(), list.end(), to);
-    if (at != list.end()) {
-        *at = list.back();
-        list.pop_back();
-    }
-    if (list.empty()) partners_.erase(it);
-}
-
-void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) {
-    auto it = partners_.find(proxy);
-    if (it == partners_.end()) return;
-    const std::vector<btBroadphaseProxy*> partners = std::move(it->second);
-    partners_.erase(it);
-    for (btBroadphaseProxy* other : partners) {
-        btHashedOverlappingPairCache::removeOverlappingPair(proxy, other, d);
-        unlink(other, proxy);
-    }
-}
-
-void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) {
-    auto it = partners_.find(proxy);
-    if (it == partners_.end()) return;
-    for (btBroadphaseProxy* other : it->second)
-        if (btBroadphasePair* pair = findPair(proxy, other)) cleanOverlappingPair(*pair, d);
-}
-
 }  // namespace physics_detail
 
 using namespace physics_detail;
@@ -152,7 +102,6 @@ PhysicsWorld::Impl::Impl() {
     boxSphere.m_swapped = true;
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
-    dispatcher.setNearCallback(&Impl::nearCallback);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // A moving box is re-fitted with room ahead of it (a share of its size, in the direction it
     // moves), so a magnet or sensor goes a few steps before the tree must be walked for it again.
@@ -171,9 +120,8 @@ PhysicsWorld::Impl::~Impl() {
     for (Watched& w : watches)
         if (w.t && w.t->watch(Transform::kPhysicsWatch) == &moved)
             w.t->setWatch(nullptr, 0, Transform::kPhysicsWatch);
-    freeRoamAlgorithms();
     for (auto& r : colliders) {
-        if (r->object && !r->roaming) world.removeCollisionObject(r->object.get());
+        if (r->object && r->inBullet) world.removeCollisionObject(r->object.get());
         r->c->rec_ = nullptr;
         r->c->world_ = nullptr;
     }
@@ -224,22 +172,16 @@ void PhysicsWorld::Impl::releaseWatch(std::uint32_t index) {
 }
 
 void PhysicsWorld::Impl::releaseObject(ColliderRec& r) {
+    removeMover(r);
     if (!r.object) return;
-    if (r.roaming) {
-        ColliderRec* last = roaming.back();
-        roaming[r.roamIndex] = last;
-        last->roamIndex = r.roamIndex;
-        roaming.pop_back();
-        r.roaming = false;
-    } else {
-        if (r.object->isStaticObject()) staticLeaving(*r.object);
-        world.removeCollisionObject(r.object.get());
-    }
+    staticLeaving(r);
+    if (r.inBullet) world.removeCollisionObject(r.object.get());
+    r.inBullet = false;
     r.object.reset();
 }
 
 void PhysicsWorld::Impl::unplace(ColliderRec& r) {
-    releaseObject(r);
+    releaseObject(r);  // a solid part is a mover without an object of its own
     if (BodyRec* b = r.placedOwner) {
         if (r.inCompound) {
             std::erase(b->solids, &r);
@@ -255,12 +197,17 @@ void PhysicsWorld::Impl::unplace(ColliderRec& r) {
 
 void PhysicsWorld::Impl::place(ColliderRec& r) {
     if (r.object && !r.owner && !r.placedOwner && !r.shapeDirty) {
-        // A static collider that only changed its trigger flag keeps its Bullet object: taking one
-        // out of Bullet walks every pair in the world. Its pairs' algorithms still fit the shapes.
+        // A static collider that only changed its trigger flag keeps its Bullet object; a trigger
+        // leaves Bullet's world for the sensor pass and a solid joins it (the grid and the caches
+        // take the change when it is posed).
         r.builtTrigger = r.c->isTrigger();
         const int flags = r.object->getCollisionFlags();
         r.object->setCollisionFlags(r.builtTrigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
                                                    : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        const bool inBullet = !r.builtTrigger || !quickTriggers;
+        if (inBullet && !r.inBullet) world.addCollisionObject(r.object.get(), kStaticGroup, kStaticMask);
+        if (!inBullet && r.inBullet) world.removeCollisionObject(r.object.get());
+        r.inBullet = inBullet;
         r.placeDirty = false;
         r.poseDirty = true;
         return;
@@ -290,6 +237,7 @@ void PhysicsWorld::Impl::place(ColliderRec& r) {
                  &r);
         r.inCompound = true;
         r.owner->compoundDirty = true;
+        if (quickTriggers) addMover(r);
         return;
     }
     applyScale(r);
@@ -310,18 +258,19 @@ void PhysicsWorld::Impl::place(ColliderRec& r) {
     }
     obj->setCollisionFlags(flags);
     obj->setWorldTransform(r.owner ? r.owner->body->getWorldTransform() * r.local : r.local);
-    if (r.owner && r.builtTrigger && quickTriggers && r.c->shape() == ColliderShape::Sphere) {
-        r.roaming = true;
-        r.roamIndex = roaming.size();
-        roaming.push_back(&r);
-        r.roamCache.radius = -1;
-    } else if (r.owner) {
-        world.addCollisionObject(obj.get(), kBodyGroup, kBodyMask);
-    } else {
-        world.addCollisionObject(obj.get(), kStaticGroup, kStaticMask);
-        staticArrived(*obj);
-    }
     r.object = std::move(obj);
+    if (r.owner && quickTriggers) {
+        addMover(r);
+    } else if (r.owner) {
+        world.addCollisionObject(r.object.get(), kBodyGroup, kBodyMask);
+        r.inBullet = true;
+    } else {
+        if (!r.builtTrigger || !quickTriggers) {
+            world.addCollisionObject(r.object.get(), kStaticGroup, kStaticMask);
+            r.inBullet = true;
+        }
+        staticArrived(r);
+    }
 }
 
 bool PhysicsWorld::Impl::applyScale(ColliderRec& r) {
@@ -353,14 +302,12 @@ bool PhysicsWorld::Impl::applyScale(ColliderRec& r) {
     return true;
 }
 
-void PhysicsWorld::Impl::wakeBodiesAround(const btCollisionObject& moved) {
-    const btBroadphaseProxy* p = moved.getBroadphaseHandle();
-    if (!p) return;
+void PhysicsWorld::Impl::wakeBodiesAround(const btVector3& lo, const btVector3& hi) {
     for (auto& b : bodies) {
         btRigidBody& body = *b->body;
         const btBroadphaseProxy* q = body.getBroadphaseHandle();
         if (!q || body.isActive()) continue;
-        if (TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, q->m_aabbMin, q->m_aabbMax)) body.activate(true);
+        if (TestAabbAgainstAabb2(lo, hi, q->m_aabbMin, q->m_aabbMax)) body.activate(true);
     }
 }
 
@@ -468,7 +415,7 @@ void PhysicsWorld::Impl::applyLayers() {
         else if (r.placedOwner)
             r.placedOwner->compoundDirty = true;
     }
-    roamCachesStale = true;
+    cachesStale = true;
     sweepPairs();
     std::erase_if(pairs,
                   [](const PairState& s) { return !(s.a->proxy.touches & LayerMask::bit(s.b->layer)); });
@@ -649,13 +596,15 @@ void PhysicsWorld::Impl::placeAndPoseColliders() {
             if (r.inCompound) r.owner->compoundDirty = true;
         } else {
             r.local = worldPose;
-            staticLeaving(*r.object);
+            staticLeaving(r);
             r.object->setWorldTransform(worldPose);
-            world.updateSingleAabb(r.object.get());
-            wakeBodiesAround(*r.object);
+            if (r.inBullet) world.updateSingleAabb(r.object.get());
+            btVector3 lo, hi;
+            staticBox(*r.object, lo, hi);
+            wakeBodiesAround(lo, hi);
         }
         if (rescaled && r.object && r.object->getBroadphaseHandle()) world.updateSingleAabb(r.object.get());
-        if (!r.owner) staticArrived(*r.object);
+        if (!r.owner) staticArrived(r);
     }
     dirty.clear();
 }

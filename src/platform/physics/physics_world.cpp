@@ -4,6 +4,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/physics/physics_internal.h"
 
@@ -46,12 +47,11 @@ std::uint32_t PhysicsWorld::layerCollisionMask(int layer) const {
 void PhysicsWorld::setQuickTriggerPairs(bool on) {
     if (impl_->quickTriggers == on) return;
     impl_->quickTriggers = on;
-    // Trigger spheres on bodies move into or out of the broadphase.
-    for (auto& r : impl_->colliders)
-        if (r->object && r->placedOwner && r->builtTrigger) {
-            r->placeDirty = true;
-            impl_->touch(*r);
-        }
+    // Triggers move into or out of Bullet's world, and parts of bodies into or out of the movers.
+    for (auto& r : impl_->colliders) {
+        r->placeDirty = true;
+        impl_->touch(*r);
+    }
 }
 
 std::size_t PhysicsWorld::colliderCount() const {
@@ -89,6 +89,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     impl_->unplace(*r);
     impl_->endPairsSilently(*r);
     if (r->queued) std::erase(impl_->dirty, r);
+    std::erase(impl_->leftMovers, r);
     std::erase(impl_->watches[r->watch].colliders, r);
     impl_->releaseWatch(r->watch);
     c.rec_ = nullptr;
@@ -180,10 +181,7 @@ void PhysicsWorld::bodyChanged(Rigidbody& rb) {
 
 std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                                 std::uint32_t layerMask, bool hitTriggers) {
-    const float len = glm::length(direction);
-    if (!(len > 1e-12f) || !(maxDistance > 0)) return std::nullopt;
-    const Vec3 dir = direction / len;
-    const float reach = std::min(maxDistance, 1e6f);
+    if (!(glm::length(direction) > 1e-12f) || !(maxDistance > 0)) return std::nullopt;
     impl_->prepare(Engine::kFixedStep, false);
     // Static colliders were refreshed where they moved. Bullet's ray walks the broadphase's padded
     // boxes and tests the shapes where they are now, so a body that has moved since Bullet boxed it,
@@ -195,8 +193,23 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
         b->boxChecked = impl_->boxGeneration;
         b->boxStale = false;
         impl_->keepInBox(*b->body);
-        for (ColliderRec* f : b->followers) impl_->keepInBox(*f->object);
+        for (ColliderRec* f : b->followers)
+            if (f->inBullet) impl_->keepInBox(*f->object);
     }
+    return cast(origin, direction, maxDistance, layerMask, hitTriggers, true);
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycastAsStepped(Vec3 origin, Vec3 direction, float maxDistance,
+                                                         std::uint32_t layerMask, bool hitTriggers) const {
+    return cast(origin, direction, maxDistance, layerMask, hitTriggers, false);
+}
+
+std::optional<RaycastHit> PhysicsWorld::cast(Vec3 origin, Vec3 direction, float maxDistance,
+                                             std::uint32_t layerMask, bool hitTriggers, bool placed) const {
+    const float len = glm::length(direction);
+    if (!(len > 1e-12f) || !(maxDistance > 0)) return std::nullopt;
+    const Vec3 dir = direction / len;
+    const float reach = std::min(maxDistance, 1e6f);
 
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
         Callback(const btVector3& from, const btVector3& to, const Impl& w, std::uint32_t mask, bool triggers)
@@ -227,21 +240,66 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     const btVector3 from = toBt(origin), to = toBt(origin + dir * reach);
     Callback cb(from, to, *impl_, layerMask, hitTriggers);
     impl_->world.rayTest(from, to, cb);
-    if (hitTriggers && !impl_->roaming.empty()) {
-        // The roaming spheres are not in the broadphase the ray walks.
+    if (hitTriggers && impl_->quickTriggers) {
+        // Triggers are not in Bullet's world: the statics' grid and the movers hold them. The grid
+        // is walked along the ray a few metres at a time, front to back, until a hit lies nearer
+        // than the rest.
         const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+        auto test = [&](ColliderRec& r, const btVector3& blo, const btVector3& bhi) {
+            btScalar param = cb.m_closestHitFraction;
+            btVector3 normal;
+            if (!cb.accepts(&r) || !btRayAabb(from, to, blo, bhi, param, normal)) return;
+            const btCollisionObject& o = *r.object;
+            btCollisionWorld::rayTestSingle(fromT, toT, r.object.get(), o.getCollisionShape(),
+                                            o.getWorldTransform(), cb);
+        };
+        StaticGrid& grid = impl_->statics;
+        std::vector<std::uint32_t>& seen = impl_->raySeen;
+        seen.resize(grid.hot.size(), 0);
+        const std::uint32_t pass = ++impl_->rayPass;
         const btVector3 ray = to - from;
-        const btScalar ray2 = ray.length2();
-        for (ColliderRec* r : impl_->roaming) {
-            btCollisionObject& o = *r->object;
-            const btVector3& c = o.getWorldTransform().getOrigin();
-            const btScalar radius = static_cast<const btSphereShape*>(o.getCollisionShape())->getRadius();
-            const btScalar t = std::clamp((c - from).dot(ray) / ray2, btScalar(0), btScalar(1));
-            if ((from + ray * t - c).length2() > radius * radius || !cb.accepts(r)) continue;
-            btCollisionWorld::rayTestSingle(fromT, toT, &o, o.getCollisionShape(), o.getWorldTransform(), cb);
+        constexpr float kPiece = 4;  // half a cell
+        const int pieces = std::max(1, static_cast<int>(std::ceil(std::hypot(ray.x(), ray.z()) / kPiece)));
+        for (int i = 0; i < pieces; ++i) {
+            const btScalar t0 = btScalar(i) / pieces, t1 = btScalar(i + 1) / pieces;
+            if (t0 > cb.m_closestHitFraction) break;
+            const btVector3 a = from + ray * t0, b = from + ray * t1;
+            const btVector3 lo(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::min(a.z(), b.z()));
+            const btVector3 hi(std::max(a.x(), b.x()), std::max(a.y(), b.y()), std::max(a.z(), b.z()));
+            grid.query(lo, hi, [&](std::uint32_t slot) {
+                const StaticGrid::Hot& h = grid.hot[slot];
+                if (!h.trigger || seen[slot] == pass) return;
+                seen[slot] = pass;
+                test(*grid.cold[slot].rec, btVector3(h.lo[0], h.lo[1], h.lo[2]),
+                     btVector3(h.hi[0], h.hi[1], h.hi[2]));
+            });
+        }
+        for (ColliderRec* r : impl_->movers)
+            if (r->builtTrigger && r->object) {
+                btVector3 blo, bhi;
+                r->object->getCollisionShape()->getAabb(r->object->getWorldTransform(), blo, bhi);
+                test(*r, blo, bhi);
+            }
+    }
+    if (!placed) {
+        // Colliders that joined since the last step are not in Bullet yet: met by their boxes.
+        for (ColliderRec* r : impl_->dirty) {
+            if (r->object || r->inCompound || !r->c->isActiveAndEnabled() ||
+                !LayerMask::contains(layerMask, r->c->gameObject()->layer()) ||
+                (!hitTriggers && r->c->isTrigger()))
+                continue;
+            const Bounds box = r->c->bounds();
+            btScalar param = cb.m_closestHitFraction;
+            btVector3 normal;
+            if (!btRayAabb(from, to, toBt(box.min()), toBt(box.max()), param, normal) || param <= 0) continue;
+            cb.m_closestHitFraction = param;
+            cb.m_collisionObject = nullptr;
+            cb.m_hitNormalWorld = normal;
+            cb.m_hitPointWorld = from.lerp(to, param);
+            cb.hit = r;
         }
     }
-    if (!cb.hasHit() || !cb.hit) return std::nullopt;
+    if (!cb.hit || !(cb.m_closestHitFraction < 1)) return std::nullopt;
     RaycastHit hit;
     hit.collider = cb.hit->c;
     hit.rigidbody = cb.hit->owner ? cb.hit->owner->rb : nullptr;
@@ -265,9 +323,11 @@ void PhysicsWorld::physicsStep(float dt) {
     Impl& w = *impl_;
     // 1. What the game changed since the last step goes into Bullet.
     w.prepare(dt, true);
-    // 2. One Bullet step; trigger pairs it settles itself leave their points on the way.
+    // 2. The sensor pass, where this step's collision detection sees everything; then one Bullet
+    //    step of the solid bodies.
     w.points.clear();
     w.keys.clear();
+    w.sensorPass();
     w.world.stepSimulation(dt, 1, dt);
     ++w.boxGeneration;
     ++steps_;
@@ -275,7 +335,6 @@ void PhysicsWorld::physicsStep(float dt) {
     w.writeBack();
     // 4. This step's touching points, by pair.
     w.gatherPoints();
-    w.freeRoamAlgorithms();
     // 5. Against the last step's pairs: what began and what ended. The events leave the world while
     //    the hooks run, so a hook that steps the world again cannot pull them from under us.
     StepEvents events = std::move(w.events);

@@ -5,11 +5,13 @@
 // Each fixed step (physicsStep, after every fixedUpdate):
 //   1. changes the game made are pushed in: new or changed colliders and bodies, transforms set
 //      directly (a teleport the solver then resolves), forces, movePosition;
-//   2. one Bullet step of 0.02 s;
+//   2. the sensor pass: triggers are not Bullet's; the world finds what overlaps each of them, where
+//      the step's collision detection sees everything (statics in a grid, each collider riding a
+//      body keeping the statics around it with their pairs' state; those riding bodies meet each
+//      other in a sweep), measured as Bullet's own pair algorithms would; then one Bullet step of
+//      0.02 s of the solid bodies;
 //   3. dynamic poses are written back to their transforms;
-//   4. touching and overlapping points are read from Bullet's manifolds, grouped by pair (a trigger
-//      pair of spheres and boxes is measured by the world itself, as Bullet would measure it; trigger
-//      spheres riding bodies stay out of Bullet's broadphase and the world finds their partners);
+//   4. touching points are read from Bullet's manifolds and joined with the sensor pass's, by pair;
 //   5. the pairs are compared with the last step's, giving trigger exits, then enters (trigger and
 //      collision), in pair order (the order the colliders first joined the world);
 //   6. the hooks are called, each event on the earlier collider's object first. Nothing of the game
@@ -75,10 +77,17 @@ public:
     std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction,
                                       float maxDistance = std::numeric_limits<float>::infinity(),
                                       std::uint32_t layerMask = LayerMask::kAll, bool hitTriggers = true);
+    // The same through the world as the last step left it, for what only draws: it brings nothing
+    // up to date and changes nothing, so no game result can depend on it. Colliders that joined
+    // since are met by their boxes.
+    std::optional<RaycastHit> raycastAsStepped(Vec3 origin, Vec3 direction,
+                                               float maxDistance = std::numeric_limits<float>::infinity(),
+                                               std::uint32_t layerMask = LayerMask::kAll,
+                                               bool hitTriggers = true) const;
 
-    // Trigger pairs of spheres and boxes are settled by the world's own distance test, and trigger
-    // spheres riding bodies kept out of Bullet's broadphase (the default); or, off, every pair goes
-    // through Bullet's broadphase and pair algorithms. Both give the same hooks. For comparing the two.
+    // Triggers take part in the sensor pass (the default); or, off, they are Bullet's objects and
+    // every trigger pair goes through its broadphase and pair algorithms. Both give the same hooks.
+    // For comparing the two.
     void setQuickTriggerPairs(bool on);
 
     // Steps run so far.
@@ -106,6 +115,9 @@ public:
     struct Impl;
 
 private:
+    // `placed`: every collider is in Bullet (the world was brought up to date).
+    std::optional<RaycastHit> cast(Vec3 origin, Vec3 direction, float maxDistance, std::uint32_t layerMask,
+                                   bool hitTriggers, bool placed) const;
     Vec3 gravity_{0, kDefaultGravity, 0};
     std::uint64_t steps_ = 0;
     std::unique_ptr<Impl> impl_;
@@ -118,6 +130,11 @@ struct Physics {
                                              float maxDistance = std::numeric_limits<float>::infinity(),
                                              std::uint32_t layerMask = LayerMask::kAll) {
         return world().raycast(origin, direction, maxDistance, layerMask);
+    }
+    static std::optional<RaycastHit> raycastAsStepped(
+        Vec3 origin, Vec3 direction, float maxDistance = std::numeric_limits<float>::infinity(),
+        std::uint32_t layerMask = LayerMask::kAll) {
+        return world().raycastAsStepped(origin, direction, maxDistance, layerMask);
     }
     static void ignoreLayerCollision(int a, int b, bool ignore = true) {
         world().ignoreLayerCollision(a, b, ignore);

@@ -40,6 +40,17 @@ public:
 private:
     friend class RenderSystem;
     int renderSlot_ = -1;  // place in the render system's list, -1 when not registered
+    // The world matrix and its normal matrix as of the transform's world version: most renderers
+    // never move, and the chain up to the root costs more than the rest of the renderer's work.
+    std::uint64_t poseVersion_ = ~std::uint64_t{0};
+    Mat4 model_{1};
+    glm::mat3 normal_{1};
+    float scale_ = 1;
+    // The world bounding sphere, as of that pose and the mesh's version.
+    const Mesh* sphereMesh_ = nullptr;
+    std::uint64_t sphereVersion_ = 0;
+    Vec3 centre_{0};
+    float radius_ = 0;
     MeshPtr mesh_;
     MaterialPtr shared_;
     MaterialPtr own_;

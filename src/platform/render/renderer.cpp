@@ -12,20 +12,32 @@ namespace ls {
 
 namespace {
 
-// A renderer's sphere against the frustum planes of `viewProj` (Gribb-Hartmann extraction).
-bool sphereVisible(const Mat4& vp, Vec3 c, float r) {
-    const Vec4 row0(vp[0][0], vp[1][0], vp[2][0], vp[3][0]);
-    const Vec4 row1(vp[0][1], vp[1][1], vp[2][1], vp[3][1]);
-    const Vec4 row2(vp[0][2], vp[1][2], vp[2][2], vp[3][2]);
-    const Vec4 row3(vp[0][3], vp[1][3], vp[2][3], vp[3][3]);
-    const Vec4 planes[6] = {row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
-    for (const Vec4& p : planes) {
-        const float len = glm::length(Vec3(p));
-        if (len <= 0) continue;
-        if ((glm::dot(Vec3(p), c) + p.w) / len < -r) return false;
+// The frustum planes of `viewProj` (Gribb-Hartmann extraction), made once a frame.
+struct Frustum {
+    explicit Frustum(const Mat4& vp) {
+        const Vec4 row0(vp[0][0], vp[1][0], vp[2][0], vp[3][0]);
+        const Vec4 row1(vp[0][1], vp[1][1], vp[2][1], vp[3][1]);
+        const Vec4 row2(vp[0][2], vp[1][2], vp[2][2], vp[3][2]);
+        const Vec4 row3(vp[0][3], vp[1][3], vp[2][3], vp[3][3]);
+        const Vec4 all[6] = {row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
+        for (const Vec4& p : all) {
+            const float len = glm::length(Vec3(p));
+            if (len > 0) planes[count++] = {p, len};
+        }
     }
-    return true;
-}
+    // A sphere against the planes.
+    bool sees(Vec3 c, float r) const {
+        for (int i = 0; i < count; ++i)
+            if ((glm::dot(Vec3(planes[i].p), c) + planes[i].p.w) / planes[i].len < -r) return false;
+        return true;
+    }
+    struct Plane {
+        Vec4 p;
+        float len;
+    };
+    Plane planes[6];
+    int count = 0;
+};
 
 Vec3 rgb(Color c, float k = 1) {
     return Vec3(c.r, c.g, c.b) * k;
@@ -135,6 +147,7 @@ void RenderSystem::addUiSource(std::function<void(UiDrawList&)> source) {
 }
 
 void RenderSystem::buildMeshes(const Mat4& viewProj) {
+    const Frustum frustum(viewProj);
     opaqueItems_.clear();
     transparentItems_.clear();
     const Mat4& view = queue_.view;
@@ -143,28 +156,40 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
         const Mesh* mesh = r->mesh().get();
         if (!r->visible || !mat || !mesh || mesh->indices().empty()) continue;
         const Transform& t = r->gameObject()->transform();
-        const Mat4 model = t.localToWorldMatrix();
-        const Vec3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
-        const Vec3 centre = Vec3(model * Vec4((lo + hi) * 0.5f, 1));
-        const float scale =
-            std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-        const float radius = glm::length(hi - lo) * 0.5f * scale;
+        if (const std::uint64_t v = t.worldVersion(); v != r->poseVersion_) {
+            r->poseVersion_ = v;
+            r->model_ = t.localToWorldMatrix();
+            const Mat4& m = r->model_;
+            r->scale_ = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+            r->normal_ = glm::inverseTranspose(glm::mat3(m));
+            r->sphereMesh_ = nullptr;
+        }
+        if (r->sphereMesh_ != mesh || r->sphereVersion_ != mesh->version()) {
+            r->sphereMesh_ = mesh;
+            r->sphereVersion_ = mesh->version();
+            const Vec3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
+            r->centre_ = Vec3(r->model_ * Vec4((lo + hi) * 0.5f, 1));
+            r->radius_ = glm::length(hi - lo) * 0.5f * r->scale_;
+        }
+        const Mat4& model = r->model_;
+        const Vec3 centre = r->centre_;
+        const float radius = r->radius_;
 
         if (r->castsBlobShadow) {
             const float height = std::max(0.0f, centre.y - radius * 0.5f - shadowGroundHeight);
             const float spread = std::max(radius * 0.8f, 0.05f);
             const float alpha = std::clamp(1 - height / (spread * 6), 0.0f, 1.0f);
-            if (alpha > 0 && sphereVisible(viewProj, Vec3(centre.x, shadowGroundHeight, centre.z), spread))
+            if (alpha > 0 && frustum.sees(Vec3(centre.x, shadowGroundHeight, centre.z), spread))
                 queue_.shadows.push_back(
                     {Vec3(centre.x, shadowGroundHeight, centre.z), spread, alpha * 0.55f});
         }
-        if (!sphereVisible(viewProj, centre, radius)) {
+        if (!frustum.sees(centre, radius)) {
             ++queue_.culled;
             continue;
         }
         SortItem item;
         item.instance.model = model;
-        const glm::mat3 nm = glm::inverseTranspose(glm::mat3(model));
+        const glm::mat3& nm = r->normal_;
         item.instance.normal0 = Vec4(nm[0], 0);
         item.instance.normal1 = Vec4(nm[1], 0);
         item.instance.normal2 = Vec4(nm[2], 0);
@@ -176,7 +201,9 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
         item.keyA = reinterpret_cast<std::uintptr_t>(mesh);
         item.keyB = (reinterpret_cast<std::uintptr_t>(item.texture) << 1) | (item.unlit ? 1u : 0u);
         item.depth = -(view * Vec4(centre, 1)).z;
-        (mat->transparent ? transparentItems_ : opaqueItems_).push_back(item);
+        auto& items = mat->transparent ? transparentItems_ : opaqueItems_;
+        item.order = static_cast<std::uint32_t>(items.size());
+        items.push_back(item);
     }
 
     auto emit = [&](std::vector<SortItem>& items, std::vector<MeshBatch>& batches) {
@@ -195,8 +222,9 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
         if (a.keyB != b.keyB) return a.keyB < b.keyB;
         return a.depth < b.depth;
     });
-    std::stable_sort(transparentItems_.begin(), transparentItems_.end(),
-                     [](const SortItem& a, const SortItem& b) { return a.depth > b.depth; });
+    std::sort(transparentItems_.begin(), transparentItems_.end(), [](const SortItem& a, const SortItem& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+    });
     emit(opaqueItems_, queue_.opaque);
     emit(transparentItems_, queue_.transparent);
 }

@@ -199,6 +199,7 @@ private:
         const Mesh* mesh;
         const Texture* texture;
         bool unlit;
+        std::uint32_t order;  // in the list, so equal depths keep it without a stable sort's buffer
     };
     std::vector<SortItem> opaqueItems_, transparentItems_;
 };
