@@ -123,6 +123,44 @@ TEST_F(FbAdsTest, AShowNeverUsesAnObjectTheCloseDisposed) {
     EXPECT_TRUE(hub().showing());
 }
 
+// A new request leaves the flag that the older, loaded object set; while the held object is still
+// loading, or failed to load, nothing can be shown and the sequence must go on to its next source.
+TEST_F(FbAdsTest, AFlagLeftByAnOlderObjectShowsNothingAndTheSequenceGoesOn) {
+    struct Case {
+        A source;
+        bool heldFails;  // false: the held object is still loading
+    };
+    for (const Case c : {Case{A::FBInterstitial, false}, Case{A::FBInterstitial, true},
+                         Case{A::FBRewardedVideo, false}, Case{A::FBRewardedVideo, true}}) {
+        SCOPED_TRACE(testing::Message() << toString(c.source) << " fails " << c.heldFails);
+        TearDown();
+        SetUp();
+        sequences = {sequence({c.source, A::TRUMININTERSTITIAL})};
+        start();
+        settle();
+        const bool interstitial = c.source == A::FBInterstitial;
+        hub().settings().fill["b"] = !c.heldFails;
+        if (interstitial)
+            sdk().initializeFbInterstitial();
+        else
+            sdk().initializeFbRewarded();
+        if (c.heldFails) wait(1);
+        ASSERT_TRUE(interstitial ? sdk().fbInterstitialAd->isLoaded : sdk().fbRewardedVideoAd->isLoaded);
+        log->clear();
+        sdk().ShowSequence(0);
+        EXPECT_THAT(lines(),
+                    ElementsAre(interstitial ? "Looking for FB interstitial" : "Looking for FB Rewarded",
+                                "FB Ad not loaded. Click load to request an ad.", "NO Network : trying next",
+                                "Looking for Trumin Interstitial", "Network Successful : Break"));
+        EXPECT_FALSE(hub().showing());
+        if (c.heldFails) continue;
+        // The held object's own load makes the next show real.
+        wait(1);
+        EXPECT_TRUE(interstitial ? sdk().ShowFbInterstitial() : sdk().ShowFbRewardedVideo());
+        EXPECT_TRUE(hub().showing());
+    }
+}
+
 TEST_F(FbAdsTest, DestroyingAnAdapterDisposesItsAd) {
     sequences = {sequence({A::FBInterstitial, A::FBRewardedVideo})};
     start();
