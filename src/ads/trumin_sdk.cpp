@@ -89,9 +89,13 @@ TruminSdk::~TruminSdk() = default;
 TruminSdk* TruminSdk::Instance() {
     if (!_instance) {
         if (ls::Engine* engine = ls::Engine::current()) {
-            if (TruminSdk* found = engine->findObjectOfType<TruminSdk>(true)) {
+            // Only one that has initialised: registering a mediator that has not woken yet would
+            // make its own activation skip initialisation.
+            for (TruminSdk* found : engine->findObjectsOfType<TruminSdk>()) {
+                if (!found->isActiveAndEnabled() || found->isDestroying() || !found->initialized) continue;
                 _instance = found;
                 engine->dontDestroyOnLoad(found->gameObject());
+                break;
             }
         }
     }
@@ -150,6 +154,20 @@ void TruminSdk::initialize() {
 }
 
 void TruminSdk::initAdNetwork(AdNetwork source) {
+    // One source's error (a network B reference the scene left unset) must not stop the others,
+    // nor the rest of start-up.
+    try {
+        initSource(source);
+    } catch (const std::exception& e) {
+        Debug::log(e.what(), this);
+        CrashReport::RecordCustomException("initAdNetwork", "at TruminSDK", e.what());
+    } catch (...) {
+        Debug::log("unknown error", this);
+        CrashReport::RecordCustomException("initAdNetwork", "at TruminSDK", "unknown error");
+    }
+}
+
+void TruminSdk::initSource(AdNetwork source) {
     switch (source) {
         case AdNetwork::ADMOBINTERSTITIAL:
             initializeAdmobInterstitial();
