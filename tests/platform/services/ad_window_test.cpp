@@ -119,5 +119,28 @@ TEST_F(AdWindowTest, AShownInterstitialCoversTheScreenAndItsCloseButtonClosesIt)
     EXPECT_EQ(gameClicks, 1);
 }
 
+TEST_F(AdWindowTest, ATopBannerIsDrawnAtTheTopAndABottomOneAtTheBottom) {
+    engine->buildScene(
+        [](Engine& e) { e.createObject("Camera").addComponent<Camera>()->clearColor = Color(0, 1, 0); });
+    const Vec2 size(static_cast<float>(window->drawableWidth()),
+                    static_cast<float>(window->drawableHeight()));
+    const Vec2 top(size.x * 0.5f, 4), bottom(size.x * 0.5f, size.y - 4);
+    for (auto position : {networka::AdPosition::Top, networka::AdPosition::Bottom}) {
+        SCOPED_TRACE(static_cast<int>(position));
+        auto banner = networka::BannerView::create("unit", networka::AdSize::SmartBanner, position);
+        banner->LoadAd(networka::AdRequest::Builder().Build());
+        engine->advanceFrame(1.0 / 60);
+        ASSERT_TRUE(banner->visible());
+        FrameImage f = drawFrame();
+        const bool atTop = position == networka::AdPosition::Top;
+        EXPECT_EQ(near(f, top, 237, 242, 250), atTop) << "the banner's strip at the top";
+        EXPECT_EQ(near(f, bottom, 237, 242, 250), !atTop) << "the banner's strip at the bottom";
+        EXPECT_TRUE(near(f, size * 0.5f, 0, 255, 0)) << "the game between";
+        banner->Hide();
+        f = drawFrame();
+        EXPECT_TRUE(near(f, atTop ? top : bottom, 0, 255, 0)) << "a hidden banner is not drawn";
+    }
+}
+
 }  // namespace
 }  // namespace ls::services

@@ -18,6 +18,7 @@ namespace ls::services {
 namespace {
 
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 struct ServiceHubTest : testing::Test {
     void SetUp() override {
@@ -216,6 +217,86 @@ TEST_F(ServiceHubTest, AFullScreenAdTakesAllInputUntilItCloses) {
     EXPECT_FALSE(Input::grabbed());
     // The presses that reached the ad reach nobody after it.
     EXPECT_TRUE(Input::touches().empty());
+}
+
+TEST_F(ServiceHubTest, ViewerModesAreReadByName) {
+    EXPECT_EQ(parseAdViewer("watch"), AdViewer::Watch);
+    EXPECT_EQ(parseAdViewer("close"), AdViewer::Close);
+    EXPECT_EQ(parseAdViewer("leave"), AdViewer::Leave);
+    for (const char* bad : {"", "Watch", "leave ", "stay"})
+        EXPECT_EQ(parseAdViewer(bad), std::nullopt) << bad;
+}
+
+// One full-screen ad at a time: a second waits, in order, until the one up closes, and each ad's
+// close says whether it was watched (an ad without a countdown always is).
+TEST_F(ServiceHubTest, FullScreenAdsShowOneAtATimeInTheOrderGiven) {
+    serviceSettings().simulatedViewer = false;
+    make();
+    std::vector<std::string> got;
+    auto ad = [&](std::string name, double countdown) {
+        FullScreenAd a;
+        a.format = name;
+        a.countdown = countdown;
+        a.completed = [&got, name] { got.push_back(name + " completed"); };
+        a.closed = [&got, name](bool watched) { got.push_back(name + (watched ? " watched" : " early")); };
+        return a;
+    };
+    hub().present(ad("first", 0));
+    hub().present(ad("second", 1));
+    hub().present(ad("third", 1));
+    ASSERT_TRUE(hub().showing());
+    EXPECT_EQ(hub().currentAd()->format, "first");
+    wait(2);  // a waiting ad's countdown has not started
+    EXPECT_THAT(got, IsEmpty());
+    EXPECT_TRUE(hub().pressClose());
+    EXPECT_EQ(hub().currentAd()->format, "second");
+    EXPECT_TRUE(Input::grabbed());
+    wait(1.1);
+    EXPECT_TRUE(hub().pressClose());
+    EXPECT_EQ(hub().currentAd()->format, "third");
+    EXPECT_NEAR(hub().countdownLeft(), 1.0, 1e-6);
+    EXPECT_TRUE(hub().pressClose());
+    EXPECT_FALSE(hub().showing());
+    EXPECT_FALSE(hub().pressClose());
+    EXPECT_THAT(got, ElementsAre("first watched", "second completed", "second watched", "third early"));
+    EXPECT_FALSE(Input::grabbed());
+}
+
+TEST_F(ServiceHubTest, InputIsReleasedWhenTheHubGoesWithAnAdUp) {
+    make();
+    hub().present(FullScreenAd{});
+    ASSERT_TRUE(Input::grabbed());
+    engine.reset();
+    EXPECT_FALSE(Input::grabbed());
+}
+
+TEST_F(ServiceHubTest, BannerRectanglesSitWhereTheirAnchorSays) {
+    // 800 x 400 pixels: one pixel per dp.
+    const Vec2 screen(800, 400);
+    struct Case {
+        int anchor;
+        Vec2 min;
+    };
+    const Case cases[] = {{0, {240, 0}}, {1, {240, 350}}, {2, {0, 0}},     {3, {480, 0}},
+                          {4, {0, 350}}, {5, {480, 350}}, {6, {240, 175}}, {9, {240, 350}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.anchor);
+        ServiceHub::Banner b;
+        b.sizeDp = Vec2(320, 50);
+        b.anchor = c.anchor;
+        Vec2 min, max;
+        ServiceHub::bannerRect(b, screen, min, max);
+        EXPECT_EQ(min, c.min);
+        EXPECT_EQ(max, c.min + Vec2(320, 50));
+    }
+    // A smart banner takes the screen's width; sizes follow the screen's height.
+    ServiceHub::Banner smart;
+    smart.sizeDp = Vec2(0, 50);
+    smart.anchor = 0;
+    Vec2 min, max;
+    ServiceHub::bannerRect(smart, Vec2(1600, 800), min, max);
+    EXPECT_EQ(min, Vec2(0, 0));
+    EXPECT_EQ(max, Vec2(1600, 100));
 }
 
 TEST_F(ServiceHubTest, EventsFileHasOneJsonLinePerCallAndEvent) {
