@@ -44,16 +44,18 @@ protected:
         EXPECT_TRUE(f.has_value());
         return f ? *f : FrameImage{};
     }
+    void press(Vec2 at, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = static_cast<int>(at.x);
+        e.button.y = static_cast<int>(at.y);
+        SDL_PushEvent(&e);
+    }
     void click(Vec2 at) {
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = static_cast<int>(at.x);
-            e.button.y = static_cast<int>(at.y);
-            SDL_PushEvent(&e);
-        }
+        press(at, true);
+        press(at, false);
     }
     static bool near(const FrameImage& f, Vec2 at, int r, int g, int b) {
         const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
@@ -105,7 +107,11 @@ TEST_F(AdWindowTest, AShownInterstitialCoversTheScreenAndItsCloseButtonClosesIt)
     EXPECT_TRUE(engine->system<ServiceHub>().showing());
     EXPECT_EQ(gameClicks, 0);
 
-    click(closeCentre);
+    // The close button closes on release, not on press.
+    press(closeCentre, true);
+    for (int i = 0; i < 3; ++i) drawFrame();
+    EXPECT_TRUE(engine->system<ServiceHub>().showing());
+    press(closeCentre, false);
     for (int i = 0; i < 3; ++i) drawFrame();
     EXPECT_FALSE(engine->system<ServiceHub>().showing());
     EXPECT_EQ(closedEvents, 1);

@@ -92,6 +92,18 @@ TEST_F(ServiceHubTest, CallbacksArriveInALaterFrameNeverInsideTheCall) {
     EXPECT_TRUE(ad->IsLoaded());
 }
 
+// Callbacks due in one frame run in the order they fell due, ties in the order they were posted.
+TEST_F(ServiceHubTest, CallbacksDueInOneFrameRunInDueOrder) {
+    make();
+    std::vector<std::string> got;
+    hub().post(0.010, [&] { got.push_back("late"); });
+    hub().post(0.001, [&] { got.push_back("early"); });
+    hub().post(0.010, [&] { got.push_back("late, posted second"); });
+    hub().post(1, [&] { got.push_back("next second"); });
+    engine->advanceFrame();
+    EXPECT_THAT(got, ElementsAre("early", "late", "late, posted second"));
+}
+
 TEST_F(ServiceHubTest, AdsLoadAndCloseWhileTheGameIsPaused) {
     serviceSettings().loadSeconds = 1;
     make();
