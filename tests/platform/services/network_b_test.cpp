@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/services/service_hub.h"
+#include "platform/services/stand_in_fixture.h"
 #include "platform/ui/ui.h"
 
 namespace ls::services::networkb {
@@ -17,32 +18,16 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-struct NetworkBTest : testing::Test {
+struct NetworkBTest : test::StandInFixture {
     void SetUp() override {
-        serviceSettings() = {};
+        StandInFixture::SetUp();
         serviceSettings().loadSeconds = 0.5;
-        Input::reset();
-    }
-    void TearDown() override {
-        engine.reset();
-        serviceSettings() = {};
-        Input::reset();
     }
     void make() {
-        engine = std::make_unique<Engine>();
+        StandInFixture::make();
         owner = &engine->createObject("Owner");
     }
-    ServiceHub& hub() { return engine->system<ServiceHub>(); }
-    void wait(double seconds) {
-        for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i) engine->advanceFrame();
-    }
-    std::vector<std::string> events() {
-        std::vector<std::string> out;
-        for (const auto& c : hub().calls())
-            if (c.event && c.service == "network-b")
-                out.push_back(c.name + (c.detail.empty() ? "" : " " + c.detail));
-        return out;
-    }
+    std::vector<std::string> events() { return StandInFixture::events("network-b"); }
     // An interstitial whose callbacks write their names to `got`.
     std::shared_ptr<InterstitialAd> interstitial(std::vector<std::string>& got) {
         auto ad = InterstitialAd::create("p");
@@ -54,7 +39,6 @@ struct NetworkBTest : testing::Test {
         ad->interstitialAdActivityDestroyed = [&got] { got.push_back("destroyed"); };
         return ad;
     }
-    std::unique_ptr<Engine> engine;
     GameObject* owner = nullptr;
 };
 

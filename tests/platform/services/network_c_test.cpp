@@ -9,35 +9,19 @@
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/services/service_hub.h"
+#include "platform/services/stand_in_fixture.h"
 
 namespace ls::services::networkc {
 namespace {
 
 using testing::ElementsAre;
 
-struct NetworkCTest : testing::Test {
+struct NetworkCTest : test::StandInFixture {
     void SetUp() override {
-        serviceSettings() = {};
+        StandInFixture::SetUp();
         serviceSettings().loadSeconds = 0.5;
-        Input::reset();
     }
-    void TearDown() override {
-        engine.reset();
-        serviceSettings() = {};
-        Input::reset();
-    }
-    void make() { engine = std::make_unique<Engine>(); }
-    ServiceHub& hub() { return engine->system<ServiceHub>(); }
-    void wait(double seconds) {
-        for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i) engine->advanceFrame();
-    }
-    std::vector<std::string> events() {
-        std::vector<std::string> out;
-        for (const auto& c : hub().calls())
-            if (c.event && c.service == "network-c") out.push_back(c.name + " " + c.detail);
-        return out;
-    }
-    std::unique_ptr<Engine> engine;
+    std::vector<std::string> events() { return StandInFixture::events("network-c"); }
 };
 
 TEST_F(NetworkCTest, PlacementsAreReadyOnlyOnceInitialisedAndFilled) {

@@ -13,6 +13,7 @@
 #include "platform/services/network_a.h"
 #include "platform/services/network_b.h"
 #include "platform/services/network_c.h"
+#include "platform/services/stand_in_fixture.h"
 
 namespace ls::services {
 namespace {
@@ -20,29 +21,7 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-struct ServiceHubTest : testing::Test {
-    void SetUp() override {
-        serviceSettings() = {};
-        Input::reset();
-    }
-    void TearDown() override {
-        serviceSettings() = {};
-        Input::reset();
-    }
-    void make() { engine = std::make_unique<Engine>(); }
-    ServiceHub& hub() { return engine->system<ServiceHub>(); }
-    void wait(double seconds) {
-        for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i) engine->advanceFrame();
-    }
-    std::vector<std::string> events(const std::string& service) {
-        std::vector<std::string> out;
-        for (const auto& c : hub().calls())
-            if (c.event && c.service == service)
-                out.push_back(c.name + (c.detail.empty() ? "" : " " + c.detail));
-        return out;
-    }
-    std::unique_ptr<Engine> engine;
-};
+using ServiceHubTest = test::StandInFixture;
 
 TEST_F(ServiceHubTest, FillSpecs) {
     struct Case {
