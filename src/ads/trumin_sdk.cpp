@@ -39,6 +39,23 @@ T& required(const ls::Ref<T>& ref, const char* field) {
     throw std::runtime_error(std::string("TruminSdk.") + field + " refers to no object");
 }
 
+// Runs `fn`; an error it raises is written to the log with the mediator as context and recorded
+// with the crash-report client under `operation`. False when it raised one.
+template <class F>
+bool reported(TruminSdk* sdk, const char* operation, F&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        Debug::log(e.what(), sdk);
+        CrashReport::RecordCustomException(operation, "at TruminSDK", e.what());
+    } catch (...) {
+        Debug::log("unknown error", sdk);
+        CrashReport::RecordCustomException(operation, "at TruminSDK", "unknown error");
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string toString(AdNetwork network) {
@@ -156,15 +173,7 @@ void TruminSdk::initialize() {
 void TruminSdk::initAdNetwork(AdNetwork source) {
     // One source's error (a network B reference the scene left unset) must not stop the others,
     // nor the rest of start-up.
-    try {
-        initSource(source);
-    } catch (const std::exception& e) {
-        Debug::log(e.what(), this);
-        CrashReport::RecordCustomException("initAdNetwork", "at TruminSDK", e.what());
-    } catch (...) {
-        Debug::log("unknown error", this);
-        CrashReport::RecordCustomException("initAdNetwork", "at TruminSDK", "unknown error");
-    }
+    reported(this, "initAdNetwork", [&] { initSource(source); });
 }
 
 void TruminSdk::initSource(AdNetwork source) {
@@ -254,21 +263,16 @@ void TruminSdk::ShowSequence(int sequenceId) {
     const int n = static_cast<int>(s.adSequence.size());
     currNetwork = s.adSequence[static_cast<std::size_t>(s.Count())];
     for (int attempt = 0; attempt < n; ++attempt) {
-        try {
-            if (showAdNetwork(currNetwork)) {
-                Debug::log("Network Successful : Break");
-                return;
-            }
-            s.Count((s.Count() + 1) % n);
-            currNetwork = s.adSequence[static_cast<std::size_t>(s.Count())];
-            Debug::log("NO Network : trying next");
-        } catch (const std::exception& e) {
-            Debug::log(e.what(), this);
-            CrashReport::RecordCustomException("showAdnetwork", "at TruminSDK", e.what());
-        } catch (...) {
-            Debug::log("unknown error", this);
-            CrashReport::RecordCustomException("showAdnetwork", "at TruminSDK", "unknown error");
+        bool shown = false;
+        // An error leaves Count and currNetwork as they are: the next attempt tries the same source.
+        if (!reported(this, "showAdnetwork", [&] { shown = showAdNetwork(currNetwork); })) continue;
+        if (shown) {
+            Debug::log("Network Successful : Break");
+            return;
         }
+        s.Count((s.Count() + 1) % n);
+        currNetwork = s.adSequence[static_cast<std::size_t>(s.Count())];
+        Debug::log("NO Network : trying next");
     }
 }
 
