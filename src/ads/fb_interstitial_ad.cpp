@@ -54,13 +54,13 @@ void FBInterstitialAd::RequestInterstitial(const std::string& addUnitId) {
 bool FBInterstitialAd::ShowInterstitial() {
     // A loaded flag left by an object that a close has since disposed counts as nothing loaded.
     if (isLoaded && !interstitialAd) isLoaded = false;
-    if (!isLoaded) {
-        Debug::log("FB Ad not loaded. Click load to request an ad.");
-        return false;
+    if (isLoaded) {
+        isLoaded = false;
+        // The flag may be an older object's: the held one can still be loading or have failed.
+        if (interstitialAd->Show()) return true;
     }
-    interstitialAd->Show();
-    isLoaded = false;
-    return true;
+    Debug::log("FB Ad not loaded. Click load to request an ad.");
+    return false;
 }
 
 void FBInterstitialAd::onDestroy() {

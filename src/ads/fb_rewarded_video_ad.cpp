@@ -65,13 +65,13 @@ void FBRewardedVideoAd::RequestRewardedVideo(const std::string& adUnitID) {
 bool FBRewardedVideoAd::ShowRewardedVideo() {
     // A loaded flag left by an object that a close has since disposed counts as nothing loaded.
     if (isLoaded && !rewardedVideoAd) isLoaded = false;
-    if (!isLoaded) {
-        Debug::log("FB Ad not loaded. Click load to request an ad.");
-        return false;
+    if (isLoaded) {
+        isLoaded = false;
+        // The flag may be an older object's: the held one can still be loading or have failed.
+        if (rewardedVideoAd->Show()) return true;
     }
-    rewardedVideoAd->Show();
-    isLoaded = false;
-    return true;
+    Debug::log("FB Ad not loaded. Click load to request an ad.");
+    return false;
 }
 
 void FBRewardedVideoAd::onDestroy() {

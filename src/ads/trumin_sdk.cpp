@@ -39,6 +39,23 @@ T& required(const ls::Ref<T>& ref, const char* field) {
     throw std::runtime_error(std::string("TruminSdk.") + field + " refers to no object");
 }
 
+// Runs `fn`; an error it raises is written to the log with the mediator as context and recorded
+// with the crash-report client under `operation`. False when it raised one.
+template <class F>
+bool reported(TruminSdk* sdk, const char* operation, F&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        Debug::log(e.what(), sdk);
+        CrashReport::RecordCustomException(operation, "at TruminSDK", e.what());
+    } catch (...) {
+        Debug::log("unknown error", sdk);
+        CrashReport::RecordCustomException(operation, "at TruminSDK", "unknown error");
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string toString(AdNetwork network) {
@@ -89,9 +106,13 @@ TruminSdk::~TruminSdk() = default;
 TruminSdk* TruminSdk::Instance() {
     if (!_instance) {
         if (ls::Engine* engine = ls::Engine::current()) {
-            if (TruminSdk* found = engine->findObjectOfType<TruminSdk>(true)) {
+            // Only one that has initialised: registering a mediator that has not woken yet would
+            // make its own activation skip initialisation.
+            for (TruminSdk* found : engine->findObjectsOfType<TruminSdk>()) {
+                if (!found->isActiveAndEnabled() || found->isDestroying() || !found->initialized) continue;
                 _instance = found;
                 engine->dontDestroyOnLoad(found->gameObject());
+                break;
             }
         }
     }
@@ -150,6 +171,12 @@ void TruminSdk::initialize() {
 }
 
 void TruminSdk::initAdNetwork(AdNetwork source) {
+    // One source's error (a network B reference the scene left unset) must not stop the others,
+    // nor the rest of start-up.
+    reported(this, "initAdNetwork", [&] { initSource(source); });
+}
+
+void TruminSdk::initSource(AdNetwork source) {
     switch (source) {
         case AdNetwork::ADMOBINTERSTITIAL:
             initializeAdmobInterstitial();
@@ -236,21 +263,16 @@ void TruminSdk::ShowSequence(int sequenceId) {
     const int n = static_cast<int>(s.adSequence.size());
     currNetwork = s.adSequence[static_cast<std::size_t>(s.Count())];
     for (int attempt = 0; attempt < n; ++attempt) {
-        try {
-            if (showAdNetwork(currNetwork)) {
-                Debug::log("Network Successful : Break");
-                return;
-            }
-            s.Count((s.Count() + 1) % n);
-            currNetwork = s.adSequence[static_cast<std::size_t>(s.Count())];
-            Debug::log("NO Network : trying next");
-        } catch (const std::exception& e) {
-            Debug::log(e.what(), this);
-            CrashReport::RecordCustomException("showAdnetwork", "at TruminSDK", e.what());
-        } catch (...) {
-            Debug::log("unknown error", this);
-            CrashReport::RecordCustomException("showAdnetwork", "at TruminSDK", "unknown error");
+        bool shown = false;
+        // An error leaves Count and currNetwork as they are: the next attempt tries the same source.
+        if (!reported(this, "showAdnetwork", [&] { shown = showAdNetwork(currNetwork); })) continue;
+        if (shown) {
+            Debug::log("Network Successful : Break");
+            return;
         }
+        s.Count((s.Count() + 1) % n);
+        currNetwork = s.adSequence[static_cast<std::size_t>(s.Count())];
+        Debug::log("NO Network : trying next");
     }
 }
 

@@ -70,8 +70,8 @@ public:
     TruminSdk();
     ~TruminSdk() override;
 
-    // The registered mediator; if none is registered, the loaded scenes are searched and what is
-    // found is registered and kept across scene loads. Null when no mediator exists.
+    // The registered mediator; if none is registered, the loaded scenes are searched for an active
+    // one that has initialised, which is registered and kept across scene loads. Null when none.
     static TruminSdk* Instance();
 
     // --- scene settings ---
@@ -169,6 +169,8 @@ public:
     static void resetRegistration() { _instance.reset(); }
 
 private:
+    void initSource(AdNetwork source);
+
     static inline ls::Ref<TruminSdk> _instance;
 };
 

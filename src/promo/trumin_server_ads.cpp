@@ -15,11 +15,14 @@ TruminServerAds::TruminServerAds()
 TruminServerAds* TruminServerAds::Instance() {
     if (!_instance) {
         if (ls::Engine* engine = ls::Engine::current()) {
-            if (TruminServerAds* found = engine->findObjectOfType<TruminServerAds>(true)) {
+            // Only a live one: a switch on an inactive object never fetches.
+            for (TruminServerAds* found : engine->findObjectsOfType<TruminServerAds>()) {
+                if (!found->isActiveAndEnabled() || found->isDestroying()) continue;
                 _instance = found;
                 ls::Transform* root = &found->transform();
                 while (root->parent()) root = root->parent();
                 engine->dontDestroyOnLoad(root->gameObject());
+                break;
             }
         }
     }

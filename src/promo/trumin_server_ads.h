@@ -29,8 +29,8 @@ public:
 
     TruminServerAds();
 
-    // The registered switch; if none is alive, the first one found among the scene's objects is
-    // registered and kept across scene loads. Null when there is none.
+    // The registered switch; if none is alive, the first active and enabled one among the scene's
+    // objects is registered and kept across scene loads. Null when there is none.
     static TruminServerAds* Instance();
 
     void start() override;

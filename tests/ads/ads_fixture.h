@@ -32,6 +32,7 @@ struct AdsFixture : testing::Test {
     AdSequence rewPriority;
     bool banner = false;
     BannerSize bannerSize = BannerSize::SmartBanner;
+    bool fbAdapters = true;  // false: the scene forgot to set the network B references
 
     void SetUp() override {
         TruminSdk::resetRegistration();
@@ -85,10 +86,12 @@ struct AdsFixture : testing::Test {
                                               ->setEnabled(false);
                                       }};
         sdk->TruminCrossPromo = &promo;
-        sdk->fbInterstitialAd =
-            e.createObject("FBInterstitialAd", &root.transform()).addComponent<FBInterstitialAd>();
-        sdk->fbRewardedVideoAd =
-            e.createObject("FBRewardedVideoAd", &root.transform()).addComponent<FBRewardedVideoAd>();
+        if (fbAdapters) {
+            sdk->fbInterstitialAd =
+                e.createObject("FBInterstitialAd", &root.transform()).addComponent<FBInterstitialAd>();
+            sdk->fbRewardedVideoAd =
+                e.createObject("FBRewardedVideoAd", &root.transform()).addComponent<FBRewardedVideoAd>();
+        }
         e.createObject("StayAwake").addComponent<StayAwake>();
     }
 

@@ -13,6 +13,50 @@ using A = AdNetwork;
 using Viewer = ls::services::AdViewer;
 using FbAdsTest = AdsFixture;
 
+// The two adapters are twins; these tell them apart where their names and lines differ.
+struct Twin {
+    bool rewarded;
+    A source() const { return rewarded ? A::FBRewardedVideo : A::FBInterstitial; }
+    std::string kind() const { return rewarded ? "rewarded" : "interstitial"; }
+    const char* looking() const {
+        return rewarded ? "Looking for FB Rewarded" : "Looking for FB interstitial";
+    }
+    const char* impression() const {
+        return rewarded ? "FB RewardedVideo ad logged impression." : "FB Interstitial ad logged impression.";
+    }
+    std::vector<std::string> closed() const {
+        if (rewarded)
+            return {"FB Rewarded video ad did close.", "FB giving reward on ad close",
+                    "any network Completed! give me reward: "};
+        return {"FB Interstitial ad did close."};
+    }
+    std::vector<std::string> activityGone() const {
+        if (rewarded)
+            return {"FB Rewarded video activity destroyed without being closed first.",
+                    "FB Game should resume. User should not get a reward."};
+        return {"FB Interstitial activity destroyed without being closed first.", "FB Game should resume."};
+    }
+    bool& isLoaded(TruminSdk& sdk) const {
+        return rewarded ? sdk.fbRewardedVideoAd->isLoaded : sdk.fbInterstitialAd->isLoaded;
+    }
+    bool& didClose(TruminSdk& sdk) const {
+        return rewarded ? sdk.fbRewardedVideoAd->didClose : sdk.fbInterstitialAd->didClose;
+    }
+    bool adapterShow(TruminSdk& sdk) const {
+        return rewarded ? sdk.fbRewardedVideoAd->ShowRewardedVideo()
+                        : sdk.fbInterstitialAd->ShowInterstitial();
+    }
+    bool mediatorShow(TruminSdk& sdk) const {
+        return rewarded ? sdk.ShowFbRewardedVideo() : sdk.ShowFbInterstitial();
+    }
+};
+const Twin kTwins[] = {{false}, {true}};
+
+std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 TEST_F(FbAdsTest, RewardedAdPaysOnEveryCloseEvenAnEarlyOne) {
     for (Viewer viewer : {Viewer::Watch, Viewer::Close}) {
         SCOPED_TRACE(static_cast<int>(viewer));
@@ -71,15 +115,102 @@ TEST_F(FbAdsTest, ValidationCallbacksOnlyWriteTheirLines) {
     EXPECT_EQ(count("network-b", "rewarded.dispose"), 0);
 }
 
-TEST_F(FbAdsTest, ShowClearsTheLoadedFlagAtOnce) {
-    sequences = {sequence({A::FBInterstitial})};
+TEST_F(FbAdsTest, FailedLoadsClicksAndImpressionsOnlyWriteTheirLines) {
+    fill("b", false);
+    sequences = {sequence({A::FBInterstitial, A::FBRewardedVideo})};
     start();
-    settle();
-    FBInterstitialAd& ad = *sdk().fbInterstitialAd;
-    EXPECT_TRUE(ad.ShowInterstitial());
-    EXPECT_FALSE(ad.isLoaded);
-    EXPECT_FALSE(ad.ShowInterstitial());
-    EXPECT_THAT(lines(), ElementsAre("FB Ad not loaded. Click load to request an ad."));
+    wait(1);
+    EXPECT_THAT(lines(), ElementsAre("FB Loading interstitial ad...", "FB Loading rewardedVideo ad...",
+                                     "Finding rewarded buttons",
+                                     "FB Interstitial ad failed to load with error: No fill",
+                                     "FB Interstitial ad failed to load. Check console for details.",
+                                     "FB RewardedVideo ad failed to load with error: No fill",
+                                     "FB RewardedVideo ad failed to load. Check console for details."));
+    log->clear();
+    FBInterstitialAd& i = *sdk().fbInterstitialAd;
+    FBRewardedVideoAd& r = *sdk().fbRewardedVideoAd;
+    i.interstitialAd->InterstitialAdWillLogImpression();
+    i.interstitialAd->InterstitialAdDidClick();
+    r.rewardedVideoAd->RewardedVideoAdWillLogImpression();
+    r.rewardedVideoAd->RewardedVideoAdDidClick();
+    EXPECT_THAT(lines(),
+                ElementsAre("FB Interstitial ad logged impression.", "FB Interstitial ad clicked.",
+                            "FB RewardedVideo ad logged impression.", "FB RewardedVideo ad clicked."));
+    EXPECT_FALSE(i.isLoaded || i.didClose || r.isLoaded || r.didClose);
+}
+
+// A closed ad's activity going away is no news; after the next load it is again.
+TEST_F(FbAdsTest, ActivityLinesOnlyForAnAdThatWasNotClosedSinceItsLoad) {
+    for (const Twin& t : kTwins) {
+        SCOPED_TRACE(t.kind());
+        TearDown();
+        SetUp();
+        ls::services::serviceSettings().viewer = Viewer::Close;
+        sequences = {sequence({t.source()})};
+        start();
+        settle();
+        EXPECT_TRUE(t.mediatorShow(sdk()));
+        wait(1);
+        EXPECT_EQ(lines(), join({t.impression()}, t.closed()));
+        EXPECT_TRUE(t.didClose(sdk()));
+        wait(5);  // the reload's ad loads
+        EXPECT_FALSE(t.didClose(sdk()));
+        log->clear();
+        hub().settings().viewer = Viewer::Leave;
+        EXPECT_TRUE(t.mediatorShow(sdk()));
+        wait(1);
+        EXPECT_EQ(lines(), join({t.impression()}, t.activityGone()));
+    }
+}
+
+TEST_F(FbAdsTest, ShowClearsTheLoadedFlagAtOnce) {
+    for (const Twin& t : kTwins) {
+        SCOPED_TRACE(t.kind());
+        TearDown();
+        SetUp();
+        sequences = {sequence({t.source()})};
+        start();
+        settle();
+        EXPECT_TRUE(t.adapterShow(sdk()));
+        EXPECT_FALSE(t.isLoaded(sdk()));
+        EXPECT_FALSE(t.adapterShow(sdk()));
+        EXPECT_THAT(lines(), ElementsAre("FB Ad not loaded. Click load to request an ad."));
+        EXPECT_EQ(count("network-b", t.kind() + ".show"), 1);
+    }
+}
+
+// The reload 5 s after the show replaces the held object while the shown ad is still up; the close
+// then disposes the newer object, and a later show must not use it.
+TEST_F(FbAdsTest, AShowNeverUsesAnObjectTheCloseDisposed) {
+    for (const Twin& t : kTwins) {
+        SCOPED_TRACE(t.kind());
+        TearDown();
+        SetUp();
+        ls::services::serviceSettings().simulatedViewer = false;
+        sequences = {sequence({t.source()})};
+        start();
+        settle();
+        sdk().ShowSequence(0);
+        wait(6);
+        EXPECT_TRUE(log->contains("FB Ad loaded and is valid. Click show to present!"));
+        ASSERT_TRUE(hub().pressClose());
+        wait(0.1);
+        EXPECT_TRUE(t.isLoaded(sdk()));  // the newer object's load set it
+        EXPECT_EQ(count("network-b", t.kind() + ".dispose"), 1);
+        // The shown object, not disposed, reports its activity gone after the close: no news.
+        EXPECT_FALSE(log->contains(t.activityGone()[0]));
+        log->clear();
+        hub().clearRecord();
+        sdk().ShowSequence(0);
+        EXPECT_THAT(lines(), ElementsAre(t.looking(), "FB Ad not loaded. Click load to request an ad.",
+                                         "NO Network : trying next"));
+        EXPECT_EQ(count("network-b", t.kind() + ".show"), 0);
+        EXPECT_FALSE(t.isLoaded(sdk()));
+        // The reload brings a fresh object that shows.
+        wait(6);
+        EXPECT_TRUE(t.mediatorShow(sdk()));
+        EXPECT_TRUE(hub().showing());
+    }
 }
 
 TEST_F(FbAdsTest, TwoRequestsInARowHoldTheSecondAndEitherLoadSetsTheFlag) {
@@ -95,32 +226,42 @@ TEST_F(FbAdsTest, TwoRequestsInARowHoldTheSecondAndEitherLoadSetsTheFlag) {
     EXPECT_TRUE(sdk().fbInterstitialAd->isLoaded);
 }
 
-// The reload 5 s after the show replaces the held object while the shown ad is still up; the close
-// then disposes the newer object, and a later show must not use it.
-TEST_F(FbAdsTest, AShowNeverUsesAnObjectTheCloseDisposed) {
-    ls::services::serviceSettings().simulatedViewer = false;
-    sequences = {sequence({A::FBInterstitial})};
-    start();
-    settle();
-    sdk().ShowSequence(0);
-    wait(6);
-    EXPECT_TRUE(log->contains("FB Ad loaded and is valid. Click show to present!"));
-    ASSERT_TRUE(hub().pressClose());
-    wait(0.1);
-    EXPECT_TRUE(sdk().fbInterstitialAd->isLoaded);  // the newer object's load set it
-    EXPECT_EQ(count("network-b", "interstitial.dispose"), 1);
-    log->clear();
-    hub().clearRecord();
-    sdk().ShowSequence(0);
-    EXPECT_THAT(lines(),
-                ElementsAre("Looking for FB interstitial", "FB Ad not loaded. Click load to request an ad.",
-                            "NO Network : trying next"));
-    EXPECT_EQ(count("network-b", "interstitial.show"), 0);
-    EXPECT_FALSE(sdk().fbInterstitialAd->isLoaded);
-    // The reload brings a fresh object that shows.
-    wait(6);
-    EXPECT_TRUE(sdk().ShowFbInterstitial());
-    EXPECT_TRUE(hub().showing());
+// A new request leaves the flag that the older, loaded object set; while the held object is still
+// loading, or failed to load, nothing can be shown and the sequence must go on to its next source.
+TEST_F(FbAdsTest, AFlagLeftByAnOlderObjectShowsNothingAndTheSequenceGoesOn) {
+    struct Case {
+        A source;
+        bool heldFails;  // false: the held object is still loading
+    };
+    for (const Case c : {Case{A::FBInterstitial, false}, Case{A::FBInterstitial, true},
+                         Case{A::FBRewardedVideo, false}, Case{A::FBRewardedVideo, true}}) {
+        SCOPED_TRACE(testing::Message() << toString(c.source) << " fails " << c.heldFails);
+        TearDown();
+        SetUp();
+        sequences = {sequence({c.source, A::TRUMININTERSTITIAL})};
+        start();
+        settle();
+        const bool interstitial = c.source == A::FBInterstitial;
+        hub().settings().fill["b"] = !c.heldFails;
+        if (interstitial)
+            sdk().initializeFbInterstitial();
+        else
+            sdk().initializeFbRewarded();
+        if (c.heldFails) wait(1);
+        ASSERT_TRUE(interstitial ? sdk().fbInterstitialAd->isLoaded : sdk().fbRewardedVideoAd->isLoaded);
+        log->clear();
+        sdk().ShowSequence(0);
+        EXPECT_THAT(lines(),
+                    ElementsAre(interstitial ? "Looking for FB interstitial" : "Looking for FB Rewarded",
+                                "FB Ad not loaded. Click load to request an ad.", "NO Network : trying next",
+                                "Looking for Trumin Interstitial", "Network Successful : Break"));
+        EXPECT_FALSE(hub().showing());
+        if (c.heldFails) continue;
+        // The held object's own load makes the next show real.
+        wait(1);
+        EXPECT_TRUE(interstitial ? sdk().ShowFbInterstitial() : sdk().ShowFbRewardedVideo());
+        EXPECT_TRUE(hub().showing());
+    }
 }
 
 TEST_F(FbAdsTest, DestroyingAnAdapterDisposesItsAd) {

@@ -80,6 +80,12 @@ TEST_F(FBNativeAdTest, ThePanelStaysHiddenUntilLoadedThenShowsTheAdsTexts) {
         EXPECT_EQ(ad->callToActionButton->getComponentInChildren<ls::Text>()->text(), "Test ad");
         EXPECT_FALSE(ad->adChoices->ad().expired());
         EXPECT_EQ(count("network-b", "native.registerForInteraction"), 1);
+        // Media view, call to action and icon, in that order.
+        for (const auto& call : hub().calls()) {
+            if (call.name == "native.registerForInteraction") {
+                EXPECT_EQ(call.detail, "Media CallToAction Icon");
+            }
+        }
         engine.reset();
         log->clear();
     }

@@ -225,6 +225,67 @@ TEST_F(TruminSdkTest, AnErrorInASourceIsReportedAndTheLoopGoesOn) {
     EXPECT_EQ(sdk().adSequences[0].Count(), 0);
 }
 
+// A scene that names network B but sets no adapter: each source's error is logged and reported,
+// and the rest of start-up still runs, the mediator included in what survives a scene load.
+TEST_F(TruminSdkTest, AMissingNetworkBReferenceFailsOnlyItsOwnSources) {
+    fbAdapters = false;
+    sequences = {sequence({A::FBInterstitial, A::ADMOBINTERSTITIAL})};
+    rewPriority = sequence({A::FBRewardedVideo, A::UnityRewardedVideo});
+    TruminSdk* sdk = start();
+    ASSERT_NE(sdk, nullptr);
+    const std::string interstitial = "TruminSdk.fbInterstitialAd refers to no object";
+    const std::string rewarded = "TruminSdk.fbRewardedVideoAd refers to no object";
+    std::vector<std::string> reports;
+    for (const auto& c : hub().calls())
+        if (c.service == "crash-report") reports.push_back(c.name + ": " + c.detail);
+    EXPECT_THAT(reports, ElementsAre("customException: initAdNetwork | at TruminSDK | " + interstitial,
+                                     "customException: initAdNetwork | at TruminSDK | " + rewarded));
+    for (const auto& entry : log->entries())
+        if (entry.text == interstitial || entry.text == rewarded) {
+            EXPECT_EQ(entry.level, ls::LogLevel::Info);
+            EXPECT_EQ(entry.context, sdk);
+        }
+    EXPECT_EQ(count("network-a", "interstitial.create"), 1);
+    EXPECT_EQ(count("network-c", "initialize"), 1);
+    EXPECT_EQ(count("app-events", "init"), 1);
+    EXPECT_TRUE(sdk->initialized);
+    engine->loadScene(1);
+    engine->advanceFrame();
+    EXPECT_EQ(TruminSdk::Instance(), sdk);
+}
+
+// The accessor hands out only a mediator that has registered and initialised itself: not one on
+// an inactive object, nor one whose scene is still waking and has not reached it yet.
+TEST_F(TruminSdkTest, TheAccessorFindsOnlyAnActiveInitialisedMediator) {
+    struct EarlyCaller : ls::Component {
+        bool found = true;
+        void awake() override { found = TruminSdk::Instance() != nullptr; }
+    };
+    sequences = {sequence({A::ADMOBINTERSTITIAL})};
+    ls::AppInfo::setDebugBuild(false);
+    engine = std::make_unique<ls::Engine>();
+    EarlyCaller* early = nullptr;
+    engine->buildScene([&](ls::Engine& e) {
+        early = e.createObject("Early").addComponent<EarlyCaller>();
+        buildMediator(e);
+    });
+    EXPECT_FALSE(early->found);
+    ASSERT_NE(TruminSdk::Instance(), nullptr);
+    EXPECT_TRUE(TruminSdk::Instance()->initialized);
+    EXPECT_EQ(count("network-a", "interstitial.create"), 1);
+
+    TearDown();
+    SetUp();
+    engine = std::make_unique<ls::Engine>();
+    engine->buildScene([&](ls::Engine& e) {
+        buildMediator(e);
+        for (const auto& o : e.objects())
+            if (o->name() == "TruminSdk") o->setActive(false);
+    });
+    EXPECT_EQ(TruminSdk::Instance(), nullptr);
+    EXPECT_EQ(count("network-a", "initialize"), 0);
+}
+
 TEST_F(TruminSdkTest, StartUpInitialisesEveryNamedSourceInOrder) {
     sequences = {sequence({A::ADMOBINTERSTITIAL, A::FBInterstitial, A::UnityVideo}),
                  sequence({A::FBInterstitial, A::ADMOBINTERSTITIAL})};

@@ -147,6 +147,18 @@ TEST_F(ServerAdsTest, ASecondSwitchDestroysItselfAndChangesNothing) {
     EXPECT_EQ(server.hits(kAdsPath), 1);
 }
 
+TEST_F(ServerAdsTest, TheAccessorSkipsASwitchOnAnInactiveObject) {
+    TruminServerAds::resetRegistration();
+    engine.buildScene([](ls::Engine& e) {
+        e.createObject("Asleep").addComponent<TruminServerAds>();
+        for (const auto& o : e.objects()) o->setActive(false);
+    });
+    EXPECT_EQ(TruminServerAds::Instance(), nullptr);
+    engine.createObject("Awake").addComponent<TruminServerAds>();
+    ASSERT_NE(TruminServerAds::Instance(), nullptr);
+    EXPECT_EQ(TruminServerAds::Instance()->gameObject()->name(), "Awake");
+}
+
 TEST_F(ServerAdsTest, OnlyTheAccessorKeepsTheSwitchAcrossSceneLoads) {
     server.setXml(kAdsPath, settings(entry("1", kSelf)));
     ls::SceneRegistry registry;

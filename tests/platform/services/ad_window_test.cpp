@@ -44,16 +44,18 @@ protected:
         EXPECT_TRUE(f.has_value());
         return f ? *f : FrameImage{};
     }
+    void press(Vec2 at, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = static_cast<int>(at.x);
+        e.button.y = static_cast<int>(at.y);
+        SDL_PushEvent(&e);
+    }
     void click(Vec2 at) {
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = static_cast<int>(at.x);
-            e.button.y = static_cast<int>(at.y);
-            SDL_PushEvent(&e);
-        }
+        press(at, true);
+        press(at, false);
     }
     static bool near(const FrameImage& f, Vec2 at, int r, int g, int b) {
         const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
@@ -105,7 +107,11 @@ TEST_F(AdWindowTest, AShownInterstitialCoversTheScreenAndItsCloseButtonClosesIt)
     EXPECT_TRUE(engine->system<ServiceHub>().showing());
     EXPECT_EQ(gameClicks, 0);
 
-    click(closeCentre);
+    // The close button closes on release, not on press.
+    press(closeCentre, true);
+    for (int i = 0; i < 3; ++i) drawFrame();
+    EXPECT_TRUE(engine->system<ServiceHub>().showing());
+    press(closeCentre, false);
     for (int i = 0; i < 3; ++i) drawFrame();
     EXPECT_FALSE(engine->system<ServiceHub>().showing());
     EXPECT_EQ(closedEvents, 1);
@@ -117,6 +123,29 @@ TEST_F(AdWindowTest, AShownInterstitialCoversTheScreenAndItsCloseButtonClosesIt)
     click(size * 0.5f);
     for (int i = 0; i < 3; ++i) drawFrame();
     EXPECT_EQ(gameClicks, 1);
+}
+
+TEST_F(AdWindowTest, ATopBannerIsDrawnAtTheTopAndABottomOneAtTheBottom) {
+    engine->buildScene(
+        [](Engine& e) { e.createObject("Camera").addComponent<Camera>()->clearColor = Color(0, 1, 0); });
+    const Vec2 size(static_cast<float>(window->drawableWidth()),
+                    static_cast<float>(window->drawableHeight()));
+    const Vec2 top(size.x * 0.5f, 4), bottom(size.x * 0.5f, size.y - 4);
+    for (auto position : {networka::AdPosition::Top, networka::AdPosition::Bottom}) {
+        SCOPED_TRACE(static_cast<int>(position));
+        auto banner = networka::BannerView::create("unit", networka::AdSize::SmartBanner, position);
+        banner->LoadAd(networka::AdRequest::Builder().Build());
+        engine->advanceFrame(1.0 / 60);
+        ASSERT_TRUE(banner->visible());
+        FrameImage f = drawFrame();
+        const bool atTop = position == networka::AdPosition::Top;
+        EXPECT_EQ(near(f, top, 237, 242, 250), atTop) << "the banner's strip at the top";
+        EXPECT_EQ(near(f, bottom, 237, 242, 250), !atTop) << "the banner's strip at the bottom";
+        EXPECT_TRUE(near(f, size * 0.5f, 0, 255, 0)) << "the game between";
+        banner->Hide();
+        f = drawFrame();
+        EXPECT_TRUE(near(f, atTop ? top : bottom, 0, 255, 0)) << "a hidden banner is not drawn";
+    }
 }
 
 }  // namespace

@@ -13,35 +13,15 @@
 #include "platform/services/network_a.h"
 #include "platform/services/network_b.h"
 #include "platform/services/network_c.h"
+#include "platform/services/stand_in_fixture.h"
 
 namespace ls::services {
 namespace {
 
 using testing::ElementsAre;
+using testing::IsEmpty;
 
-struct ServiceHubTest : testing::Test {
-    void SetUp() override {
-        serviceSettings() = {};
-        Input::reset();
-    }
-    void TearDown() override {
-        serviceSettings() = {};
-        Input::reset();
-    }
-    void make() { engine = std::make_unique<Engine>(); }
-    ServiceHub& hub() { return engine->system<ServiceHub>(); }
-    void wait(double seconds) {
-        for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i) engine->advanceFrame();
-    }
-    std::vector<std::string> events(const std::string& service) {
-        std::vector<std::string> out;
-        for (const auto& c : hub().calls())
-            if (c.event && c.service == service)
-                out.push_back(c.name + (c.detail.empty() ? "" : " " + c.detail));
-        return out;
-    }
-    std::unique_ptr<Engine> engine;
-};
+using ServiceHubTest = test::StandInFixture;
 
 TEST_F(ServiceHubTest, FillSpecs) {
     struct Case {
@@ -89,6 +69,18 @@ TEST_F(ServiceHubTest, CallbacksArriveInALaterFrameNeverInsideTheCall) {
     engine->advanceFrame();
     EXPECT_EQ(loaded, 1);
     EXPECT_TRUE(ad->IsLoaded());
+}
+
+// Callbacks due in one frame run in the order they fell due, ties in the order they were posted.
+TEST_F(ServiceHubTest, CallbacksDueInOneFrameRunInDueOrder) {
+    make();
+    std::vector<std::string> got;
+    hub().post(0.010, [&] { got.push_back("late"); });
+    hub().post(0.001, [&] { got.push_back("early"); });
+    hub().post(0.010, [&] { got.push_back("late, posted second"); });
+    hub().post(1, [&] { got.push_back("next second"); });
+    engine->advanceFrame();
+    EXPECT_THAT(got, ElementsAre("early", "late", "late, posted second"));
 }
 
 TEST_F(ServiceHubTest, AdsLoadAndCloseWhileTheGameIsPaused) {
@@ -216,6 +208,86 @@ TEST_F(ServiceHubTest, AFullScreenAdTakesAllInputUntilItCloses) {
     EXPECT_FALSE(Input::grabbed());
     // The presses that reached the ad reach nobody after it.
     EXPECT_TRUE(Input::touches().empty());
+}
+
+TEST_F(ServiceHubTest, ViewerModesAreReadByName) {
+    EXPECT_EQ(parseAdViewer("watch"), AdViewer::Watch);
+    EXPECT_EQ(parseAdViewer("close"), AdViewer::Close);
+    EXPECT_EQ(parseAdViewer("leave"), AdViewer::Leave);
+    for (const char* bad : {"", "Watch", "leave ", "stay"})
+        EXPECT_EQ(parseAdViewer(bad), std::nullopt) << bad;
+}
+
+// One full-screen ad at a time: a second waits, in order, until the one up closes, and each ad's
+// close says whether it was watched (an ad without a countdown always is).
+TEST_F(ServiceHubTest, FullScreenAdsShowOneAtATimeInTheOrderGiven) {
+    serviceSettings().simulatedViewer = false;
+    make();
+    std::vector<std::string> got;
+    auto ad = [&](std::string name, double countdown) {
+        FullScreenAd a;
+        a.format = name;
+        a.countdown = countdown;
+        a.completed = [&got, name] { got.push_back(name + " completed"); };
+        a.closed = [&got, name](bool watched) { got.push_back(name + (watched ? " watched" : " early")); };
+        return a;
+    };
+    hub().present(ad("first", 0));
+    hub().present(ad("second", 1));
+    hub().present(ad("third", 1));
+    ASSERT_TRUE(hub().showing());
+    EXPECT_EQ(hub().currentAd()->format, "first");
+    wait(2);  // a waiting ad's countdown has not started
+    EXPECT_THAT(got, IsEmpty());
+    EXPECT_TRUE(hub().pressClose());
+    EXPECT_EQ(hub().currentAd()->format, "second");
+    EXPECT_TRUE(Input::grabbed());
+    wait(1.1);
+    EXPECT_TRUE(hub().pressClose());
+    EXPECT_EQ(hub().currentAd()->format, "third");
+    EXPECT_NEAR(hub().countdownLeft(), 1.0, 1e-6);
+    EXPECT_TRUE(hub().pressClose());
+    EXPECT_FALSE(hub().showing());
+    EXPECT_FALSE(hub().pressClose());
+    EXPECT_THAT(got, ElementsAre("first watched", "second completed", "second watched", "third early"));
+    EXPECT_FALSE(Input::grabbed());
+}
+
+TEST_F(ServiceHubTest, InputIsReleasedWhenTheHubGoesWithAnAdUp) {
+    make();
+    hub().present(FullScreenAd{});
+    ASSERT_TRUE(Input::grabbed());
+    engine.reset();
+    EXPECT_FALSE(Input::grabbed());
+}
+
+TEST_F(ServiceHubTest, BannerRectanglesSitWhereTheirAnchorSays) {
+    // 800 x 400 pixels: one pixel per dp.
+    const Vec2 screen(800, 400);
+    struct Case {
+        int anchor;
+        Vec2 min;
+    };
+    const Case cases[] = {{0, {240, 0}}, {1, {240, 350}}, {2, {0, 0}},     {3, {480, 0}},
+                          {4, {0, 350}}, {5, {480, 350}}, {6, {240, 175}}, {9, {240, 350}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.anchor);
+        ServiceHub::Banner b;
+        b.sizeDp = Vec2(320, 50);
+        b.anchor = c.anchor;
+        Vec2 min, max;
+        ServiceHub::bannerRect(b, screen, min, max);
+        EXPECT_EQ(min, c.min);
+        EXPECT_EQ(max, c.min + Vec2(320, 50));
+    }
+    // A smart banner takes the screen's width; sizes follow the screen's height.
+    ServiceHub::Banner smart;
+    smart.sizeDp = Vec2(0, 50);
+    smart.anchor = 0;
+    Vec2 min, max;
+    ServiceHub::bannerRect(smart, Vec2(1600, 800), min, max);
+    EXPECT_EQ(min, Vec2(0, 0));
+    EXPECT_EQ(max, Vec2(1600, 100));
 }
 
 TEST_F(ServiceHubTest, EventsFileHasOneJsonLinePerCallAndEvent) {
