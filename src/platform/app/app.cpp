@@ -176,6 +176,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
 
     EngineSettings settings;
     settings.headless = options.headless;
+    settings.visuals = !options.headless;  // nothing a headless run decides may depend on them
     settings.seeded = options.seed.has_value();
     settings.seed = options.seed.value_or(0);
     // On the heap: in a browser the frames run after this function has returned to the page.
