@@ -221,7 +221,8 @@ try {
   const audioState = () => s.evaluate('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"');
   const before = await audioState();
   await s.tap(195, 30);  // on the menu's title: a tap that presses nothing
-  await sleep(500);
+  // Starting the sound thread takes a moment, longer on a busy machine.
+  await s.waitFor(`Module.SDL2.audioContext.state === 'running'`, { what: 'sound running', timeout: 5000 }).catch(() => {});
   const after = await audioState();
   check(before !== 'running' && after === 'running', `audio: ${before} before a tap, ${after} after it`);
 
@@ -303,7 +304,7 @@ try {
 
   // --- a seeded autoplay match, as the desktop's --headless --autoplay --seed 7 runs it ---
   let at0 = s.console.length;
-  await s.navigate(page + '?headless=1&autoplay=1&seed=7&matches=1');
+  await s.navigate(page + '?headless=1&autoplay=1&seed=7&matches=1&feed-host=none');
   await s.waitForConsole(/the run ended/, { timeout: 240000, from: at0 });
   const busyMs = await s.evaluate('Module.lodestoneBusyMs');
   const reports = reportLine(s.console.slice(at0));
@@ -314,15 +315,23 @@ try {
   if (desktop) {
     const dir = mkdtempSync(join(tmpdir(), 'lodestone-web-'));
     try {
+      // The desktop's CPU time (user and system), so a busy machine's waiting does not count.
+      const args = ['--headless', '--autoplay', '--seed', '7', '--matches', '1', '--feed-host', 'none',
+        '--profile', join(dir, 'p.db'), '--log', join(dir, 'log'), '--report', '-'];
       const t0 = performance.now();
-      const out = execFileSync(desktop, ['--headless', '--autoplay', '--seed', '7', '--matches', '1',
-        '--feed-host', 'none', '--profile', join(dir, 'p.db'), '--log', join(dir, 'log'), '--report', '-'],
-        { encoding: 'utf8' });
-      const desktopMs = performance.now() - t0;
+      let out, desktopMs;
+      try {
+        out = execFileSync('/usr/bin/time', ['-f', '%U %S', '-o', join(dir, 'time'), desktop, ...args], { encoding: 'utf8' });
+        const [user, sys] = readFileSync(join(dir, 'time'), 'utf8').trim().split(/\s+/).slice(-2).map(Number);
+        desktopMs = (user + sys) * 1000;
+      } catch {
+        out = execFileSync(desktop, args, { encoding: 'utf8' });
+        desktopMs = performance.now() - t0;
+      }
       const reference = reportLine(out.split('\n'))[0];
       check(JSON.stringify(shape(report)) === JSON.stringify(shape(reference)),
             `match: the report has the desktop report's fields (${desktop})`);
-      figure(`seeded headless match: page main thread ${Math.round(busyMs)} ms, desktop ${Math.round(desktopMs)} ms ` +
+      figure(`seeded headless match: page main thread ${Math.round(busyMs)} ms in its frames, desktop ${Math.round(desktopMs)} ms CPU ` +
              `(${desktop}), ratio ${(busyMs / desktopMs).toFixed(2)} (goal at most 2)`);
     } finally {
       rmSync(dir, { recursive: true, force: true });
@@ -388,7 +397,8 @@ for (const throttle of [false, true]) {
     const second = await visit(b.session, { throttle });
     const label = throttle ? '1.6 Mbit/s, 150 ms link' : 'loopback';
     figure(`${label}: first visit ${first.bytes} bytes on the wire, first menu frame after ${first.ms} ms; ` +
-           `second visit ${second.bytes} bytes, first frame after ${second.ms} ms`);
+           `second visit ${second.bytes} bytes to the page (the worker answers it; what the worker asks ` +
+           `the network for are revalidations, 304s), first frame after ${second.ms} ms`);
   } finally {
     await b.close();
   }
