@@ -186,6 +186,16 @@ try {
   check(fetched.filter((n) => /\.(xml|png)$/.test(n)).every((n) => n.startsWith(origin + '/')),
         'promo: every feed and picture comes from the page\'s origin');
 
+  // Escape on the menu asks to quit on the desktop; a page has no quitting (the player closes the
+  // tab), so nothing dims the menu.
+  const floor = (shot) => at(shot, laptop.r, 0.5, 0.65).slice(0, 3).reduce((a, b) => a + b, 0);
+  const lit = floor(decodePng(await s.screenshot()));
+  for (const type of ['keyDown', 'keyUp'])
+    await s.send('Input.dispatchKeyEvent', { type, key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 });
+  await waitFrames(10, 'frames after Escape');
+  const afterEscape = floor(decodePng(await s.screenshot()));
+  check(Math.abs(afterEscape - lit) < 0.1 * lit, `quit: Escape on the menu offers no quitting in a page (floor ${lit} -> ${afterEscape})`);
+
   // --- a phone, portrait then landscape: the game fills it at the device's pixel ratio ---
   for (const [w, h, name] of [[390, 844, 'portrait'], [844, 390, 'landscape']]) {
     await s.setViewport(w, h);
