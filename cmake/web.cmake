@@ -23,7 +23,6 @@ lodestone_web_target(PkgConfig::SDL2_IMAGE INCLUDES ${web_inc}/SDL2 LIBS ${web_l
 lodestone_web_target(PkgConfig::SDL2_MIXER INCLUDES ${web_inc}/SDL2 LIBS ${web_lib}/libSDL2_mixer.a)
 lodestone_web_target(PkgConfig::GLES)
 lodestone_web_target(Freetype::Freetype INCLUDES ${web_inc}/freetype2 LIBS ${web_lib}/libfreetype.a)
-lodestone_web_target(pugixml::pugixml INCLUDES ${web_inc} LIBS ${web_lib}/libpugixml.a)
 lodestone_web_target(LibXml2::LibXml2 INCLUDES ${web_inc}/libxml2 LIBS ${web_lib}/libxml2.a)
 lodestone_web_target(PkgConfig::BULLET INCLUDES ${web_inc}/bullet
   LIBS ${web_lib}/libBulletDynamics.a ${web_lib}/libBulletCollision.a ${web_lib}/libLinearMath.a)
@@ -32,10 +31,14 @@ lodestone_web_target(PkgConfig::BULLET INCLUDES ${web_inc}/bullet
 lodestone_web_target(CURL::libcurl)
 lodestone_web_target(PkgConfig::HTTPLIB)
 
-# The toolchain's exceptions are off unless asked for at compile and link time. Its clang warns
-# that the only coroutine library its libc++ has is deprecated.
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions)
+# The toolchain's exceptions are off unless asked for at compile and link time. WebAssembly's own
+# exceptions (every current browser has them) cost the frames less than emscripten's JavaScript
+# ones, which route each call that may throw through JavaScript; -fexceptions is the fallback for
+# an older browser. Its clang warns that the only coroutine library its libc++ has is deprecated.
+set(LODESTONE_WEB_EXCEPTIONS "-fwasm-exceptions" CACHE STRING
+    "How the browser build implements exceptions: -fwasm-exceptions or -fexceptions")
+add_compile_options(${LODESTONE_WEB_EXCEPTIONS} -Wno-deprecated-experimental-coroutine)
+add_link_options(${LODESTONE_WEB_EXCEPTIONS})
 
 # Turns an executable into the page: lodestone.html, .js, .wasm and .data (fonts).
 function(lodestone_web_page target)

@@ -1,5 +1,7 @@
 // Draws the bundled promotion pictures: a full-screen picture and an icon for each game in the
 // bundled feeds. Run `build/<preset>/promo_art assets/feeds/truminstudioads` after changing them.
+// With --app-icons it draws the page's own icons instead (home screen, maskable, favicon):
+// `build/<preset>/promo_art --app-icons src/platform/app/web/icons`.
 
 #include <algorithm>
 #include <cmath>
@@ -151,9 +153,38 @@ struct Game {
 
 }  // namespace
 
+// The game's own icon: its magnet on its menu's night blue. A maskable icon keeps the motif inside
+// the middle 80% circle that a launcher's mask always shows.
+bool appIcons(const std::string& dir) {
+    struct Icon {
+        const char* file;
+        int size;
+        float motif;  // side of the motif's square, in units of the icon
+    };
+    const Icon icons[] = {{"icon-192.png", 192, 0.92f},
+                          {"icon-512.png", 512, 0.92f},
+                          {"icon-maskable-512.png", 512, 0.62f},
+                          {"icon-180.png", 180, 0.86f},
+                          {"favicon-32.png", 32, 1.0f}};
+    bool ok = true;
+    for (const Icon& i : icons) {
+        Canvas c(i.size, i.size);
+        c.gradient(Color(0.16f, 0.26f, 0.48f), Color(0.06f, 0.09f, 0.18f));
+        const float at = (1 - i.motif) / 2;
+        magnet(c, at, at, i.motif);
+        ok = ls::savePng(*c.tex, dir + "/" + i.file) && ok;
+    }
+    return ok;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--app-icons") {
+        if (appIcons(argv[2])) return 0;
+        std::fprintf(stderr, "promo_art: could not write every icon in %s\n", argv[2]);
+        return 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: promo_art FOLDER\n");
+        std::fprintf(stderr, "usage: promo_art FOLDER | promo_art --app-icons FOLDER\n");
         return 2;
     }
     const std::string dir = argv[1];

@@ -9,10 +9,11 @@ import { inflateSync } from 'node:zlib';
 import { TinySocket } from './websocket.mjs';
 
 // WebGL 2 headless: ANGLE on SwiftShader by default; `gl` names other ANGLE flags (figures).
-export async function launchChromium({ width = 1280, height = 800, gl = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] } = {}) {
+// `args` adds flags (an autoplay policy, say).
+export async function launchChromium({ width = 1280, height = 800, gl = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'], args = [] } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'lodestone-chromium-'));
   const proc = spawn('chromium', [
-    '--headless=new', '--no-sandbox', ...gl,
+    '--headless=new', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), ...gl, ...args,
     '--no-first-run', '--no-default-browser-check', '--disable-background-timer-throttling',
     '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
     // Nothing leaves the machine: a tab the game opens toward a store gets a resolver error.
@@ -131,6 +132,31 @@ export class Session {
     });
     await this.send('Page.navigate', { url });
     await loaded;
+  }
+  // A phone's screen (mobile, touch, device scale 3) or, with mobile false, a plain window.
+  async setViewport(width, height, { mobile = true, scale = 3 } = {}) {
+    await this.send('Emulation.setDeviceMetricsOverride', {
+      width, height, deviceScaleFactor: scale, mobile,
+      screenOrientation: width > height ? { type: 'landscapePrimary', angle: 90 } : { type: 'portraitPrimary', angle: 0 },
+    });
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: mobile, maxTouchPoints: mobile ? 5 : 1 });
+  }
+  async tap(x, y) {
+    await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    await new Promise((r) => setTimeout(r, 80));
+    await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  }
+  // A finger down at `from`, moved to `to` over `ms`, held there for `holdMs`, then lifted.
+  async drag(from, to, { ms = 300, holdMs = 0 } = {}) {
+    await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: from[0], y: from[1] }] });
+    const steps = 10;
+    for (let i = 1; i <= steps; i++) {
+      await new Promise((r) => setTimeout(r, ms / steps));
+      const x = from[0] + ((to[0] - from[0]) * i) / steps, y = from[1] + ((to[1] - from[1]) * i) / steps;
+      await this.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y }] });
+    }
+    if (holdMs) await new Promise((r) => setTimeout(r, holdMs));
+    await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   }
   async screenshot() {
     const r = await this.send('Page.captureScreenshot', { format: 'png' });

@@ -1,6 +1,7 @@
 #include "frontend/quit_on_escape.h"
 
 #include "frontend/main_menu_script.h"
+#include "platform/app/browser.h"
 #include "platform/input/input.h"
 
 namespace lodestone {
@@ -28,6 +29,8 @@ void QuitOnEscape::update() {
 }
 
 void QuitOnEscape::AskToQuit() {
+    // A browser tab is closed by the player, not the game: quitting would leave a dead page.
+    if constexpr (ls::kInBrowser) return;
     if (ls::GameObject* confirm = confirmPanel.get())
         confirm->setActive(true);
     else

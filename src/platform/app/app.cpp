@@ -142,11 +142,11 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     AppInfo::setOpeningEnabled(!options.headless);
 
     // The bundled promotion feeds, served on a port of our own unless another server was named. A
-    // page fetches them from its own origin, where scripts/serve-web puts them.
+    // page fetches them from its own folder, where they are deployed beside it.
     std::shared_ptr<void> feedServerHold;  // lives until the last frame
 #ifdef __EMSCRIPTEN__
     if (options.feedHost.empty())
-        AppInfo::setFeedHost(pageOrigin());
+        AppInfo::setFeedHost(pageFolder());
     else
         AppInfo::setFeedHost(options.feedHost == "none" ? std::string() : options.feedHost);
 #else

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/app/browser.h"
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 
 extern char** environ;
@@ -68,6 +69,8 @@ void AppInfo::setDebugBuild(std::optional<bool> debug) {
 
 void AppInfo::vibrate() {
     ++state().vibrations;
+    // A phone's buzz goes with its sound: the sound switch (and a silent run) turn both off.
+    if (kInBrowser && Audio::isOpen() && !Audio::muted()) vibrateDevice(40);
 }
 int AppInfo::vibrationCount() {
     return state().vibrations;

@@ -30,7 +30,7 @@ public:
     // Tests: answer as a debug (true) or release (false) build; nullopt goes back to the build's own.
     static void setDebugBuild(std::optional<bool> debug);
 
-    // A short vibration; on a desktop it is only counted.
+    // A short vibration, counted; in a page it buzzes the phone unless the sound is off.
     static void vibrate();
     static int vibrationCount();
     // The screen sleep time-out; the window keeps the screen saver off while it is kNeverSleep.

@@ -3,9 +3,12 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include "platform/store/preference_store.h"
 #endif
 
 namespace ls {
@@ -25,13 +28,23 @@ void syncPersistentFiles() {}
 std::string pageQuery() {
     return {};
 }
-std::string pageOrigin() {
+std::string pageFolder() {
     return {};
 }
 bool openInNewTab(const std::string&) {
     return false;
 }
 void endPage(int) {}
+void beginTextEntry(const std::string&, bool) {}
+void updateTextEntry(const std::string&) {}
+void endTextEntry() {}
+std::string takeTextEntryEdits() {
+    return {};
+}
+bool fitCanvasToPage(int*, int*) {
+    return false;
+}
+void vibrateDevice(int) {}
 
 #else
 
@@ -58,12 +71,17 @@ std::unique_ptr<FrameLoop>& current() {
 void tick() {
     FrameLoop* loop = current().get();
     if (!loop) return;
+    const double started = emscripten_get_now();
     const bool more = loop->frame();
-    // Frame count and the time of the first one, for the page's tests and figures.
-    EM_ASM({
-        if (!Module["lodestoneFrames"]) Module["lodestoneFirstFrameMs"] = performance.now();
-        Module["lodestoneFrames"] = (Module["lodestoneFrames"] || 0) + 1;
-    });
+    // Frame count, the time of the first one and the main thread's time spent in frames, for the
+    // page's tests and figures.
+    EM_ASM(
+        {
+            if (!Module["lodestoneFrames"]) Module["lodestoneFirstFrameMs"] = performance.now();
+            Module["lodestoneFrames"] = (Module["lodestoneFrames"] || 0) + 1;
+            Module["lodestoneBusyMs"] = (Module["lodestoneBusyMs"] || 0) + $0;
+        },
+        emscripten_get_now() - started);
     if (more) return;
     emscripten_cancel_main_loop();
     const int status = loop->finish ? loop->finish() : 0;
@@ -83,8 +101,44 @@ EM_JS(char*, jsPageQuery, (), {
     if (q.charAt(0) === "?") q = q.substring(1);
     return allocateUTF8(q);
 });
-EM_JS(char*, jsPageOrigin, (), {
-    return allocateUTF8((typeof location !== "undefined") ? location.origin : "");
+EM_JS(char*, jsPageFolder, (), {
+    if (typeof location === "undefined") return allocateUTF8("");
+    var path = location.pathname.substring(0, location.pathname.lastIndexOf("/"));
+    return allocateUTF8(location.origin + path);
+});
+EM_JS(void, jsBeginTextEntry, (const char* text, int selectAll), {
+    if (Module["lodestoneTextBegin"]) Module["lodestoneTextBegin"](UTF8ToString(text), selectAll != 0);
+});
+EM_JS(void, jsUpdateTextEntry, (const char* text), {
+    if (Module["lodestoneTextUpdate"]) Module["lodestoneTextUpdate"](UTF8ToString(text));
+});
+EM_JS(void, jsEndTextEntry, (), {
+    if (Module["lodestoneTextEnd"]) Module["lodestoneTextEnd"]();
+});
+EM_JS(char*, jsTakeTextEntryEdits, (), {
+    return allocateUTF8(Module["lodestoneTextTake"] ? Module["lodestoneTextTake"]() : "");
+});
+// The backing size: CSS size times the pixel ratio, the ratio at most 2 and the whole at most
+// about 4 million pixels (a 4K monitor at ratio 2 would be 8).
+EM_JS(int, jsFitCanvas, (int* out), {
+    var c = Module["canvas"];
+    if (!c || !c.getBoundingClientRect) return 0;
+    var r = c.getBoundingClientRect();
+    var cssW = Math.max(1, r.width), cssH = Math.max(1, r.height);
+    var ratio = Math.min(window.devicePixelRatio || 1, 2);
+    ratio = Math.min(ratio, Math.sqrt(4.2e6 / (cssW * cssH)));
+    var w = Math.max(1, Math.round(cssW * ratio)), h = Math.max(1, Math.round(cssH * ratio));
+    if (c.width !== w) c.width = w;
+    if (c.height !== h) c.height = h;
+    HEAP32[out >> 2] = w;
+    HEAP32[(out >> 2) + 1] = h;
+    return 1;
+});
+EM_JS(void, jsVibrate, (int ms), {
+    try {
+        if (navigator.vibrate) navigator.vibrate(ms);
+    } catch (e) {
+    }
 });
 EM_JS(int, jsOpenInNewTab, (const char* url), {
     // With noopener the browser returns null even when the tab opened; only an exception is a refusal.
@@ -97,6 +151,22 @@ EM_JS(int, jsOpenInNewTab, (const char* url), {
 });
 // clang-format on
 }  // namespace
+
+// The page's tests read the profile through this (Module.lodestonePreference in pre.js): the
+// value of `key` as an int ("" when missing) or a string. Takes ownership of `key`.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lodestone_preference(char* key, int asInt) {
+    static std::string out;
+    const std::string k = key ? key : "";
+    std::free(key);
+    PreferenceStore& store = PreferenceStore::current();
+    if (asInt) {
+        const int v = store.getInt(k, INT_MIN);
+        out = v == INT_MIN ? "" : std::to_string(v);
+    } else {
+        out = store.getString(k, "");
+    }
+    return out.c_str();
+}
 
 int runFrameLoop(FrameLoop loop) {
     current() = std::make_unique<FrameLoop>(std::move(loop));
@@ -120,12 +190,37 @@ std::string pageQuery() {
     return takeJsString(jsPageQuery());
 }
 
-std::string pageOrigin() {
-    return takeJsString(jsPageOrigin());
+std::string pageFolder() {
+    return takeJsString(jsPageFolder());
 }
 
 bool openInNewTab(const std::string& url) {
     return jsOpenInNewTab(url.c_str()) != 0;
+}
+
+void beginTextEntry(const std::string& text, bool selectAll) {
+    jsBeginTextEntry(text.c_str(), selectAll ? 1 : 0);
+}
+void updateTextEntry(const std::string& text) {
+    jsUpdateTextEntry(text.c_str());
+}
+void endTextEntry() {
+    jsEndTextEntry();
+}
+std::string takeTextEntryEdits() {
+    return takeJsString(jsTakeTextEntryEdits());
+}
+
+bool fitCanvasToPage(int* width, int* height) {
+    int size[2] = {0, 0};
+    if (!jsFitCanvas(size)) return false;
+    *width = size[0];
+    *height = size[1];
+    return true;
+}
+
+void vibrateDevice(int milliseconds) {
+    jsVibrate(milliseconds);
 }
 
 #endif

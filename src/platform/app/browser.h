@@ -34,13 +34,33 @@ void syncPersistentFiles();
 
 // The page's address query ("?scene=1&autoplay=1", without the '?'); empty on the desktop.
 std::string pageQuery();
-// The page's origin ("http://127.0.0.1:8080"); empty on the desktop.
-std::string pageOrigin();
+// The address of the page's folder, without a trailing slash ("http://127.0.0.1:8080" for a page
+// at the root, "https://example.org/games/lodestone" deeper down); empty on the desktop. The
+// bundled feeds are deployed beside the page, so their addresses start here.
+std::string pageFolder();
 
 // Says on the page and its console that the run ended, with its exit status; a no-op on the desktop.
 void endPage(int status);
 
 // Opens an address in a new browser tab; false when the browser refused (a pop-up blocker).
 bool openInNewTab(const std::string& url);
+
+// The page's hidden text input, focused while a text field is edited so a phone raises its
+// keyboard. begin hands it the field's text (selected when the first key replaces it), update
+// keeps it equal to the field's, end lets go of it. No-ops on the desktop.
+void beginTextEntry(const std::string& text, bool selectAll);
+void updateTextEntry(const std::string& text);
+void endTextEntry();
+// What was typed into the page's input since the last call, in order: UTF-8 text, with '\b' for a
+// Backspace and '\r' for Return. Empty on the desktop.
+std::string takeTextEntryEdits();
+
+// The canvas's backing size in pixels for the page's current layout: its CSS size times the
+// device pixel ratio, capped so a large high-density screen does not cost more fill than the game
+// needs. Sets the canvas to it; false when there is no canvas (or on the desktop).
+bool fitCanvasToPage(int* width, int* height);
+
+// A short buzz of the device, where the browser has one; a no-op on the desktop.
+void vibrateDevice(int milliseconds);
 
 }  // namespace ls

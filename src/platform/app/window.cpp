@@ -219,9 +219,10 @@ bool WindowSystem::open(const WindowSettings& settings, std::string* error) {
 
     const ContextKind kinds[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true, "OpenGL ES 3.0"},
                                  {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false, "OpenGL 3.3 core"}};
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
-                   (settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    Uint32 flags = SDL_WINDOW_OPENGL | (settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    // A page sizes its canvas itself (fitCanvasToPage): SDL's own resizing would undo it.
+    if (!kInBrowser) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.resizable && !kInBrowser) flags |= SDL_WINDOW_RESIZABLE;
     std::string why;
     for (const ContextKind& k : kinds) {
         SDL_GL_ResetAttributes();
@@ -316,7 +317,9 @@ void WindowSystem::close() {
 void WindowSystem::refreshSize() {
     if (!window_) return;
     SDL_GetWindowSize(window_, &winW_, &winH_);
-    SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+    // In a page the canvas follows the page's layout; SDL keeps reporting the size it was made
+    // with and scales pointer positions to it, which toPixels undoes.
+    if (!fitCanvasToPage(&drawW_, &drawH_)) SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
     if (drawW_ <= 0 || drawH_ <= 0) {
         drawW_ = winW_;
         drawH_ = winH_;
@@ -347,6 +350,21 @@ void WindowSystem::processEvents() {
     Input::beginFrame();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
+    if constexpr (kInBrowser) {
+        // Rotation, a resize or full screen changes the page's layout without an SDL event.
+        int w = 0, h = 0;
+        if (fitCanvasToPage(&w, &h) && (w != drawW_ || h != drawH_)) refreshSize();
+        // Typing into the page's hidden input, in order.
+        for (const char c : takeTextEntryEdits()) {
+            if (c == '\b' || c == '\r') {
+                const Key key = c == '\b' ? Key::Backspace : Key::Return;
+                Input::injectKey(key, true);
+                Input::injectKey(key, false);
+            } else {
+                Input::injectText(std::string_view(&c, 1));
+            }
+        }
+    }
 }
 
 void WindowSystem::handle(const SDL_Event& e) {

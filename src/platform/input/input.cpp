@@ -25,6 +25,7 @@ struct State {
     std::array<bool, kButtons> buttonHeld{}, buttonDown{}, buttonUp{};
     Vec2 mouse{0, 0};
     std::string text;
+    std::vector<TextEdit> edits;
 };
 
 State& state() {
@@ -105,6 +106,10 @@ const std::string& Input::inputString() {
     static const std::string kNone;
     return gGrabbed ? kNone : state().text;
 }
+const std::vector<TextEdit>& Input::textEdits() {
+    static const std::vector<TextEdit> kNone;
+    return gGrabbed ? kNone : state().edits;
+}
 
 void Input::beginFrame() {
     State& s = state();
@@ -125,6 +130,7 @@ void Input::beginFrame() {
     s.buttonDown.fill(false);
     s.buttonUp.fill(false);
     s.text.clear();
+    s.edits.clear();
     s.viewDirty = true;
 }
 
@@ -185,10 +191,16 @@ void Input::injectKey(Key key, bool down) {
     if (s.held[i] == down) return;
     s.held[i] = down;
     (down ? s.down : s.up)[i] = true;
+    if (down && (key == Key::Backspace || key == Key::Return))
+        s.edits.push_back({key == Key::Backspace ? TextEdit::Kind::Backspace : TextEdit::Kind::Return, {}});
 }
 
 void Input::injectText(std::string_view utf8) {
-    state().text.append(utf8);
+    if (utf8.empty()) return;
+    State& s = state();
+    s.text.append(utf8);
+    if (s.edits.empty() || s.edits.back().kind != TextEdit::Kind::Text) s.edits.push_back({});
+    s.edits.back().text.append(utf8);
 }
 
 void Input::reset() {
@@ -209,6 +221,7 @@ void Input::setGrabbed(bool grabbed) {
     s.buttonUp.fill(false);
     s.buttonHeld.fill(false);
     s.text.clear();
+    s.edits.clear();
 }
 
 bool Input::grabbed() {

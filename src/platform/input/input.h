@@ -31,6 +31,13 @@ enum class Key : std::uint8_t {
 
 enum class TouchPhase : std::uint8_t { Began, Moved, Stationary, Ended, Canceled };
 
+// One step of typing, in the order it was typed: a run of text, a Backspace or a Return.
+struct TextEdit {
+    enum class Kind : std::uint8_t { Text, Backspace, Return };
+    Kind kind = Kind::Text;
+    std::string text;  // UTF-8, for Text only
+};
+
 struct Touch {
     int fingerId = 0;          // 0: the mouse; 1 and up: fingers
     Vec2 position{0, 0};       // screen pixels, origin top left, y down
@@ -65,6 +72,10 @@ public:
     // Text typed this frame, UTF-8 (empty if none). Control keys are not in it: read Backspace and
     // Return with getKeyDown.
     static const std::string& inputString();
+    // This frame's typing in the order typed: text runs, Backspace and Return presses. A text
+    // field must apply these in order, or a letter typed after a Backspace in the same frame is
+    // the one it erases.
+    static const std::vector<TextEdit>& textEdits();
 
     // --- feeding (the window, and tests) ---
     // Starts a frame: drops touches that ended, marks the rest stationary, clears keys-down/up,
@@ -77,9 +88,10 @@ public:
     // A mouse event: moves the pointer and, for button 0, drives touch 0.
     static void injectMouseMove(Vec2 position);
     static void injectMouseButton(int button, bool down, Vec2 position);
-    // A key going down (repeats of a held key are ignored) or up.
+    // A key going down (repeats of a held key are ignored) or up. Backspace and Return going down
+    // are also typing steps (textEdits()).
     static void injectKey(Key key, bool down);
-    // Appends typed UTF-8 text to this frame's inputString().
+    // Appends typed UTF-8 text to this frame's inputString() and textEdits().
     static void injectText(std::string_view utf8);
     // Forgets everything (held keys and buttons too): focus loss, and between tests.
     static void reset();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/app/browser.h"
 #include "platform/ui/font.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/utf8.h"
@@ -23,7 +24,7 @@ void InputField::setText(std::string text) {
     text = truncated(text, limit_);
     if (text == text_) return;
     text_ = std::move(text);
-    onValueChanged.invoke(text_);
+    changed();
 }
 
 void InputField::setCharacterLimit(int limit) {
@@ -53,10 +54,21 @@ void InputField::onDisable() {
     unfocus();
 }
 
+void InputField::changed() {
+    // The page's hidden input mirrors the field, so its next edit is measured from this text.
+    if (isFocused()) updateTextEntry(text_);
+    onValueChanged.invoke(text_);
+}
+
 void InputField::focusChanged(bool focused) {
     blinkStart_ = engine().realtimeSinceStartup();
     allSelected_ = focused && selectAllOnFocus && !text_.empty();
-    if (!focused) onEndEdit.invoke(text_);
+    if (focused) {
+        beginTextEntry(text_, allSelected_);
+    } else {
+        endTextEntry();
+        onEndEdit.invoke(text_);
+    }
 }
 
 void InputField::insertText(std::string_view utf8Text) {
@@ -74,9 +86,9 @@ void InputField::insertText(std::string_view utf8Text) {
         utf8::append(text_, cp);
         pending = false;
         blinkStart_ = engine().realtimeSinceStartup();
-        onValueChanged.invoke(text_);
+        changed();
     }
-    if (pending) onValueChanged.invoke(text_);
+    if (pending) changed();
 }
 
 void InputField::backspace() {
@@ -85,12 +97,12 @@ void InputField::backspace() {
         allSelected_ = false;
         text_.clear();
         blinkStart_ = engine().realtimeSinceStartup();
-        onValueChanged.invoke(text_);
+        changed();
         return;
     }
     utf8::popBack(text_);
     blinkStart_ = engine().realtimeSinceStartup();
-    onValueChanged.invoke(text_);
+    changed();
 }
 
 bool InputField::caretVisible() const {

@@ -70,6 +70,8 @@ protected:
     void focusChanged(bool focused);
 
 private:
+    void changed();  // tells the listeners (and the page's input) about an edit
+
     std::string text_;
     std::string placeholder_;
     int limit_ = 0;

@@ -253,10 +253,20 @@ void UiSystem::processEvents() {
                 break;
         }
     }
-    if (focused_) {
-        if (!Input::inputString().empty()) typeText(Input::inputString());
-        if (Input::getKeyDown(Key::Backspace)) pressBackspace();
-        if (Input::getKeyDown(Key::Return)) pressReturn();
+    // In the order typed; a Return ends the edit, so what follows it reaches no field.
+    for (const TextEdit& edit : Input::textEdits()) {
+        if (!focused_) break;
+        switch (edit.kind) {
+            case TextEdit::Kind::Text:
+                typeText(edit.text);
+                break;
+            case TextEdit::Kind::Backspace:
+                pressBackspace();
+                break;
+            case TextEdit::Kind::Return:
+                pressReturn();
+                break;
+        }
     }
     Vec2 axis(0);
     if (!focused_) {

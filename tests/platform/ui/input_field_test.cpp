@@ -79,6 +79,43 @@ TEST_F(InputFieldTest, TypedTextAndBackspaceArriveThroughInput) {
     EXPECT_EQ(changes, (std::vector<std::string>{"J", "Jo", "J"}));
 }
 
+TEST_F(InputFieldTest, TypingInOneFrameIsAppliedInTheOrderTyped) {
+    // Each row is one frame's typing after focusing a field holding "Ada".
+    struct Step {
+        const char* text;  // nullptr: Backspace; "\r": Return
+    };
+    struct Case {
+        std::vector<Step> steps;
+        const char* expected;
+        bool focusedAfter;
+    };
+    const Case cases[] = {
+        {{{" Wex"}, {nullptr}, {"b"}}, "Ada Web", true},  // the letter after Backspace is kept
+        {{{nullptr}, {nullptr}, {"e"}}, "Ae", true},
+        {{{"x"}, {"\r"}, {"lost"}}, "Adax", false},  // Return ends the edit: later typing is dropped
+    };
+    for (const Case& c : cases) {
+        field->unfocus();
+        field->setText("Ada");
+        field->focus();
+        Input::beginFrame();
+        for (const Step& step : c.steps) {
+            if (!step.text) {
+                Input::injectKey(Key::Backspace, true);
+                Input::injectKey(Key::Backspace, false);
+            } else if (std::string(step.text) == "\r") {
+                Input::injectKey(Key::Return, true);
+                Input::injectKey(Key::Return, false);
+            } else {
+                Input::injectText(step.text);
+            }
+        }
+        engine.advanceFrame();
+        EXPECT_EQ(field->text(), c.expected);
+        EXPECT_EQ(field->isFocused(), c.focusedAfter) << c.expected;
+    }
+}
+
 TEST_F(InputFieldTest, SelectAllOnFocusLetsTheFirstKeyReplaceAndBackspaceClear) {
     field->selectAllOnFocus = true;
     field->setText("Player");
