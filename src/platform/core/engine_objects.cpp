@@ -133,6 +133,8 @@ struct Truncate {
     std::size_t to;
     ~Truncate() { stack.resize(to); }
 };
+template <class T>
+Truncate(std::vector<T>&, std::size_t) -> Truncate<T>;  // the browser's compiler lacks aggregate deduction
 
 }  // namespace
 
