@@ -197,6 +197,7 @@ try {
   check(Math.abs(afterEscape - lit) < 0.1 * lit, `quit: Escape on the menu offers no quitting in a page (floor ${lit} -> ${afterEscape})`);
 
   // --- a phone, portrait then landscape: the game fills it at the device's pixel ratio ---
+  let portraitField = null;  // where the name field is drawn, as fractions of the screen
   for (const [w, h, name] of [[390, 844, 'portrait'], [844, 390, 'landscape']]) {
     await s.setViewport(w, h);
     await s.navigate(page);
@@ -210,6 +211,7 @@ try {
     // The same layout and text size as a desktop window of that shape.
     const reference = desktopShot(w, h);
     const mine = nameField(c.shot), theirs = reference && nameField(reference);
+    if (name === 'portrait') portraitField = mine;
     if (!reference) console.log(`skipped: ${name} against a desktop window (no desktop build, or it drew no window)`);
     else check(mine && theirs && ['top', 'bottom', 'left', 'right'].every((k) => Math.abs(mine[k] - theirs[k]) < 0.015),
                `${name}: the name field sits and sizes as in a ${w}x${h} desktop window ` +
@@ -237,8 +239,9 @@ try {
   check(before !== 'running' && after === 'running', `audio: ${before} before a tap, ${after} after it`);
 
   // --- typing a name through the page's input, as a phone's keyboard does ---
-  // The name field in the portrait menu.
-  await s.tap(195, 242);
+  // The name field in the portrait menu, where its screenshot found it.
+  const field = portraitField || { left: 0.4, right: 0.6, top: 0.22, bottom: 0.26 };
+  await s.tap(Math.round(390 * (field.left + field.right) / 2), Math.round(844 * (field.top + field.bottom) / 2));
   const focused = await s.waitFor(`document.activeElement && document.activeElement.id === 'text-entry'`,
                                   { what: 'the hidden input focused', timeout: 5000 }).catch(() => false);
   check(focused, 'typing: a tap on the name field focuses a real text input (a phone raises its keyboard)');
