@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/audio/audio.h"
+#include "platform/core/log.h"
 #include "platform/ui/utf8.h"
 #include "profile/data_manager.h"
 #include "scenes/ad_setup.h"

@@ -12,6 +12,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/core/log.h"
 #include "platform/services/service_hub.h"
 #include "platform/store/preference_store.h"
 
@@ -202,28 +203,6 @@ bool parseSeconds(const std::string& s, double& out) {
     if (!std::isfinite(v)) return false;
     out = v;
     return true;
-}
-
-std::string oneLine(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (u < 0x20 || u == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 namespace {

@@ -99,9 +99,6 @@ std::string usageText(const OptionsHook& game = {});
 bool parseWholeNumber(const std::string& text, long long lo, long long hi, long long& out);
 // Seconds as a plain decimal ("2", "0.25", ".5"): no sign, exponent, hex, spaces or words.
 bool parseSeconds(const std::string& text, double& out);
-// `text` with control characters written as escapes ("\n", "\x01"), so an error line that echoes
-// a value stays one line.
-std::string oneLine(const std::string& text);
 
 // Call first in main: a standard stream closed at start gets /dev/null, so no file the run opens
 // takes its number. Remembers which were closed.

@@ -9,6 +9,10 @@
 
 namespace ls {
 
+// `text` with control characters written as escapes ("\n", "\x01"), so an error line that echoes
+// a value stays one line.
+std::string oneLine(const std::string& text);
+
 class Object;
 
 enum class LogLevel { Info, Error };

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/app/app.h"
-#include "platform/app/command_line.h"
 #include "platform/core/log.h"
 
 namespace ls::services {

@@ -2,7 +2,6 @@
 // fall back to memory when the file cannot be used.
 
 #include "platform/app/browser.h"
-#include "platform/app/command_line.h"
 #include "platform/store/preference_store.h"
 
 #include <fcntl.h>
