@@ -61,7 +61,11 @@ void Engine::timedPass() {
     if (timeScale_ == 0 || calls_.empty()) return;
     if (time_ < earliestDue_ && !callsCancelled_) return;
     const std::size_t n = calls_.size();
+    // The list of due calls keeps its room between passes; a nested pass would start an empty one.
+    thread_local std::vector<TimedCall*> kept;
     std::vector<TimedCall*> due;
+    due.swap(kept);
+    due.clear();
     for (std::size_t i = 0; i < n; ++i) {
         TimedCall* c = calls_[i].get();
         if (!c->cancelled && c->due <= time_) due.push_back(c);
@@ -92,6 +96,8 @@ void Engine::timedPass() {
                                       " periods behind; it catches up over the next frames");
         }
     }
+    due.clear();
+    if (due.capacity() > kept.capacity()) kept.swap(due);
     std::erase_if(calls_, [](const std::unique_ptr<TimedCall>& c) {
         if (!c->cancelled) return false;
         if (Component* owner = c->owner.get()) --owner->timedCalls_;

@@ -56,7 +56,13 @@ bool Tween::active() const {
 }
 
 Tween TweenSystem::add(Kind kind, GameObject* target, Vec3 from, Vec3 to, float duration) {
-    auto e = std::make_unique<Entry>();
+    std::unique_ptr<Entry> e;
+    if (spare_.empty()) {
+        e = std::make_unique<Entry>();
+    } else {
+        e = std::move(spare_.back());
+        spare_.pop_back();
+    }
     e->id = nextId_++;
     e->kind = kind;
     e->target = target;
@@ -223,7 +229,19 @@ void TweenSystem::advance(float dt, float unscaledDt) {
             }
         }
     }
-    std::erase_if(tweens_, [](const std::unique_ptr<Entry>& e) { return e->done; });
+    // Finished entries are kept, emptied, for the next tweens: a match starts a few every second.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+        if (tweens_[i]->done) {
+            *tweens_[i] = Entry{};
+            spare_.push_back(std::move(tweens_[i]));
+        } else if (kept != i) {
+            tweens_[kept++] = std::move(tweens_[i]);
+        } else {
+            ++kept;
+        }
+    }
+    tweens_.resize(kept);
 }
 
 }  // namespace ls
