@@ -8,6 +8,7 @@
 
 #include "platform/core/engine_internal.h"
 #include "platform/core/log.h"
+#include "platform/core/recycle.h"
 
 namespace ls {
 
@@ -29,7 +30,7 @@ std::function<bool()> startNestedRoutine(Engine& engine, Routine&& child) {
 void Engine::scheduleCall(Component& owner, std::string name, std::function<void()> fn, float delay,
                           float period, bool repeating) {
     if (owner.destroying_) return;
-    auto call = std::make_unique<TimedCall>();
+    auto call = takeSpare(spareCalls_);
     call->owner = &owner;
     call->ownerPtr = &owner;
     call->name = std::move(name);
@@ -98,9 +99,10 @@ void Engine::timedPass() {
     }
     due.clear();
     if (due.capacity() > kept.capacity()) kept.swap(due);
-    std::erase_if(calls_, [](const std::unique_ptr<TimedCall>& c) {
-        if (!c->cancelled) return false;
-        if (Component* owner = c->owner.get()) --owner->timedCalls_;
+    // Ended calls are emptied and kept for the next ones: pulled metal schedules its respawn.
+    recycleEnded(calls_, spareCalls_, [](const TimedCall& c) {
+        if (!c.cancelled) return false;
+        if (Component* owner = c.owner.get()) --owner->timedCalls_;
         return true;
     });
     callsCancelled_ = false;

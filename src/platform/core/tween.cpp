@@ -5,6 +5,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/guarded.h"
+#include "platform/core/recycle.h"
 
 namespace ls {
 
@@ -56,13 +57,7 @@ bool Tween::active() const {
 }
 
 Tween TweenSystem::add(Kind kind, GameObject* target, Vec3 from, Vec3 to, float duration) {
-    std::unique_ptr<Entry> e;
-    if (spare_.empty()) {
-        e = std::make_unique<Entry>();
-    } else {
-        e = std::move(spare_.back());
-        spare_.pop_back();
-    }
+    auto e = takeSpare(spare_);
     e->id = nextId_++;
     e->kind = kind;
     e->target = target;
@@ -230,18 +225,7 @@ void TweenSystem::advance(float dt, float unscaledDt) {
         }
     }
     // Finished entries are kept, emptied, for the next tweens: a match starts a few every second.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < tweens_.size(); ++i) {
-        if (tweens_[i]->done) {
-            *tweens_[i] = Entry{};
-            spare_.push_back(std::move(tweens_[i]));
-        } else if (kept != i) {
-            tweens_[kept++] = std::move(tweens_[i]);
-        } else {
-            ++kept;
-        }
-    }
-    tweens_.resize(kept);
+    recycleEnded(tweens_, spare_, [](const Entry& e) { return e.done; });
 }
 
 }  // namespace ls
