@@ -319,6 +319,7 @@ private:
     std::vector<Ref<Component>> startQueue_;
 
     std::vector<std::unique_ptr<TimedCall>> calls_;
+    std::vector<std::unique_ptr<TimedCall>> spareCalls_;  // ended, emptied, for scheduleCall to reuse
     std::uint64_t callSeq_ = 0;
     // No call is due before this time and none was cancelled since the last pass: the pass has
     // nothing to do until then.

@@ -4,6 +4,7 @@
 #include "platform/core/engine.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/core/engine_internal.h"
 
@@ -70,14 +71,15 @@ void Engine::mergePending(HookList& list) {
     if (!list.woken.empty()) list.pending.insert(list.pending.end(), list.woken.begin(), list.woken.end());
     list.woken.clear();
     if (!list.pending.empty()) {
-        auto mid = list.items.size();
-        std::sort(list.pending.begin(), list.pending.end(),
-                  [](const HookList::Item& a, const HookList::Item& b) { return a.order < b.order; });
-        list.items.insert(list.items.end(), list.pending.begin(), list.pending.end());
+        auto byOrder = [](const HookList::Item& a, const HookList::Item& b) { return a.order < b.order; };
+        std::sort(list.pending.begin(), list.pending.end(), byOrder);
+        // Merged into a kept list (std::inplace_merge would take a buffer from the heap); equals
+        // keep the listed ones first, as an in-place merge does.
+        list.merged.clear();
+        std::merge(list.items.begin(), list.items.end(), list.pending.begin(), list.pending.end(),
+                   std::back_inserter(list.merged), byOrder);
+        list.items.swap(list.merged);
         list.pending.clear();
-        std::inplace_merge(
-            list.items.begin(), list.items.begin() + static_cast<std::ptrdiff_t>(mid), list.items.end(),
-            [](const HookList::Item& a, const HookList::Item& b) { return a.order < b.order; });
     }
     if (list.holes > list.items.size() / 4) {
         std::erase_if(list.items, [](const HookList::Item& i) { return i.c == nullptr; });

@@ -51,6 +51,7 @@ struct Engine::HookList {
     std::vector<Item> items;
     std::vector<Item> pending;
     std::vector<Item> woken;
+    std::vector<Item> merged;  // mergePending's, kept for its room
     std::size_t holes = 0;
 };
 

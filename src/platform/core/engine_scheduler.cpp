@@ -8,6 +8,7 @@
 
 #include "platform/core/engine_internal.h"
 #include "platform/core/log.h"
+#include "platform/core/recycle.h"
 
 namespace ls {
 
@@ -29,7 +30,7 @@ std::function<bool()> startNestedRoutine(Engine& engine, Routine&& child) {
 void Engine::scheduleCall(Component& owner, std::string name, std::function<void()> fn, float delay,
                           float period, bool repeating) {
     if (owner.destroying_) return;
-    auto call = std::make_unique<TimedCall>();
+    auto call = takeSpare(spareCalls_);
     call->owner = &owner;
     call->ownerPtr = &owner;
     call->name = std::move(name);
@@ -61,7 +62,11 @@ void Engine::timedPass() {
     if (timeScale_ == 0 || calls_.empty()) return;
     if (time_ < earliestDue_ && !callsCancelled_) return;
     const std::size_t n = calls_.size();
+    // The list of due calls keeps its room between passes; a nested pass would start an empty one.
+    thread_local std::vector<TimedCall*> kept;
     std::vector<TimedCall*> due;
+    due.swap(kept);
+    due.clear();
     for (std::size_t i = 0; i < n; ++i) {
         TimedCall* c = calls_[i].get();
         if (!c->cancelled && c->due <= time_) due.push_back(c);
@@ -92,9 +97,12 @@ void Engine::timedPass() {
                                       " periods behind; it catches up over the next frames");
         }
     }
-    std::erase_if(calls_, [](const std::unique_ptr<TimedCall>& c) {
-        if (!c->cancelled) return false;
-        if (Component* owner = c->owner.get()) --owner->timedCalls_;
+    due.clear();
+    if (due.capacity() > kept.capacity()) kept.swap(due);
+    // Ended calls are emptied and kept for the next ones: pulled metal schedules its respawn.
+    recycleEnded(calls_, spareCalls_, [](const TimedCall& c) {
+        if (!c.cancelled) return false;
+        if (Component* owner = c.owner.get()) --owner->timedCalls_;
         return true;
     });
     callsCancelled_ = false;

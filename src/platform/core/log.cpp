@@ -43,11 +43,14 @@ Log& Log::platform() {
     return log;
 }
 
+// A silent channel builds no entry: the strings would be the only cost of the line.
 void Log::info(std::string_view text, const Object* context) {
+    if (sinks_.empty()) return;
     write({LogLevel::Info, std::string(text), context, context ? context->objectName() : std::string()});
 }
 
 void Log::error(std::string_view text, const Object* context) {
+    if (sinks_.empty()) return;
     write({LogLevel::Error, std::string(text), context, context ? context->objectName() : std::string()});
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/guarded.h"
+#include "platform/core/recycle.h"
 
 namespace ls {
 
@@ -56,7 +57,7 @@ bool Tween::active() const {
 }
 
 Tween TweenSystem::add(Kind kind, GameObject* target, Vec3 from, Vec3 to, float duration) {
-    auto e = std::make_unique<Entry>();
+    auto e = takeSpare(spare_);
     e->id = nextId_++;
     e->kind = kind;
     e->target = target;
@@ -223,7 +224,8 @@ void TweenSystem::advance(float dt, float unscaledDt) {
             }
         }
     }
-    std::erase_if(tweens_, [](const std::unique_ptr<Entry>& e) { return e->done; });
+    // Finished entries are kept, emptied, for the next tweens: a match starts a few every second.
+    recycleEnded(tweens_, spare_, [](const Entry& e) { return e.done; });
 }
 
 }  // namespace ls

@@ -93,6 +93,7 @@ private:
     void apply(Entry& e, GameObject* target, float t);
 
     std::vector<std::unique_ptr<Entry>> tweens_;
+    std::vector<std::unique_ptr<Entry>> spare_;  // finished, emptied, for add to reuse
     std::uint64_t nextId_ = 1;
 };
 

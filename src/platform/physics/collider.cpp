@@ -59,9 +59,10 @@ void Collider::shapeChanged() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
+    // Walks the components in place: a list of them would be built on every contact.
     for (Transform* t = &transform(); t; t = t->parent())
-        for (auto* rb : t->gameObject()->getComponents<Rigidbody>())
-            if (rb->isActiveAndEnabled()) return rb;
+        for (auto& c : t->gameObject()->components())
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->isActiveAndEnabled()) return rb;
     return nullptr;
 }
 

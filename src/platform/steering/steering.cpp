@@ -70,7 +70,8 @@ void SteeringBasics::lookWhereYoureGoing() {
     Vec3 dir = flat(velocity());
     if (smoothing) {
         samples_.push_back(dir);
-        while (static_cast<int>(samples_.size()) > std::max(1, numSamplesForSmoothing)) samples_.pop_front();
+        const auto keep = static_cast<std::size_t>(std::max(1, numSamplesForSmoothing));
+        if (samples_.size() > keep) samples_.erase(samples_.begin(), samples_.end() - static_cast<std::ptrdiff_t>(keep));
         Vec3 sum(0);
         for (auto& s : samples_) sum += s;
         dir = sum / static_cast<float>(samples_.size());

@@ -3,7 +3,7 @@
 // arrive, steer, face the travel direction, wander. Each behaviour acts on the rigid body of its
 // own object and is meant to be called from fixedUpdate (it uses the step time).
 
-#include <deque>
+#include <vector>
 
 #include "platform/core/engine.h"
 
@@ -41,7 +41,8 @@ public:
 private:
     Rigidbody* body() const;
     Ref<Rigidbody> rb_;
-    std::deque<Vec3> samples_;
+    // Oldest first; a vector keeps its room, where a deque takes a new block every few dozen frames.
+    std::vector<Vec3> samples_;
 };
 
 class Wander : public Component {

@@ -1,7 +1,5 @@
 #include "platform/ui/rect_transform.h"
 
-#include <vector>
-
 #include "platform/core/engine.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_system.h"
@@ -40,18 +38,25 @@ LayoutFrame RectTransform::childFrame(const LayoutFrame& parent, const RectTrans
     return f;
 }
 
+namespace {
+// The frame of `t` laid out from `base`, the frame of `stop` (the root, not itself applied):
+// ancestors first, walked by recursion so that no list of them is built.
+LayoutFrame frameBelow(const Transform* t, const Transform* stop, const LayoutFrame& base) {
+    if (t == stop) return base;
+    return RectTransform::childFrame(frameBelow(t->parent(), stop, base),
+                                     t->gameObject()->getComponent<RectTransform>(), t->localScale());
+}
+}  // namespace
+
 LayoutFrame RectTransform::frame(float* pixelsPerUnit, float* screenHeight) const {
-    // This element and its ancestors, self first; the outermost canvas is the root (a nested
-    // canvas lays out like any container).
-    std::vector<const Transform*> chain;
-    std::size_t root = 0;
+    // The outermost canvas is the root (a nested canvas lays out like any container).
+    const Transform* root = nullptr;
     const Canvas* canvas = nullptr;
     for (const Transform* t = &transform(); t; t = t->parent()) {
         if (auto* c = t->gameObject()->getComponent<Canvas>()) {
             canvas = c;
-            root = chain.size();
+            root = t;
         }
-        chain.push_back(t);
     }
     LayoutFrame f;
     float ppu = 1;
@@ -59,13 +64,9 @@ LayoutFrame RectTransform::frame(float* pixelsPerUnit, float* screenHeight) cons
         ppu = canvas->scaleFactor();
         f.rect = {Vec2(0), canvas->size()};
     } else {
-        root = chain.size();
         f.rect = {Vec2(0), Vec2(1280, 720)};
     }
-    for (std::size_t i = root; i-- > 0;) {
-        const Transform* t = chain[i];
-        f = childFrame(f, t->gameObject()->getComponent<RectTransform>(), t->localScale());
-    }
+    f = frameBelow(&transform(), root, f);
     if (pixelsPerUnit) *pixelsPerUnit = ppu;
     if (screenHeight) *screenHeight = engine().system<UiSystem>().screenSize().y;
     return f;

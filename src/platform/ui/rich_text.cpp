@@ -77,16 +77,30 @@ std::optional<Color> parseColor(std::string_view v) {
 
 std::vector<TextRun> parseRichText(std::string_view text, const TextStyle& base, bool rich) {
     std::vector<TextRun> runs;
+    parseRichText(text, base, rich, runs);
+    return runs;
+}
+
+void parseRichText(std::string_view text, const TextStyle& base, bool rich, std::vector<TextRun>& runs) {
+    // The runs already there lend their strings' room to the new ones.
+    std::size_t used = 0;
     auto emit = [&](std::string_view s, const TextStyle& style) {
         if (s.empty()) return;
-        if (!runs.empty() && runs.back().style == style)
-            runs.back().text += s;
-        else
+        if (used > 0 && runs[used - 1].style == style) {
+            runs[used - 1].text += s;
+        } else if (used < runs.size()) {
+            runs[used].text.assign(s);
+            runs[used].style = style;
+            ++used;
+        } else {
             runs.push_back({std::string(s), style});
+            ++used;
+        }
     };
     if (!rich) {
         emit(text, base);
-        return runs;
+        runs.resize(used);
+        return;
     }
 
     std::vector<Color> colors;
@@ -145,7 +159,7 @@ std::vector<TextRun> parseRichText(std::string_view text, const TextStyle& base,
         }
     }
     emit(text.substr(plainStart), current());
-    return runs;
+    runs.resize(used);
 }
 
 }  // namespace ls

@@ -29,6 +29,8 @@ struct TextRun {
 // Splits `text` into runs of one style, starting from `base`. With rich=false the text is one
 // run, tags and all. Adjacent runs of the same style are merged; empty runs are dropped.
 std::vector<TextRun> parseRichText(std::string_view text, const TextStyle& base, bool rich = true);
+// The same into `runs`, replacing what it held and reusing its room.
+void parseRichText(std::string_view text, const TextStyle& base, bool rich, std::vector<TextRun>& runs);
 
 // "#rgb", "#rrggbb", "#rrggbbaa" or a colour name (aqua, black, blue, brown, cyan, darkblue,
 // fuchsia, green, grey/gray, lightblue, lime, magenta, maroon, navy, olive, orange, purple, red,

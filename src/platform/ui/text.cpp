@@ -27,8 +27,25 @@ float alignFactor(int column) {
     return column * 0.5f;
 }
 
-TextLayout layoutOnce(FontLibrary& fonts, const std::vector<TextRun>& runs, const TextLayoutOptions& o) {
+struct LineMetrics {
+    float width, fullWidth, ascender, descender, height;
+};
+
+// Kept between layouts, so laying out a label every frame takes no new memory.
+struct Scratch {
     std::vector<Item> items;
+    std::vector<Line> lines;
+    std::vector<LineMetrics> lm;
+};
+
+void layoutOnce(FontLibrary& fonts, const std::vector<TextRun>& runs, const TextLayoutOptions& o, TextLayout& out) {
+    thread_local Scratch scratch;
+    std::vector<Item>& items = scratch.items;
+    std::vector<Line>& lines = scratch.lines;
+    std::vector<LineMetrics>& lm = scratch.lm;
+    items.clear();
+    lines.clear();
+    lm.clear();
     for (const TextRun& run : runs) {
         const int px = std::clamp(static_cast<int>(std::lround(run.style.size * o.pixelScale)), 1,
                                   FontLibrary::kMaxPixelSize);
@@ -43,7 +60,6 @@ TextLayout layoutOnce(FontLibrary& fonts, const std::vector<TextRun>& runs, cons
 
     // Greedy word wrap: a line that would overflow breaks at its last space, or before the
     // character if it has none.
-    std::vector<Line> lines;
     const bool wrap = o.wrap && o.box.x > 0;
     std::size_t start = 0;
     std::ptrdiff_t lastSpace = -1;
@@ -74,10 +90,6 @@ TextLayout layoutOnce(FontLibrary& fonts, const std::vector<TextRun>& runs, cons
 
     const int basePx =
         std::clamp(static_cast<int>(std::lround(o.baseSize * o.pixelScale)), 1, FontLibrary::kMaxPixelSize);
-    struct LineMetrics {
-        float width, fullWidth, ascender, descender, height;
-    };
-    std::vector<LineMetrics> lm;
     float total = 0, widest = 0;
     for (std::size_t li = 0; li < lines.size(); ++li) {
         const Line& l = lines[li];
@@ -104,7 +116,9 @@ TextLayout layoutOnce(FontLibrary& fonts, const std::vector<TextRun>& runs, cons
     }
 
     const int column = static_cast<int>(o.alignment) % 3, row = static_cast<int>(o.alignment) / 3;
-    TextLayout out;
+    out.glyphs.clear();
+    out.caretTop = Vec2(0);
+    out.caretHeight = 0;
     out.extent = Vec2(widest, total);
     float top = std::round((o.box.y - total) * alignFactor(row));
     for (std::size_t li = 0; li < lines.size(); ++li) {
@@ -130,18 +144,23 @@ TextLayout layoutOnce(FontLibrary& fonts, const std::vector<TextRun>& runs, cons
         out.caretHeight = m.ascender + m.descender;
         top += m.height * o.lineSpacing;
     }
-    return out;
 }
 
 }  // namespace
 
 TextLayout layoutText(FontLibrary& fonts, const std::vector<TextRun>& runs,
                       const TextLayoutOptions& options) {
-    const std::uint64_t generation = fonts.generation();
-    TextLayout l = layoutOnce(fonts, runs, options);
-    // Pages were dropped part-way: the early glyphs point at freed pages, so lay out again.
-    if (fonts.generation() != generation) l = layoutOnce(fonts, runs, options);
+    TextLayout l;
+    layoutText(fonts, runs, options, l);
     return l;
+}
+
+void layoutText(FontLibrary& fonts, const std::vector<TextRun>& runs, const TextLayoutOptions& options,
+                TextLayout& out) {
+    const std::uint64_t generation = fonts.generation();
+    layoutOnce(fonts, runs, options, out);
+    // Pages were dropped part-way: the early glyphs point at freed pages, so lay out again.
+    if (fonts.generation() != generation) layoutOnce(fonts, runs, options, out);
 }
 
 void Text::setText(std::string text) {
@@ -160,16 +179,20 @@ Vec2 Text::preferredSize() {
     TextLayoutOptions o;
     o.wrap = false;
     o.baseSize = fontSize_;
-    return layoutText(ui().fonts(), runs(), o).extent;
+    parseRichText(text_, TextStyle{color_, fontSize_, bold_}, rich_, runs_);
+    layoutText(ui().fonts(), runs_, o, measured_);
+    return measured_.extent;
 }
 
 void Text::populate(UiDrawList& out, const UiNode& node) {
     if (text_.empty()) return;
     FontLibrary& fonts = ui().fonts();
     const Vec2 box(std::round(node.rect.width()), std::round(node.rect.height()));
-    CacheKey key{text_, fontSize_, node.pixelScale, lineSpacing_,      box, color_, alignment_,
-                 bold_, rich_,     wrap_,           fonts.generation()};
-    if (!(key == cacheKey_)) {
+    CacheKey key{fontSize_, node.pixelScale, lineSpacing_, box, color_, alignment_, bold_, rich_, wrap_,
+                 fonts.generation()};
+    // The text is compared apart: a key holding a copy of it would be built every frame.
+    const bool same = key == cacheKey_ && cacheText_ == text_;
+    if (!same) {
         TextLayoutOptions o;
         o.pixelScale = node.pixelScale;
         o.box = box;
@@ -177,9 +200,11 @@ void Text::populate(UiDrawList& out, const UiNode& node) {
         o.wrap = wrap_;
         o.lineSpacing = lineSpacing_;
         o.baseSize = fontSize_;
-        cache_ = layoutText(fonts, runs(), o);
+        parseRichText(text_, TextStyle{color_, fontSize_, bold_}, rich_, runs_);
+        layoutText(fonts, runs_, o, cache_);
         key.generation = fonts.generation();
-        cacheKey_ = std::move(key);
+        cacheKey_ = key;
+        cacheText_.assign(text_);
     }
     const Vec2 origin(std::round(node.rect.min.x), std::round(node.rect.min.y));
     for (const LaidGlyph& g : cache_.glyphs) {

@@ -52,6 +52,9 @@ struct TextLayoutOptions {
 
 // Lays `runs` out in a box; glyph positions are whole pixels.
 TextLayout layoutText(FontLibrary& fonts, const std::vector<TextRun>& runs, const TextLayoutOptions& options);
+// The same into `out`, reusing its room.
+void layoutText(FontLibrary& fonts, const std::vector<TextRun>& runs, const TextLayoutOptions& options,
+                TextLayout& out);
 
 class Text : public Graphic {
 public:
@@ -85,7 +88,6 @@ protected:
 
 private:
     struct CacheKey {
-        std::string text;
         float fontSize = 0, pixelScale = 0, lineSpacing = 0;
         Vec2 box{0};
         Color color;
@@ -101,7 +103,10 @@ private:
     bool bold_ = false, rich_ = true, wrap_ = true;
     float lineSpacing_ = 1;
     CacheKey cacheKey_;
+    std::string cacheText_;  // the text cache_ was laid out from
     TextLayout cache_;
+    std::vector<TextRun> runs_;  // kept for their room, like the layouts
+    TextLayout measured_;
 };
 
 }  // namespace ls

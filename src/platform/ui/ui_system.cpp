@@ -18,9 +18,8 @@ UiSystem& UiElement::ui() const {
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
     // The renderer keeps the source as long as the engine; this system lives as long too.
     registerUiSource(engine, [this](UiDrawList& out) {
-        UiDrawList mine;
-        buildDrawList(mine);
-        out.quads.insert(out.quads.end(), mine.quads.begin(), mine.quads.end());
+        buildDrawList(drawList_);
+        out.quads.insert(out.quads.end(), drawList_.quads.begin(), drawList_.quads.end());
     });
 }
 
@@ -63,7 +62,8 @@ Texture* UiSystem::discTexture() {
 
 void UiSystem::layout() {
     std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
-    std::vector<Canvas*> roots;
+    std::vector<Canvas*>& roots = roots_;
+    roots.clear();
     for (auto& ref : canvases_) {
         Canvas* c = ref.get();
         if (!c->isActiveAndEnabled()) continue;
@@ -73,8 +73,10 @@ void UiSystem::layout() {
             nested = t->gameObject()->getComponent<Canvas>() != nullptr;
         if (!nested) roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+    // Stable, by insertion: std::stable_sort takes a buffer from the heap, and there are few canvases.
+    for (std::size_t i = 1; i < roots.size(); ++i)
+        for (std::size_t j = i; j > 0 && roots[j]->sortingOrder() < roots[j - 1]->sortingOrder(); --j)
+            std::swap(roots[j], roots[j - 1]);
     layouts_.resize(roots.size());
     const float screenH = screenSize().y;
     for (std::size_t i = 0; i < roots.size(); ++i) {

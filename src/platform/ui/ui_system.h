@@ -94,6 +94,8 @@ private:
     Engine& engine_;
     std::vector<Ref<Canvas>> canvases_;
     std::vector<CanvasLayout> layouts_;
+    std::vector<Canvas*> roots_;  // layout's, kept for its room
+    UiDrawList drawList_;         // the renderer's source's, kept likewise
     std::map<int, Press> presses_;
     Ref<UiElement> focused_;  // an InputField
     Vec2 keyAxis_{0};

@@ -712,6 +712,25 @@ TEST(EngineTweens, MoveScaleAndValueWithCallbacks) {
     EXPECT_EQ(obj.transform().position(), Vec3(6, 0, 0));
 }
 
+TEST(EngineTweens, ATweenAfterAFinishedOneCarriesNoneOfItsDelayOrCallbacks) {
+    Engine engine;
+    auto& obj = engine.createObject("A");
+    int firstUpdates = 0, firstCompletions = 0;
+    engine.tweens().moveLocalX(obj, 1, 0.05f).setDelay(0.1f).setOnUpdate([&](float) { ++firstUpdates; })
+        .setOnComplete([&] { ++firstCompletions; });
+    for (int i = 0; i < 20; ++i) engine.advanceFrame();
+    ASSERT_EQ(firstCompletions, 1);
+    const int updates = firstUpdates;
+    // Started once the first is gone: it moves from the first frame and calls nothing of the first.
+    engine.tweens().moveLocalY(obj, 4, 1.0f);
+    engine.advanceFrame();
+    EXPECT_GT(obj.transform().localPosition().y, 0);
+    for (int i = 0; i < 70; ++i) engine.advanceFrame();
+    EXPECT_EQ(obj.transform().localPosition(), Vec3(1, 4, 0));
+    EXPECT_EQ(firstUpdates, updates);
+    EXPECT_EQ(firstCompletions, 1);
+}
+
 TEST(EngineTweens, ZeroDurationCompletesOnTheNextPassAndTweensDieWithTheirTarget) {
     Engine engine;
     auto& a = engine.createObject("A");

@@ -50,6 +50,17 @@ TEST(RichTextTest, PlainModeKeepsTags) {
     EXPECT_EQ(parseRichText("<b>x</b>", TextStyle{}, false), (std::vector<TextRun>{run("<b>x</b>")}));
 }
 
+TEST(RichTextTest, ParsingIntoAUsedListReplacesEveryRun) {
+    // More runs, fewer runs, longer and shorter texts than the list held before.
+    const char* inputs[] = {"<b>a</b>b<color=red>c</color>", "one long plain run of text", "x<b>y</b>", ""};
+    std::vector<TextRun> runs;
+    for (const char* input : inputs) {
+        SCOPED_TRACE(input);
+        parseRichText(input, TextStyle{}, true, runs);
+        EXPECT_EQ(runs, parseRichText(input, TextStyle{}));
+    }
+}
+
 TEST(RichTextTest, ParsesColourForms) {
     EXPECT_EQ(parseColor("#f00"), Color(1, 0, 0));
     EXPECT_EQ(parseColor("#FF000000"), Color(1, 0, 0, 0));
