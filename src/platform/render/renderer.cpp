@@ -265,10 +265,14 @@ void RenderSystem::unstillAll() {
     cellIndex_.clear();
 }
 
+bool RenderSystem::drawable(const MeshRenderer* r) {
+    const Mesh* mesh = r->mesh().get();
+    return r->visible && r->activeMaterial() && mesh && !mesh->indices().empty();
+}
+
 void RenderSystem::collect(MeshRenderer* r, const Frustum& frustum, bool tested) {
     const MaterialPtr& mat = r->activeMaterial();
     const Mesh* mesh = r->mesh().get();
-    if (!r->visible || !mat || !mesh || mesh->indices().empty()) return;
     const Vec3 centre = r->centre_;
     const float radius = r->radius_;
     if (r->castsBlobShadow) {
@@ -331,8 +335,9 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
 
     for (std::size_t i = moving_.size(); i-- > 0;) {
         MeshRenderer* r = moving_[i];
+        // Nothing to draw: no pose worked out, as nothing would be done with it.
+        if (!drawable(r)) continue;
         const Mesh* mesh = r->mesh().get();
-        if (!mesh) continue;
         const Transform& t = r->gameObject()->transform();
         if (const std::uint64_t v = t.worldVersion(); v != r->poseVersion_) {
             r->poseVersion_ = v;
@@ -367,7 +372,8 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
             queue_.culled += static_cast<int>(cell.members.size());
             continue;
         }
-        for (MeshRenderer* r : cell.members) collect(r, frustum, side == 0);
+        for (MeshRenderer* r : cell.members)
+            if (drawable(r)) collect(r, frustum, side == 0);
     }
 
     // Shadows and ties in the sorts go by place in the list, however the renderers were found.

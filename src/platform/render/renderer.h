@@ -203,7 +203,8 @@ private:
     void makeStill(MeshRenderer* r);
     void dropStill(MeshRenderer* r);
     void unstillAll();
-    // Sorts and shadows one renderer that passed the checks: `tested` false when its cell lies
+    static bool drawable(const MeshRenderer* r);
+    // Sorts and shadows one drawable renderer: `tested` false when its cell lies
     // wholly inside the view.
     void collect(MeshRenderer* r, const Frustum& frustum, bool tested);
 
