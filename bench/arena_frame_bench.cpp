@@ -3,6 +3,7 @@
 // same with ten times the opponents and loose metal. "cpu_ms" is our code: the frame's wall time
 // less the GL submission and the buffer swap, inside which the driver (llvmpipe here, drawing on
 // the CPU) does its work; "gl_ms" is those two (our GL calls included), "frame_ms" everything.
+// "still" is how many of the "renderers" the render system finds by cell rather than one by one.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -57,6 +58,8 @@ void BM_ArenaFrame(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["draw_calls"] = rs.stats().drawCalls;
     state.counters["instances"] = rs.stats().meshInstances;
+    state.counters["renderers"] = static_cast<double>(rs.meshRenderers().size());
+    state.counters["still"] = static_cast<double>(rs.stillRenderers());
     state.counters["frame_ms"] = total * 1000 / n;
     state.counters["gl_ms"] = gl * 1000 / n;
     state.counters["cpu_ms"] = (total - gl) * 1000 / n;
@@ -82,6 +85,8 @@ void BM_ArenaFrameQueueOnly(benchmark::State& state) {
     collect.stop();
     state.counters["opaque_batches"] = static_cast<double>(rs.frame().opaque.size());
     state.counters["instances"] = static_cast<double>(rs.frame().instances.size());
+    state.counters["renderers"] = static_cast<double>(rs.meshRenderers().size());
+    state.counters["still"] = static_cast<double>(rs.stillRenderers());
 }
 BENCHMARK(BM_ArenaFrameQueueOnly)->Unit(benchmark::kMillisecond)->Iterations(300);
 

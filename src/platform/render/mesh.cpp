@@ -85,6 +85,7 @@ void Mesh::markChanged() {
         }
     }
     ++version_;
+    ++changes_;
 }
 
 void Mesh::append(const Mesh& other, const Mat4& m, Color tint) {

@@ -50,6 +50,8 @@ public:
     // Recomputes the bounds and bumps the version; call after editing vertices or indices.
     void markChanged();
     std::uint64_t version() const { return version_; }
+    // Bumped by every markChanged() of any mesh; an unchanged count means no mesh changed.
+    static std::uint64_t changes() { return changes_; }
 
     // Local axis-aligned bounds.
     Vec3 boundsMin() const { return min_; }
@@ -67,6 +69,7 @@ private:
     std::vector<std::uint32_t> indices_;
     Vec3 min_{0}, max_{0};
     std::uint64_t version_ = 1;
+    static inline std::uint64_t changes_ = 0;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

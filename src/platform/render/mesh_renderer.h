@@ -13,7 +13,7 @@ public:
     MeshRenderer(MeshPtr mesh, MaterialPtr material) : mesh_(std::move(mesh)), shared_(std::move(material)) {}
 
     const MeshPtr& mesh() const { return mesh_; }
-    void setMesh(MeshPtr mesh) { mesh_ = std::move(mesh); }
+    void setMesh(MeshPtr mesh);
 
     // The shared material (possibly worn by many renderers); null draws nothing.
     const MaterialPtr& sharedMaterial() const { return shared_; }
@@ -51,6 +51,11 @@ private:
     std::uint64_t sphereVersion_ = 0;
     Vec3 centre_{0};
     float radius_ = 0;
+    // Culling: a renderer is either in the system's moving list or, once its pose has held for a
+    // while, in a cell of its static grid (found by the view, not tested one by one).
+    int movingSlot_ = -1;
+    int cell_ = -1, cellSlot_ = -1, stillSlot_ = -1;
+    int stillFrames_ = 0;
     MeshPtr mesh_;
     MaterialPtr shared_;
     MaterialPtr own_;

@@ -12,8 +12,30 @@ namespace ls {
 
 namespace {
 
+// A renderer is still once its pose has held for this many frames.
+constexpr int kStillFrames = 16;
+// Side of a static cell on the ground plane, in metres.
+constexpr float kCellSize = 16;
+// Slack for whole-cell answers, far above float error, so a cell taken or skipped whole never
+// disagrees with the test of one of its spheres.
+constexpr float kCellMargin = 0.01f;
+
+// Renderers larger than a cell get cells of their own so they do not widen a cell of small ones.
+std::int64_t cellKey(Vec3 centre, float radius) {
+    const auto axis = [](float v) {
+        return static_cast<std::int64_t>(std::floor(std::clamp(v / kCellSize, -1e6f, 1e6f))) + (1 << 21);
+    };
+    return ((axis(centre.x) << 23 | axis(centre.z)) << 1) | (radius > kCellSize ? 1 : 0);
+}
+
+Vec3 rgb(Color c, float k = 1) {
+    return Vec3(c.r, c.g, c.b) * k;
+}
+
+}  // namespace
+
 // The frustum planes of `viewProj` (Gribb-Hartmann extraction), made once a frame.
-struct Frustum {
+struct RenderSystem::Frustum {
     explicit Frustum(const Mat4& vp) {
         const Vec4 row0(vp[0][0], vp[1][0], vp[2][0], vp[3][0]);
         const Vec4 row1(vp[0][1], vp[1][1], vp[2][1], vp[3][1]);
@@ -31,6 +53,18 @@ struct Frustum {
             if ((glm::dot(Vec3(planes[i].p), c) + planes[i].p.w) / planes[i].len < -r) return false;
         return true;
     }
+    // A box against the planes: -1 wholly outside one, 1 wholly inside all, else 0.
+    int classify(Vec3 lo, Vec3 hi) const {
+        bool inside = true;
+        for (int i = 0; i < count; ++i) {
+            const Vec3 n(planes[i].p);
+            const Vec3 far(n.x >= 0 ? hi.x : lo.x, n.y >= 0 ? hi.y : lo.y, n.z >= 0 ? hi.z : lo.z);
+            const Vec3 near(n.x >= 0 ? lo.x : hi.x, n.y >= 0 ? lo.y : hi.y, n.z >= 0 ? lo.z : hi.z);
+            if ((glm::dot(n, far) + planes[i].p.w) / planes[i].len < -kCellMargin) return -1;
+            if ((glm::dot(n, near) + planes[i].p.w) / planes[i].len < kCellMargin) inside = false;
+        }
+        return inside ? 1 : 0;
+    }
     struct Plane {
         Vec4 p;
         float len;
@@ -39,17 +73,16 @@ struct Frustum {
     int count = 0;
 };
 
-Vec3 rgb(Color c, float k = 1) {
-    return Vec3(c.r, c.g, c.b) * k;
-}
-
-}  // namespace
-
 // --- components' registration ---
 
 void MeshRenderer::setSharedMaterial(MaterialPtr material) {
     shared_ = std::move(material);
     own_.reset();
+}
+
+void MeshRenderer::setMesh(MeshPtr mesh) {
+    mesh_ = std::move(mesh);
+    if (renderSlot_ >= 0) engine().system<RenderSystem>().meshSwapped(this);
 }
 
 const MaterialPtr& MeshRenderer::material() {
@@ -146,15 +179,165 @@ void RenderSystem::addUiSource(std::function<void(UiDrawList&)> source) {
     if (source) uiSources_.push_back(std::move(source));
 }
 
+void RenderSystem::add(MeshRenderer* r) {
+    if (r->renderSlot_ >= 0) return;
+    renderers_.add(r);
+    addMoving(r);
+}
+
+void RenderSystem::remove(MeshRenderer* r) {
+    dropMoving(r);
+    dropStill(r);
+    renderers_.remove(r);
+}
+
+void RenderSystem::setStaticCells(bool on) {
+    staticCells_ = on;
+    if (!on) unstillAll();
+}
+
+void RenderSystem::meshSwapped(MeshRenderer* r) {
+    if (r->stillSlot_ < 0) return;
+    dropStill(r);
+    addMoving(r);
+}
+
+void RenderSystem::addMoving(MeshRenderer* r) {
+    if (r->movingSlot_ >= 0 || r->stillSlot_ >= 0) return;
+    r->movingSlot_ = static_cast<int>(moving_.size());
+    r->stillFrames_ = 0;
+    moving_.push_back(r);
+}
+
+void RenderSystem::dropMoving(MeshRenderer* r) {
+    const int slot = r->movingSlot_;
+    if (slot < 0 || static_cast<std::size_t>(slot) >= moving_.size() || moving_[slot] != r) return;
+    moving_[slot] = moving_.back();
+    moving_[slot]->movingSlot_ = slot;
+    moving_.pop_back();
+    r->movingSlot_ = -1;
+}
+
+void RenderSystem::makeStill(MeshRenderer* r) {
+    const Vec3 c = r->centre_;
+    const float radius = r->radius_;
+    const std::int64_t key = cellKey(c, radius);
+    auto at = std::lower_bound(cellIndex_.begin(), cellIndex_.end(), std::pair<std::int64_t, int>(key, -1));
+    if (at == cellIndex_.end() || at->first != key) {
+        at = cellIndex_.insert(at, {key, static_cast<int>(cells_.size())});
+        cells_.emplace_back();
+    }
+    Cell& cell = cells_[at->second];
+    // Bound the sphere and the blob shadow it would cast, so a cell skipped whole hides both.
+    const float spread = std::max(radius * 0.8f, 0.05f);
+    const Vec3 ground(c.x, cellGround_, c.z);
+    const Vec3 lo = glm::min(c - Vec3(radius), ground - Vec3(spread));
+    const Vec3 hi = glm::max(c + Vec3(radius), ground + Vec3(spread));
+    cell.lo = cell.members.empty() ? lo : glm::min(cell.lo, lo);
+    cell.hi = cell.members.empty() ? hi : glm::max(cell.hi, hi);
+    r->cell_ = at->second;
+    r->cellSlot_ = static_cast<int>(cell.members.size());
+    cell.members.push_back(r);
+    r->stillSlot_ = static_cast<int>(still_.size());
+    still_.push_back({&r->gameObject()->transform(), r->poseVersion_, r});
+}
+
+void RenderSystem::dropStill(MeshRenderer* r) {
+    const int slot = r->stillSlot_;
+    if (slot < 0 || static_cast<std::size_t>(slot) >= still_.size() || still_[slot].renderer != r) return;
+    still_[slot] = still_.back();
+    still_[slot].renderer->stillSlot_ = slot;
+    still_.pop_back();
+    auto& members = cells_[r->cell_].members;
+    members[r->cellSlot_] = members.back();
+    members[r->cellSlot_]->cellSlot_ = r->cellSlot_;
+    members.pop_back();
+    r->stillSlot_ = r->cell_ = r->cellSlot_ = -1;
+}
+
+void RenderSystem::unstillAll() {
+    for (const Still& s : still_) {
+        s.renderer->stillSlot_ = s.renderer->cell_ = s.renderer->cellSlot_ = -1;
+        addMoving(s.renderer);
+    }
+    still_.clear();
+    cells_.clear();
+    cellIndex_.clear();
+}
+
+bool RenderSystem::drawable(const MeshRenderer* r) {
+    const Mesh* mesh = r->mesh().get();
+    return r->visible && r->activeMaterial() && mesh && !mesh->indices().empty();
+}
+
+void RenderSystem::collect(MeshRenderer* r, const Frustum& frustum, bool tested) {
+    const MaterialPtr& mat = r->activeMaterial();
+    const Mesh* mesh = r->mesh().get();
+    const Vec3 centre = r->centre_;
+    const float radius = r->radius_;
+    if (r->castsBlobShadow) {
+        const float height = std::max(0.0f, centre.y - radius * 0.5f - shadowGroundHeight);
+        const float spread = std::max(radius * 0.8f, 0.05f);
+        const float alpha = std::clamp(1 - height / (spread * 6), 0.0f, 1.0f);
+        if (alpha > 0 && frustum.sees(Vec3(centre.x, shadowGroundHeight, centre.z), spread))
+            shadowItems_.push_back({static_cast<std::uint32_t>(r->renderSlot_),
+                                    {Vec3(centre.x, shadowGroundHeight, centre.z), spread, alpha * 0.55f}});
+    }
+    if (tested && !frustum.sees(centre, radius)) {
+        ++queue_.culled;
+        return;
+    }
+    SortItem item;
+    item.instance.model = r->model_;
+    const glm::mat3& nm = r->normal_;
+    item.instance.normal0 = Vec4(nm[0], 0);
+    item.instance.normal1 = Vec4(nm[1], 0);
+    item.instance.normal2 = Vec4(nm[2], 0);
+    item.instance.color = mat->color.vec4();
+    item.instance.uvScaleOffset = Vec4(mat->textureScale, mat->textureOffset);
+    item.mesh = mesh;
+    item.texture = mat->mainTexture.get();
+    item.unlit = mat->unlit;
+    item.keyA = reinterpret_cast<std::uintptr_t>(mesh);
+    item.keyB = (reinterpret_cast<std::uintptr_t>(item.texture) << 1) | (item.unlit ? 1u : 0u);
+    item.depth = -(queue_.view * Vec4(centre, 1)).z;
+    item.order = static_cast<std::uint32_t>(r->renderSlot_);
+    (mat->transparent ? transparentItems_ : opaqueItems_).push_back(item);
+}
+
 void RenderSystem::buildMeshes(const Mat4& viewProj) {
     const Frustum frustum(viewProj);
     opaqueItems_.clear();
     transparentItems_.clear();
-    const Mat4& view = queue_.view;
-    for (MeshRenderer* r : renderers_.list()) {
-        const MaterialPtr& mat = r->activeMaterial();
+    shadowItems_.clear();
+    renderers_.list();  // closes holes, so each renderSlot_ is the renderer's place in the list
+
+    // What a still renderer's cell was worked out from may have changed: the ground its shadow
+    // falls on, its mesh's bounds or its pose. Those go back to the moving list.
+    if (shadowGroundHeight != cellGround_) {
+        unstillAll();
+        cellGround_ = shadowGroundHeight;
+    }
+    if (Mesh::changes() != meshChanges_) {
+        meshChanges_ = Mesh::changes();
+        for (std::size_t i = still_.size(); i-- > 0;)
+            if (MeshRenderer* r = still_[i].renderer; r->sphereVersion_ != r->mesh()->version()) {
+                dropStill(r);
+                addMoving(r);
+            }
+    }
+    for (std::size_t i = still_.size(); i-- > 0;)
+        if (still_[i].transform->worldVersion() != still_[i].pose) {
+            MeshRenderer* r = still_[i].renderer;
+            dropStill(r);
+            addMoving(r);
+        }
+
+    for (std::size_t i = moving_.size(); i-- > 0;) {
+        MeshRenderer* r = moving_[i];
+        // Nothing to draw: no pose worked out, as nothing would be done with it.
+        if (!drawable(r)) continue;
         const Mesh* mesh = r->mesh().get();
-        if (!r->visible || !mat || !mesh || mesh->indices().empty()) continue;
         const Transform& t = r->gameObject()->transform();
         if (const std::uint64_t v = t.worldVersion(); v != r->poseVersion_) {
             r->poseVersion_ = v;
@@ -163,6 +346,7 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
             r->scale_ = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
             r->normal_ = glm::inverseTranspose(glm::mat3(m));
             r->sphereMesh_ = nullptr;
+            r->stillFrames_ = 0;
         }
         if (r->sphereMesh_ != mesh || r->sphereVersion_ != mesh->version()) {
             r->sphereMesh_ = mesh;
@@ -171,40 +355,31 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
             r->centre_ = Vec3(r->model_ * Vec4((lo + hi) * 0.5f, 1));
             r->radius_ = glm::length(hi - lo) * 0.5f * r->scale_;
         }
-        const Mat4& model = r->model_;
-        const Vec3 centre = r->centre_;
-        const float radius = r->radius_;
-
-        if (r->castsBlobShadow) {
-            const float height = std::max(0.0f, centre.y - radius * 0.5f - shadowGroundHeight);
-            const float spread = std::max(radius * 0.8f, 0.05f);
-            const float alpha = std::clamp(1 - height / (spread * 6), 0.0f, 1.0f);
-            if (alpha > 0 && frustum.sees(Vec3(centre.x, shadowGroundHeight, centre.z), spread))
-                queue_.shadows.push_back(
-                    {Vec3(centre.x, shadowGroundHeight, centre.z), spread, alpha * 0.55f});
-        }
-        if (!frustum.sees(centre, radius)) {
-            ++queue_.culled;
+        if (r->stillFrames_ < kStillFrames) ++r->stillFrames_;
+        if (staticCells_ && r->stillFrames_ >= kStillFrames && std::isfinite(r->radius_) &&
+            std::isfinite(r->centre_.x) && std::isfinite(r->centre_.y) && std::isfinite(r->centre_.z)) {
+            dropMoving(r);
+            makeStill(r);  // drawn by the cells below from this frame on
             continue;
         }
-        SortItem item;
-        item.instance.model = model;
-        const glm::mat3& nm = r->normal_;
-        item.instance.normal0 = Vec4(nm[0], 0);
-        item.instance.normal1 = Vec4(nm[1], 0);
-        item.instance.normal2 = Vec4(nm[2], 0);
-        item.instance.color = mat->color.vec4();
-        item.instance.uvScaleOffset = Vec4(mat->textureScale, mat->textureOffset);
-        item.mesh = mesh;
-        item.texture = mat->mainTexture.get();
-        item.unlit = mat->unlit;
-        item.keyA = reinterpret_cast<std::uintptr_t>(mesh);
-        item.keyB = (reinterpret_cast<std::uintptr_t>(item.texture) << 1) | (item.unlit ? 1u : 0u);
-        item.depth = -(view * Vec4(centre, 1)).z;
-        auto& items = mat->transparent ? transparentItems_ : opaqueItems_;
-        item.order = static_cast<std::uint32_t>(items.size());
-        items.push_back(item);
+        collect(r, frustum, true);
     }
+
+    for (const Cell& cell : cells_) {
+        if (cell.members.empty()) continue;
+        const int side = frustum.classify(cell.lo, cell.hi);
+        if (side < 0) {
+            queue_.culled += static_cast<int>(cell.members.size());
+            continue;
+        }
+        for (MeshRenderer* r : cell.members)
+            if (drawable(r)) collect(r, frustum, side == 0);
+    }
+
+    // Shadows and ties in the sorts go by place in the list, however the renderers were found.
+    std::sort(shadowItems_.begin(), shadowItems_.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& s : shadowItems_) queue_.shadows.push_back(s.second);
 
     auto emit = [&](std::vector<SortItem>& items, std::vector<MeshBatch>& batches) {
         for (const SortItem& it : items) {
@@ -220,7 +395,7 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
     std::sort(opaqueItems_.begin(), opaqueItems_.end(), [](const SortItem& a, const SortItem& b) {
         if (a.keyA != b.keyA) return a.keyA < b.keyA;
         if (a.keyB != b.keyB) return a.keyB < b.keyB;
-        return a.depth < b.depth;
+        return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
     });
     std::sort(transparentItems_.begin(), transparentItems_.end(), [](const SortItem& a, const SortItem& b) {
         return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;

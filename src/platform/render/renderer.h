@@ -66,7 +66,7 @@ struct FrameQueue {
     std::vector<BlobShadow> shadows;
     std::vector<FieldGlow> fields;
     UiDrawList ui;
-    int culled = 0;
+    int culled = 0;  // renderers outside the view (a cell outside counts all of its renderers)
 };
 
 struct RenderStats {
@@ -109,8 +109,16 @@ public:
     const std::vector<Camera*>& cameras() const { return cameras_.list(); }
     const std::vector<Light*>& lights() const { return lights_.list(); }
     const std::vector<ParticleEffect*>& particleEffects() const { return effects_.list(); }
-    void add(MeshRenderer* r) { renderers_.add(r); }
-    void remove(MeshRenderer* r) { renderers_.remove(r); }
+    void add(MeshRenderer* r);
+    void remove(MeshRenderer* r);
+    // Renderers whose pose has held for a while are kept in cells found by the view's frustum
+    // (a cell wholly inside is drawn without testing its renderers one by one); false tests every
+    // renderer each frame. Both draw the same.
+    void setStaticCells(bool on);
+    // How many renderers the static cells hold.
+    std::size_t stillRenderers() const { return still_.size(); }
+    // Called by MeshRenderer::setMesh: a new mesh has new bounds.
+    void meshSwapped(MeshRenderer* r);
     void add(Camera* c) { cameras_.add(c); }
     void remove(Camera* c) { cameras_.remove(c); }
     void add(Light* l) { lights_.add(l); }
@@ -177,7 +185,28 @@ private:
         mutable std::vector<T*> items_;
         mutable std::size_t holes_ = 0;
     };
+    struct Frustum;
     void buildMeshes(const Mat4& viewProj);
+    // Static cells: a grid on the ground plane; each cell bounds its renderers' spheres and their
+    // blob shadows' spheres, so the frustum can take or skip it whole.
+    struct Cell {
+        Vec3 lo{0}, hi{0};
+        std::vector<MeshRenderer*> members;
+    };
+    struct Still {
+        const Transform* transform;
+        std::uint64_t pose;
+        MeshRenderer* renderer;
+    };
+    void addMoving(MeshRenderer* r);
+    void dropMoving(MeshRenderer* r);
+    void makeStill(MeshRenderer* r);
+    void dropStill(MeshRenderer* r);
+    void unstillAll();
+    static bool drawable(const MeshRenderer* r);
+    // Sorts and shadows one drawable renderer: `tested` false when its cell lies
+    // wholly inside the view.
+    void collect(MeshRenderer* r, const Frustum& frustum, bool tested);
 
     Engine& engine_;
     int width_ = 1280, height_ = 720;
@@ -202,6 +231,15 @@ private:
         std::uint32_t order;  // in the list, so equal depths keep it without a stable sort's buffer
     };
     std::vector<SortItem> opaqueItems_, transparentItems_;
+    std::vector<std::pair<std::uint32_t, BlobShadow>> shadowItems_;  // keyed by list place
+
+    bool staticCells_ = true;
+    std::vector<MeshRenderer*> moving_;
+    std::vector<Cell> cells_;
+    std::vector<std::pair<std::int64_t, int>> cellIndex_;  // sorted by key
+    std::vector<Still> still_;
+    std::uint64_t meshChanges_ = 0;
+    float cellGround_ = 0;  // the shadow ground height the cells' bounds were made with
 };
 
 }  // namespace ls

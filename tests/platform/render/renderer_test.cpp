@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "platform/core/engine.h"
 #include "platform/render/screen.h"
@@ -232,6 +235,157 @@ TEST(Materials, PrivateCopyChangesOneRendererAndSharedOutlivesTheScene) {
     }
     EXPECT_EQ(shared.use_count(), 1);
     EXPECT_EQ(shared->color, Color(0, 0, 1));
+}
+
+}  // namespace
+}  // namespace ls
+
+namespace ls {
+namespace {
+
+// The same small street in two engines: one finds its still renderers by cell, the other tests
+// every renderer every frame. Whatever happens to the street, both must draw the same.
+class StaticCells : public ::testing::Test {
+protected:
+    struct World {
+        Engine engine;
+        Camera* camera = nullptr;
+        std::vector<MeshRenderer*> r;
+        RenderSystem& rs() { return engine.system<RenderSystem>(); }
+    };
+    // Boxes every 3 m on a 41 x 11 grid, the camera at its middle looking down +z: most lie out of
+    // view, some whole cells inside it, some across its edges; a few glass ones and shadow casters.
+    void SetUp() override {
+        box = Mesh::box();
+        cellsWorld = std::make_unique<World>();
+        eachWorld = std::make_unique<World>();
+        each().rs().setStaticCells(false);
+        for (World* w : {&cells(), &each()}) {
+            w->engine.buildScene([&](Engine& e) {
+                auto& cam = e.createObject("Camera");
+                cam.transform().setPosition(Vec3(0, 4, -5));
+                w->camera = cam.addComponent<Camera>();
+                for (int i = 0; i < 41 * 11; ++i) {
+                    auto& o = e.createObject("Box");
+                    o.transform().setPosition(Vec3((i % 41 - 20) * 3.0f, 0.5f, (i / 41 - 2) * 3.0f));
+                    auto* r = o.addComponent<MeshRenderer>(box, i % 7 == 3 ? glass : mats[i % 3]);
+                    r->castsBlobShadow = i % 5 == 0;
+                    w->r.push_back(r);
+                }
+            });
+        }
+    }
+    // Runs `change` on both worlds, then a frame of each, and compares what they draw.
+    template <class F>
+    void frame(F&& change, const std::string& what) {
+        for (World* w : {&cells(), &each()}) change(*w);
+        const FrameQueue& a = cells().rs().prepareFrame();
+        const FrameQueue& b = each().rs().prepareFrame();
+        ASSERT_EQ(a.instances.size(), b.instances.size()) << what;
+        for (std::size_t i = 0; i < a.instances.size(); ++i) {
+            ASSERT_EQ(a.instances[i].model, b.instances[i].model) << what << ", instance " << i;
+            ASSERT_EQ(a.instances[i].color, b.instances[i].color) << what << ", instance " << i;
+        }
+        for (auto [x, y] : {std::pair(&a.opaque, &b.opaque), std::pair(&a.transparent, &b.transparent)}) {
+            ASSERT_EQ(x->size(), y->size()) << what;
+            for (std::size_t i = 0; i < x->size(); ++i) {
+                EXPECT_EQ((*x)[i].mesh, (*y)[i].mesh) << what;
+                EXPECT_EQ((*x)[i].first, (*y)[i].first) << what;
+                EXPECT_EQ((*x)[i].count, (*y)[i].count) << what;
+            }
+        }
+        ASSERT_EQ(a.shadows.size(), b.shadows.size()) << what;
+        for (std::size_t i = 0; i < a.shadows.size(); ++i) {
+            EXPECT_EQ(a.shadows[i].centre, b.shadows[i].centre) << what << ", shadow " << i;
+            EXPECT_EQ(a.shadows[i].alpha, b.shadows[i].alpha) << what << ", shadow " << i;
+        }
+    }
+    void settle(const std::string& what) {
+        for (int i = 0; i < 20; ++i) frame([](World&) {}, what);
+    }
+
+    World& cells() { return *cellsWorld; }
+    World& each() { return *eachWorld; }
+    std::unique_ptr<World> cellsWorld, eachWorld;
+    MeshPtr box, longBox = Mesh::box(Vec3(200, 1, 1));
+    MaterialPtr mats[3] = {Material::create("A", Color(1, 0, 0)), Material::create("B", Color(0, 1, 0)),
+                           Material::create("C", Color(0, 0, 1), Texture::solid(Color(1, 1, 0)))};
+    MaterialPtr glass = [] {
+        auto m = Material::create("Glass", Color(1, 1, 1, 0.5f));
+        m->transparent = true;
+        return m;
+    }();
+};
+
+TEST_F(StaticCells, StillRenderersAreFoundByCellAndDrawnAsWhenEachWasTested) {
+    settle("settling");
+    EXPECT_EQ(cells().rs().stillRenderers(), cells().r.size());
+    EXPECT_EQ(each().rs().stillRenderers(), 0u);
+    EXPECT_GT(cells().rs().frame().instances.size(), 20u);
+    EXPECT_LT(cells().rs().frame().instances.size(), cells().r.size() / 2);
+    // The camera turning and travelling takes whole cells in and out and cuts others.
+    for (int i = 0; i < 90; ++i)
+        frame([i](World& w) {
+            auto& t = w.camera->gameObject()->transform();
+            t.setEulerAngles(Vec3(10, i * 4.0f, 0));
+            t.setPosition(Vec3(i * 0.5f - 20, 4, -5));
+        }, "camera turn " + std::to_string(i));
+}
+
+// Each change happens to a still renderer (or to a moving one stopping), once out of view and
+// once in it, and the frames after it are compared too.
+TEST_F(StaticCells, ChangedRenderersAreDrawnExactlyWhenTestingEachWouldDrawThem) {
+    const int out = 0, in = 41 * 2 + 20;  // a far corner; straight ahead
+    struct Case {
+        const char* name;
+        std::function<void(World&, int)> change;
+    };
+    const Case cases[] = {
+        {"moved into view", [](World& w, int i) { w.r[i]->gameObject()->transform().setPosition(Vec3(1, 1, 8)); }},
+        {"moved out of view", [](World& w, int i) { w.r[i]->gameObject()->transform().setPosition(Vec3(0, 0, -40)); }},
+        {"disabled", [](World& w, int i) { w.r[i]->setEnabled(false); }},
+        {"made invisible", [](World& w, int i) { w.r[i]->visible = false; }},
+        {"made a shadow caster", [](World& w, int i) { w.r[i]->castsBlobShadow = true; }},
+        {"recoloured", [](World& w, int i) { w.r[i]->material()->color = Color(1, 0, 1); }},
+        {"made glass", [this](World& w, int i) { w.r[i]->setSharedMaterial(glass); }},
+        {"given a long mesh", [this](World& w, int i) { w.r[i]->setMesh(longBox); }},
+        {"given no mesh", [](World& w, int i) { w.r[i]->setMesh(nullptr); }},
+        {"its mesh grown", [this](World& w, int) {
+             if (&w != &each()) return;  // the mesh is shared: grow it once, after both worlds
+             for (auto& v : box->vertices()) v.position.x *= 40;
+             box->markChanged();
+         }},
+        {"destroyed", [](World& w, int i) {
+             w.engine.destroy(w.r[i]->gameObject());
+             w.engine.advanceFrame(1.0 / 60);
+         }},
+        {"moved under a parent", [](World& w, int i) {
+             auto& p = w.engine.createObject("Parent");
+             w.r[i]->gameObject()->transform().setParent(&p.transform());
+             p.transform().setPosition(Vec3(5, 0, 0));
+         }},
+    };
+    for (const Case& c : cases)
+        for (int i : {out, in}) {
+            SetUp();
+            settle(std::string(c.name) + ": settling");
+            frame([&](World& w) { c.change(w, i); }, c.name);
+            settle(std::string(c.name) + ": after");
+        }
+}
+
+TEST_F(StaticCells, AMovingRendererThatStopsJoinsTheCellsAndOneThatStartsLeavesThem) {
+    settle("settling");
+    const std::size_t all = cells().r.size();
+    for (int i = 0; i < 10; ++i)
+        frame([i](World& w) { w.r[5]->gameObject()->transform().setPosition(Vec3(i * 6.0f - 30, 0.5f, 6)); },
+              "sweeping " + std::to_string(i));
+    EXPECT_EQ(cells().rs().stillRenderers(), all - 1);
+    settle("stopped");
+    EXPECT_EQ(cells().rs().stillRenderers(), all);
+    frame([](World& w) { w.rs().shadowGroundHeight = 0.25f; }, "new shadow ground");
+    EXPECT_EQ(cells().rs().stillRenderers(), 0u) << "cells bound shadows on the old ground";
+    settle("after the ground moved");
 }
 
 }  // namespace
