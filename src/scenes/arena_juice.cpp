@@ -10,6 +10,7 @@
 namespace lodestone {
 
 void PickupSparks::update() {
+    if (!engine().visuals()) return;  // only drawn
     auto* player = PlayerController::instance.get();
     if (!player) return;
     flying_.resize(sparks.size());
@@ -62,6 +63,7 @@ void ComboCounter::update() {
 }
 
 void CaptureShake::lateUpdate() {
+    if (!engine().visuals()) return;  // only moves what is drawn
     auto* player = PlayerController::instance.get();
     if (!player) return;
     const bool out = !player->gameObject()->activeSelf();
