@@ -23,4 +23,24 @@ void growOneLevel(ls::GameObject& magnet, ls::ParticleEffect* field, float sizeI
     pointsNeedToUpgrade = nextThreshold(pointsNeedToUpgrade);
 }
 
+void dropCarried(std::vector<ls::Ref<ls::GameObject>>& carried) {
+    for (auto& ref : carried)
+        if (auto* o = ref.get()) {
+            o->setActive(false);
+            o->transform().setParent(nullptr);
+        }
+    carried.clear();
+}
+
+void parkCarried(std::vector<ls::Ref<ls::GameObject>>& carried) {
+    for (auto& ref : carried)
+        if (auto* o = ref.get()) {
+            o->setActive(false);
+            if (auto* gm = GameManager::instance.get())
+                if (auto* container = gm->otherObjectsTransform.get())
+                    o->transform().setParent(&container->transform());
+        }
+    carried.clear();
+}
+
 }  // namespace lodestone

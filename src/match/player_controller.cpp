@@ -57,7 +57,7 @@ void PlayerController::onCollisionEnter(const ls::Collision& collision) {
     if (!other) return;
     if (other->compareTag("Metal")) {
         auto* metal = other->getComponent<AttractorObjectScript>();
-        if (metal && level >= metal->requiredLevel) {
+        if (metal && canTake(level, metal->requiredLevel)) {
             UpdateAttachedObjectList(other);
             UpdatePoints(metal->points);
         }
@@ -65,7 +65,7 @@ void PlayerController::onCollisionEnter(const ls::Collision& collision) {
     }
     if (!other->compareTag("Magnet")) return;
     auto* ai = other->getComponent<AI_Script>();
-    if (!ai || ai->level >= level) return;
+    if (!ai || !canCapture(level, ai->level)) return;
     other->setActive(false);
     if (canUpdate) {
         canUpdate = false;
@@ -82,7 +82,7 @@ void PlayerController::onTriggerEnter(ls::Collider& other) {
     ls::GameObject* o = other.gameObject();
     if (!o->compareTag("Magnet")) return;
     auto* ai = o->getComponent<AI_Script>();
-    if (!ai || ai->level >= level) return;
+    if (!ai || !canCapture(level, ai->level)) return;
     engine().tweens().move(*o, transform().position(), 0.25f).setEase(ls::Ease::Linear);
 }
 
@@ -128,14 +128,9 @@ void PlayerController::onDisable() {
     if (isTimeBased()) {
         // A capture's pull ends with the capture.
         engine().tweens().cancelMoves(*gameObject());
-        invoke("Respawn", 5.0f, [this] { Respawn(); });
+        invoke("Respawn", kRespawnSeconds, [this] { Respawn(); });
         if (auto* body = rb.get()) body->setVelocity(ls::Vec3(0));
-        for (auto& ref : attachObjectsList)
-            if (auto* o = ref.get()) {
-                o->setActive(false);
-                o->transform().setParent(nullptr);
-            }
-        attachObjectsList.clear();
+        dropCarried(attachObjectsList);
         return;
     }
     auto* gui = GamePlayGUI::instance.get();
@@ -151,14 +146,7 @@ void PlayerController::Respawn() {
     EventManager::OnPlayerRespawned();
     transform().setPosition(spawnGridPoint(engine().random(), transform().position().y));
     gameObject()->setActive(true);
-    for (auto& ref : attachObjectsList)
-        if (auto* o = ref.get()) {
-            o->setActive(false);
-            if (auto* gm = GameManager::instance.get())
-                if (auto* container = gm->otherObjectsTransform.get())
-                    o->transform().setParent(&container->transform());
-        }
-    attachObjectsList.clear();
+    parkCarried(attachObjectsList);
 }
 
 }  // namespace lodestone

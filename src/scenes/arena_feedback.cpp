@@ -26,7 +26,8 @@ namespace lodestone {
 // Inline: the pass asks this of every live ring each frame.
 inline bool PickupGlow::wanted(const PlayerController* player) const {
     const auto* m = metal.get();
-    if (!player || !m || player->level < m->requiredLevel || !m->enabled() || !m->isAvailable) return false;
+    if (!player || !m || !canTake(player->level, m->requiredLevel) || !m->enabled() || !m->isAvailable)
+        return false;
     const ls::Collider* c = m->coll.get();
     return c && c->enabled();
 }

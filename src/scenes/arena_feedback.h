@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "match/match_rules.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/render/material.h"
@@ -222,7 +223,7 @@ public:
     ls::Ref<ls::GameObject> ownPlacePanel;
     ls::Ref<ls::Text> ownPlaceText;
     ls::Ref<ls::GameObject> hint;  // shown at the start, gone a moment after the player first steers
-    float respawnSeconds = 5;
+    float respawnSeconds = kRespawnSeconds;
     float hintLingers = 1.5f;
 
     void update() override;
