@@ -1,6 +1,7 @@
 #include "match/ai_script.h"
 
 #include "match/attractor_object_script.h"
+#include "match/event_manager.h"
 #include "match/game_manager.h"
 #include "match/game_play_gui.h"
 #include "match/match_rules.h"
@@ -113,6 +114,7 @@ void AI_Script::onCollisionEnter(const ls::Collision& collision) {
                 if (auto* gui = GamePlayGUI::instance.get())
                     if (auto* label = gui->EatenByText.get()) label->setText("Killed By " + name());
             ls::AppInfo::vibrate();
+            EventManager::OnPlayerCaughtBy(name());
             other->setActive(false);
         }
     }

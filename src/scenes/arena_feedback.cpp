@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "camera/camera_transparent_script.h"
 #include "match/ai_script.h"
 #include "match/attractor_object_script.h"
-#include "match/game_manager.h"
-#include "match/game_play_gui.h"
 #include "match/match_rules.h"
 #include "match/player_controller.h"
-#include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
@@ -19,7 +15,6 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
-#include "profile/data_manager.h"
 
 namespace lodestone {
 
@@ -439,117 +434,6 @@ void SightLine::lateUpdate() {
         evaluate(b, rayHit, eye, p, visible, lo, hi);
         if (b.changed) changed_.push_back(i);
     }
-}
-
-void PauseMenu::update() {
-    auto* gui = GamePlayGUI::instance.get();
-    const bool ended = gui && gui->matchEnded();
-    ls::setActive(pauseButton, !ended && !open_);
-    if (ended) {
-        if (open_) {
-            open_ = false;
-            ls::setActive(panel, false);
-        }
-        return;
-    }
-    if (!open_ && (ls::Input::getKeyDown(ls::Key::Escape) || engine().paused()))
-        Open();
-    else if (open_ && ls::Input::getKeyDown(ls::Key::Escape))
-        Resume();
-}
-
-void PauseMenu::Open() {
-    auto* gui = GamePlayGUI::instance.get();
-    if (open_ || (gui && gui->matchEnded())) return;
-    open_ = true;
-    ls::setActive(panel, true);
-    ls::setActive(pauseButton, false);
-    engine().setTimeScale(0);
-}
-
-void PauseMenu::Resume() {
-    if (!open_) return;
-    open_ = false;
-    ls::setActive(panel, false);
-    engine().setTimeScale(1);
-}
-
-void PauseMenu::LeaveToMenu() {
-    // Nothing is awarded: the match simply stops and the menu is built again.
-    open_ = false;
-    engine().loadScene(0);
-}
-
-void MatchNotices::update() {
-    auto* player = PlayerController::instance.get();
-    auto* gui = GamePlayGUI::instance.get();
-    auto* gm = GameManager::instance.get();
-    if (!player || !gui) return;
-    if (gui->matchEnded()) {
-        ls::setActive(caughtPanel, false);
-        if (summarised_) return;
-        summarised_ = true;
-        const std::string name = DataManager::PlayerName();
-        int place = 0;
-        const int count = gm ? static_cast<int>(gm->playerDic.size()) : 0;
-        if (gm)
-            for (int i = 0; i < count; ++i)
-                if (gm->playerDic.at(static_cast<std::size_t>(i)).first == name) {
-                    place = i + 1;
-                    break;
-                }
-        const int points = static_cast<int>(player->totalPoints);
-        std::string line = std::to_string(points) + " pts";
-        if (place > 0) line += ",  " + placeText(place) + " of " + std::to_string(count);
-        const int rank = gui->rankPointsAwarded();
-        const std::string award = rank > 0 ? "+" + std::to_string(rank) + " rank points" : "No rank points";
-        if (auto* t = gameOverSummary.get()) t->setText(line + "\n" + award);
-        if (auto* t = levelClearSummary.get()) t->setText("You: " + line + "\n" + award);
-        if (auto* t = timeUpSummary.get()) t->setText(award);
-        return;
-    }
-    // Outside the top five the board does not show the player: a line of its own does.
-    int place = 0;
-    if (!nameRead_) {
-        nameRead_ = true;
-        playerName_ = DataManager::PlayerName();  // fixed for the match; read once, not every frame
-    }
-    if (gm)
-        for (std::size_t i = 0; i < gm->playerDic.size(); ++i)
-            if (gm->playerDic.at(i).first == playerName_) {
-                place = static_cast<int>(i) + 1;
-                if (auto* t = ownPlaceText.get())
-                    t->setText(std::to_string(place) + ".  " + entryText(gm->playerDic.at(i)));
-                break;
-            }
-    ls::setActive(ownPlacePanel, place > 5);
-    if (steeredAt_ < 0 && glm::length(player->moveVector) > 0.2f)
-        steeredAt_ = engine().realtimeSinceStartup();
-    if (steeredAt_ >= 0 && engine().realtimeSinceStartup() - steeredAt_ > hintLingers)
-        ls::setActive(hint, false);
-    ls::Text* label = caughtText.get();
-    if (!label || !isTimeBased()) return;
-    const bool out = !player->gameObject()->activeSelf();
-    if (out && !caught_) {
-        caught_ = true;
-        caughtAt_ = engine().time();
-        // The catcher is the nearest bigger magnet: it is touching the player right now.
-        catcher_.clear();
-        float best = std::numeric_limits<float>::max();
-        for (auto* ai : engine().findObjectsOfType<AI_Script>()) {
-            if (ai->level <= player->level) continue;
-            const float d = glm::length(ai->transform().position() - player->transform().position());
-            if (d < best) best = d, catcher_ = ai->name();
-        }
-    } else if (!out && caught_) {
-        caught_ = false;
-    }
-    ls::setActive(caughtPanel, caught_);
-    if (!caught_) return;
-    const int left = std::max(1, static_cast<int>(std::ceil(respawnSeconds - (engine().time() - caughtAt_))));
-    // The spot is drawn only at the return, so the notice can say no more than that it is new.
-    label->setText((catcher_.empty() ? std::string("Caught!") : "Caught by " + catcher_) + "\nBack in " +
-                   std::to_string(left) + " s at a new spot");
 }
 
 }  // namespace lodestone

@@ -1,14 +1,13 @@
 #pragma once
 // What the arena tells a player beyond the match rules: a ring under each piece of loose metal the
-// player can take now, a "+N" where a pickup lands, a clear line of sight from the camera to the
-// player, the pause panel, and the notices for being caught and for the end of a match.
+// player can take now, a "+N" where a pickup lands, and a clear line of sight from the camera to the
+// player.
 
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "match/match_rules.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/render/material.h"
@@ -190,53 +189,6 @@ private:
     std::uint64_t pass_ = 0;
     bool collected_ = false;
     bool watching_ = false;
-};
-
-// The pause panel: the pause button, Escape and a lost focus open it and stop game time; Resume
-// goes on, Main Menu leaves the match without any award.
-class PauseMenu : public ls::Component {
-public:
-    ls::Ref<ls::GameObject> panel;
-    ls::Ref<ls::GameObject> pauseButton;
-
-    void update() override;
-    std::string_view typeName() const override { return "PauseMenu"; }
-
-    void Open();
-    void Resume();
-    void LeaveToMenu();
-    bool isOpen() const { return open_; }
-
-private:
-    bool open_ = false;
-};
-
-// Time-based mode: who caught the player and when they come back. At the end of a match: the
-// player's points, place and rank points on the end panels.
-class MatchNotices : public ls::Component {
-public:
-    ls::Ref<ls::GameObject> caughtPanel;
-    ls::Ref<ls::Text> caughtText;
-    ls::Ref<ls::Text> gameOverSummary;
-    ls::Ref<ls::Text> levelClearSummary;
-    ls::Ref<ls::Text> timeUpSummary;
-    ls::Ref<ls::GameObject> ownPlacePanel;
-    ls::Ref<ls::Text> ownPlaceText;
-    ls::Ref<ls::GameObject> hint;  // shown at the start, gone a moment after the player first steers
-    float respawnSeconds = kRespawnSeconds;
-    float hintLingers = 1.5f;
-
-    void update() override;
-    std::string_view typeName() const override { return "MatchNotices"; }
-
-private:
-    bool caught_ = false;
-    double caughtAt_ = 0;
-    std::string catcher_;
-    bool summarised_ = false;
-    double steeredAt_ = -1;
-    bool nameRead_ = false;
-    std::string playerName_;
 };
 
 }  // namespace lodestone

@@ -7,6 +7,8 @@
 #include "frontend/play_again.h"
 #include "match/game_manager.h"
 #include "match/game_play_gui.h"
+#include "match/match_notices.h"
+#include "match/pause_menu.h"
 #include "profile/data_manager.h"
 #include "scenes/arena_feedback.h"
 #include "scenes/arena_layout.h"

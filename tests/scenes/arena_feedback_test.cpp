@@ -1,5 +1,4 @@
-// What the arena shows a player beyond the rules: pickup rings, the sight line, the pause panel and
-// the notices.
+// What the arena shows a player beyond the rules: pickup rings and the sight line.
 #include "scenes/arena_feedback.h"
 
 #include <set>
@@ -7,7 +6,6 @@
 
 #include "camera/camera_transparent_script.h"
 #include "match/match_fixture.h"
-#include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/rect_transform.h"
@@ -27,13 +25,6 @@ struct FeedbackTest : test::MatchFixture {
         glow->metal = metal;
         glow->ring = r;
         return r;
-    }
-    void press(ls::Key key) {
-        ls::Input::beginFrame();
-        ls::Input::injectKey(key, true);
-        frames(1);
-        ls::Input::injectKey(key, false);
-        ls::Input::beginFrame();
     }
 };
 
@@ -230,83 +221,6 @@ TEST_F(FeedbackTest, MetalCarriedIntoTheSightLineTurnsSeeThroughAndBack) {
     sight->setEnabled(true);
     frames(1);
     EXPECT_EQ(r->activeMaterial(), opaque);
-}
-
-TEST_F(FeedbackTest, PauseStopsTimeAndResumes) {
-    buildMatch(0);
-    addPlayer(0);
-    auto& holder = engine.createObject("Pause");
-    auto* pause = holder.addComponent<PauseMenu>();
-    auto& panel = engine.createObject("PausePanel");
-    panel.setActive(false);
-    pause->panel = &panel;
-    frames(2);
-    const double before = engine.time();
-    press(ls::Key::Escape);
-    EXPECT_TRUE(pause->isOpen());
-    EXPECT_TRUE(panel.activeSelf());
-    frames(30);
-    EXPECT_NEAR(engine.time(), before + 1.0 / 60, 1e-6) << "time stands still while the panel is open";
-    press(ls::Key::Escape);
-    EXPECT_FALSE(pause->isOpen());
-    EXPECT_FALSE(panel.activeSelf());
-    frames(1);
-    EXPECT_GT(engine.time(), before + 1.5 / 60);
-
-    engine.setPaused(true);  // the window lost focus
-    frames(1);
-    engine.setPaused(false);
-    frames(1);
-    EXPECT_TRUE(pause->isOpen()) << "focus loss shows the same panel, and it stays until resumed";
-}
-
-TEST_F(FeedbackTest, PauseIsShutOnceTheMatchHasEnded) {
-    buildMatch(0);
-    addPlayer(0);
-    auto* pause = engine.createObject("Pause").addComponent<PauseMenu>();
-    frames(1);
-    gui->NotifyMatchEnded(MatchOutcome::TimeUp, 20);
-    engine.setTimeScale(0);
-    press(ls::Key::Escape);
-    EXPECT_FALSE(pause->isOpen());
-    EXPECT_EQ(engine.timeScale(), 0) << "opening nothing, it cannot restart an ended match's time";
-}
-
-TEST_F(FeedbackTest, CaughtInTimedModeNamesTheCatcherAndCountsDown) {
-    buildMatch(0);
-    auto* p = addPlayer(0);
-    auto* ai = addOpponent("Nora", 3);
-    auto* notices = engine.createObject("Notices").addComponent<MatchNotices>();
-    auto& panel = engine.createObject("CaughtPanel");
-    notices->caughtPanel = &panel;
-    notices->caughtText = label("Caught", &panel.transform());
-    frames(2);
-    ai->transform().setPosition(p->transform().position() + ls::Vec3(1, 0, 0));
-    p->gameObject()->setActive(false);
-    frames(1);
-    EXPECT_TRUE(panel.activeSelf());
-    EXPECT_EQ(notices->caughtText->text(), "Caught by Nora\nBack in 5 s at a new spot");
-    frames(150);
-    EXPECT_EQ(notices->caughtText->text(), "Caught by Nora\nBack in 3 s at a new spot");
-    frames(160);  // respawned after 5 s
-    EXPECT_TRUE(p->gameObject()->activeSelf());
-    EXPECT_FALSE(panel.activeSelf());
-}
-
-TEST_F(FeedbackTest, SurvivalGameOverShowsPointsPlaceAndNoRankPoints) {
-    buildMatch(1);
-    auto* p = addPlayer(0);
-    auto* big = addOpponent("Omar", 5);
-    addOpponent("Ines", 0);
-    auto* notices = engine.createObject("Notices").addComponent<MatchNotices>();
-    notices->gameOverSummary = label("Summary");
-    frames(2);
-    p->UpdatePoints(7);
-    big->UpdatePoints(40);
-    frames(1);
-    p->gameObject()->setActive(false);
-    frames(1);
-    EXPECT_EQ(notices->gameOverSummary->text(), "7 pts,  2nd of 3\nNo rank points");
 }
 
 // Through a whole seeded match the bot plays, nothing opaque stands between the camera and the
