@@ -1,16 +1,13 @@
 #pragma once
 // What the arena tells a player beyond the match rules: a ring under each piece of loose metal the
-// player can take now, a "+N" where a pickup lands, and a clear line of sight from the camera to the
-// player.
+// player can take now, a "+N" where a pickup lands, and name tags over the opponents.
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
-#include "platform/render/material.h"
 
 namespace ls {
 class MeshRenderer;
@@ -135,60 +132,6 @@ private:
     std::vector<ls::Ref<AI_Script>> opponents_;
     std::vector<Measured> measured_;
     bool collected_ = false;
-};
-
-// Keeps every building and piece of metal that stands between the camera and the player
-// see-through, whatever the camera's one ray hit first, and puts back only what it changed itself.
-class SightLine : public ls::Component {
-public:
-    ls::Ref<ls::GameObject> target;
-    ls::MaterialPtr buildingSeeThrough, buildingOriginal, metalSeeThrough, metalOriginal;
-    float margin = 1.5f;  // the magnet's size and a little more
-
-    ~SightLine() override;
-    void lateUpdate() override;
-    void onDisable() override;
-    std::string_view typeName() const override { return "SightLine"; }
-
-    // True when the segment a-b passes within `margin` of the box.
-    static bool segmentHitsBox(ls::Vec3 a, ls::Vec3 b, ls::Vec3 lo, ls::Vec3 hi);
-
-private:
-    struct Blocker {
-        ls::Ref<ls::GameObject> object;
-        ls::Ref<ls::Collider> collider;
-        bool building = false;
-        bool changed = false;
-        // The collider's world box as last worked out, and what it was worked out from.
-        ls::Bounds box;
-        std::uint64_t worldVersion = 0;
-        ls::Vec3 center{0}, size{0};
-        bool haveBox = false;
-        // Metal only: the grid cell of its position as last read, or waiting to be read again.
-        std::int64_t cell = 0;
-        std::uint32_t cellSlot = 0;
-        bool inGrid = false;
-        bool pending = false;
-        std::uint64_t seen = 0;  // the pass that last listed it
-    };
-    // Worked out again only when the collider's pose or box has changed.
-    static const ls::Bounds& boundsOf(Blocker& b, ls::Collider& c);
-    void place(std::uint32_t index, ls::Vec3 at);
-    void startWatching();
-    void stopWatching();
-    void catchUpMoves();
-    void evaluate(Blocker& b, const ls::GameObject* rayHit, ls::Vec3 eye, ls::Vec3 p, bool visible,
-                  ls::Vec3 lo, ls::Vec3 hi);
-
-    std::vector<Blocker> blockers_;
-    std::vector<std::uint32_t> buildings_;  // always looked at: few, and large
-    // Metal by where it lies, so a frame looks only at the cells the sight line's box covers. Its
-    // transforms report moves into moved_; one that cannot block waits in pending_ until it can.
-    std::unordered_map<std::int64_t, std::vector<std::uint32_t>> grid_;
-    std::vector<std::uint32_t> moved_, pending_, changed_, candidates_;
-    std::uint64_t pass_ = 0;
-    bool collected_ = false;
-    bool watching_ = false;
 };
 
 }  // namespace lodestone

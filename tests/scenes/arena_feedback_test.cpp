@@ -124,105 +124,6 @@ TEST_F(FeedbackTest, AKeptComponentIsTheOneASearchWouldFind) {
     EXPECT_EQ(kept.on(nullptr), nullptr);
 }
 
-TEST(SightLineGeometry, SegmentAgainstBox) {
-    const ls::Vec3 lo(-1, 0, -1), hi(1, 10, 1);
-    struct Case {
-        ls::Vec3 a, b;
-        bool hits;
-    } cases[] = {
-        {{-5, 5, 0}, {5, 5, 0}, true},     // straight through
-        {{-5, 5, 3}, {5, 5, 3}, false},    // beside it
-        {{0, 20, -8}, {0, 2, -2}, false},  // stops short
-        {{0, 5, 0}, {0, 30, 30}, true},    // starts inside
-        {{0, 12, 0}, {0, 15, 0}, false},   // above, along the axis
-        {{0, 15, 0}, {0, -1, 0}, true},    // down through the roof
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(SightLine::segmentHitsBox(c.a, c.b, lo, hi), c.hits)
-            << c.a.x << "," << c.a.y << "," << c.a.z;
-}
-
-TEST_F(FeedbackTest, ABuildingBetweenCameraAndPlayerIsSeeThroughUntilThePlayerMovesOn) {
-    buildMatch(0);
-    auto* p = addPlayer(0);
-    frames(1);
-    p->transform().setPosition(ls::Vec3(0, 2, 0));
-    auto opaque = ls::Material::create("Building"), clear = ls::Material::create("Clear");
-    auto& building = engine.createObject("Tower");
-    building.setTag("Building");
-    building.transform().setPosition(ls::Vec3(0, 0, -8));
-    building.addComponent<ls::BoxCollider>(
-        ls::BoxColliderDef{.center = ls::Vec3(0, 10, 0), .size = ls::Vec3(6, 20, 6)});
-    auto* r = building.addComponent<ls::MeshRenderer>(ls::Mesh::box(), opaque);
-    auto& cam = engine.createObject("Camera");
-    cam.transform().setPosition(ls::Vec3(0, 18, -16));
-    auto* sight = cam.addComponent<SightLine>();
-    sight->target = p->gameObject();
-    sight->buildingSeeThrough = clear;
-    sight->buildingOriginal = opaque;
-    frames(2);
-    EXPECT_EQ(r->activeMaterial(), clear);
-    p->transform().setPosition(ls::Vec3(30, 2, 0));
-    cam.transform().setPosition(ls::Vec3(30, 18, -16));
-    frames(2);
-    EXPECT_EQ(r->activeMaterial(), opaque);
-}
-
-// The sight line keeps each box until its pose changes: metal carried into the line by its parent
-// must turn see-through, and back once it is carried out.
-TEST_F(FeedbackTest, MetalCarriedIntoTheSightLineTurnsSeeThroughAndBack) {
-    buildMatch(0);
-    auto* p = addPlayer(0);
-    frames(1);
-    p->transform().setPosition(ls::Vec3(0, 2, 0));
-    auto opaque = ls::Material::create("Metal"), clear = ls::Material::create("Clear");
-    auto& carrier = engine.createObject("Carrier");
-    carrier.transform().setPosition(ls::Vec3(60, 0, 60));
-    auto& can = engine.createObject("Can", &carrier.transform());
-    can.setTag("Metal");
-    auto* box = can.addComponent<ls::BoxCollider>(ls::BoxColliderDef{.size = ls::Vec3(1)});
-    auto* r = can.addComponent<ls::MeshRenderer>(ls::Mesh::box(), opaque);
-    auto& cam = engine.createObject("Camera");
-    cam.transform().setPosition(ls::Vec3(0, 18, -16));
-    auto* sight = cam.addComponent<SightLine>();
-    sight->target = p->gameObject();
-    sight->metalSeeThrough = clear;
-    sight->metalOriginal = opaque;
-    frames(2);
-    EXPECT_EQ(r->activeMaterial(), opaque);
-    carrier.transform().setPosition(ls::Vec3(0, 10, -8));  // halfway along the line
-    frames(1);
-    EXPECT_EQ(r->activeMaterial(), clear);
-    carrier.transform().setPosition(ls::Vec3(1.8f, 10, -8));  // beside it, but the box still reaches
-    frames(1);
-    EXPECT_EQ(r->activeMaterial(), clear);
-    box->setSize(ls::Vec3(0.5f));  // a smaller box no longer does
-    frames(1);
-    EXPECT_EQ(r->activeMaterial(), opaque);
-    carrier.transform().setLocalScale(ls::Vec3(8));  // nor a bigger object
-    frames(1);
-    EXPECT_EQ(r->activeMaterial(), clear);
-    box->setEnabled(false);  // stuck on a magnet: never in the way
-    frames(1);
-    EXPECT_EQ(r->activeMaterial(), opaque);
-    box->setEnabled(true);
-    carrier.transform().setPosition(ls::Vec3(80, 10, 80));  // dropped far off
-    frames(1);
-    box->setEnabled(false);  // picked up again and carried onto the line
-    carrier.transform().setPosition(ls::Vec3(-1, 10, -8));
-    frames(1);
-    EXPECT_EQ(r->activeMaterial(), opaque);
-    box->setEnabled(true);  // and dropped there
-    frames(1);
-    EXPECT_EQ(r->activeMaterial(), clear);
-    sight->setEnabled(false);  // while off it takes in no moves, and starts afresh when back
-    carrier.transform().setPosition(ls::Vec3(80, 10, 80));
-    frames(1);
-    sight->setEnabled(true);
-    frames(1);
-    EXPECT_EQ(r->activeMaterial(), opaque);
-}
-
 // Through a whole seeded match the bot plays, nothing opaque stands between the camera and the
 // player in any frame: every building or piece of metal that the sight line crosses is drawn
 // see-through.
@@ -239,7 +140,7 @@ TEST(ArenaSight, ThePlayerIsNeverHiddenThroughAWholeMatch) {
         engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
         auto* cam = engine.find("Main Camera");
         ASSERT_NE(cam, nullptr);
-        auto* sight = cam->getComponent<SightLine>();
+        auto* sight = cam->getComponent<CameraTransparentScript>();
         ASSERT_NE(sight, nullptr);
         std::vector<ls::Ref<ls::GameObject>> things;
         for (auto* o : engine.findGameObjectsWithTag("Building")) things.emplace_back(o);
@@ -259,7 +160,7 @@ TEST(ArenaSight, ThePlayerIsNeverHiddenThroughAWholeMatch) {
                 if (!c || !r || !o->activeInHierarchy() || (!o->compareTag("Building") && !c->enabled()))
                     continue;
                 const ls::Bounds b = c->bounds();
-                if (!SightLine::segmentHitsBox(eye, at, b.min(), b.max())) continue;
+                if (!CameraTransparentScript::segmentHitsBox(eye, at, b.min(), b.max())) continue;
                 if (r->activeMaterial()->transparent)
                     ++seeThrough;
                 else
