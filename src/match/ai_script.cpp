@@ -28,10 +28,7 @@ void AI_Script::onEnable() {
 }
 
 void AI_Script::start() {
-    if (auto* gm = GameManager::instance.get()) {
-        gm->Init_PlayerStats(name(), static_cast<int>(totalPoints));
-        gm->Init_PlayerStats(name(), static_cast<int>(totalPoints));
-    }
+    joinLeaderboard(name(), totalPoints);
 }
 
 void AI_Script::ChangeState(State newState) {
@@ -70,10 +67,7 @@ void AI_Script::fixedUpdate() {
         steer->steer(accelration);
         steer->lookWhereYoureGoing();
     }
-    if (attractedObjectList.size() > 2) {
-        if (auto* oldest = attractedObjectList.front().get()) oldest->setActive(false);
-        attractedObjectList.erase(attractedObjectList.begin());
-    }
+    trimCarried(attractedObjectList);
 }
 
 void AI_Script::onTriggerEnter(ls::Collider& other) {
@@ -86,7 +80,7 @@ void AI_Script::onTriggerEnter(ls::Collider& other) {
         auto* player = PlayerController::instance.get();
         pull = player && player->gameObject() == o && canCapture(level, player->level);
     }
-    if (pull) engine().tweens().move(*o, transform().position(), 0.25f);
+    if (pull) engine().tweens().move(*o, transform().position(), kPullSeconds);
 }
 
 void AI_Script::onCollisionEnter(const ls::Collision& collision) {

@@ -3,6 +3,8 @@
 // what a magnet may take or capture, what it lets go of when caught and how long it stays out, the
 // level that opens the buildings, the match's mode.
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include "match/game_manager.h"
@@ -25,6 +27,10 @@ inline constexpr int kBuildingsLevel = 16;
 inline constexpr float kGrowSeconds = 0.25f;
 // How long a magnet caught in the timed match stays out, the player or an opponent.
 inline constexpr float kRespawnSeconds = 5.0f;
+// How long a bigger magnet's pull of a smaller one takes; the capture itself waits for contact.
+inline constexpr float kPullSeconds = 0.25f;
+// What a magnet carries after a physics step at the most: the oldest piece beyond goes.
+inline constexpr std::size_t kCarriedKept = 2;
 
 // Whether a magnet at `level` can take metal that needs `requiredLevel`.
 inline bool canTake(int level, int requiredLevel) {
@@ -36,6 +42,13 @@ inline bool canTake(int level, int requiredLevel) {
 inline bool canCapture(int level, int otherLevel) {
     return otherLevel < level;
 }
+
+// The report every magnet makes before its first frame, twice: the second sorts the board and fills
+// the HUD's rows.
+void joinLeaderboard(const std::string& name, float totalPoints);
+
+// One physics step's trim: past kCarriedKept, the oldest piece goes out of play.
+void trimCarried(std::vector<ls::Ref<ls::GameObject>>& carried);
 
 // A caught magnet lets go of what it carries: each piece out of play and off the magnet, in order;
 // the metal's own return sends it home later.

@@ -26,20 +26,13 @@ void PlayerController::start() {
     instance = this;
     joystick = engine().findObjectOfType<ls::Joystick>();
     rb = getComponent<ls::Rigidbody>();
-    if (auto* gm = GameManager::instance.get()) {
-        const std::string name = DataManager::PlayerName();
-        gm->Init_PlayerStats(name, static_cast<int>(totalPoints));
-        gm->Init_PlayerStats(name, static_cast<int>(totalPoints));
-    }
+    if (GameManager::instance) joinLeaderboard(DataManager::PlayerName(), totalPoints);
     transform().setPosition(spawnGridPoint(engine().random(), kSpawnHeight));
 }
 
 void PlayerController::fixedUpdate() {
     MovePlayer();
-    if (attachObjectsList.size() >= 3) {
-        if (auto* oldest = attachObjectsList.front().get()) oldest->setActive(false);
-        attachObjectsList.erase(attachObjectsList.begin());
-    }
+    trimCarried(attachObjectsList);
 }
 
 void PlayerController::MovePlayer() {
@@ -83,7 +76,7 @@ void PlayerController::onTriggerEnter(ls::Collider& other) {
     if (!o->compareTag("Magnet")) return;
     auto* ai = o->getComponent<AI_Script>();
     if (!ai || !canCapture(level, ai->level)) return;
-    engine().tweens().move(*o, transform().position(), 0.25f).setEase(ls::Ease::Linear);
+    engine().tweens().move(*o, transform().position(), kPullSeconds).setEase(ls::Ease::Linear);
 }
 
 void PlayerController::UpdatePoints(int points) {
