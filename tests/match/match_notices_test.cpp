@@ -5,16 +5,23 @@
 namespace lodestone {
 namespace {
 
-using MatchNoticesTest = test::MatchFixture;
+struct MatchNoticesTest : test::MatchFixture {
+    // The notices with the caught panel and its text, as the HUD wires them.
+    MatchNotices* caughtNotice() {
+        auto* notices = engine.createObject("Notices").addComponent<MatchNotices>();
+        auto& panel = engine.createObject("CaughtPanel");
+        notices->caughtPanel = &panel;
+        notices->caughtText = label("Caught", &panel.transform());
+        return notices;
+    }
+};
 
 TEST_F(MatchNoticesTest, CaughtInTimedModeNamesTheCatcherAndCountsDown) {
     buildMatch(0);
     auto* p = addPlayer(0);
     auto* ai = addOpponent("Nora", 3);
-    auto* notices = engine.createObject("Notices").addComponent<MatchNotices>();
-    auto& panel = engine.createObject("CaughtPanel");
-    notices->caughtPanel = &panel;
-    notices->caughtText = label("Caught", &panel.transform());
+    auto* notices = caughtNotice();
+    ls::GameObject& panel = *notices->caughtPanel;
     frames(2);
     ai->transform().setPosition(p->transform().position() + ls::Vec3(1, 0, 0));
     touch(*ai->gameObject(), *p->gameObject());
@@ -35,10 +42,7 @@ TEST_F(MatchNoticesTest, TheNoticeNamesTheMagnetThatCaught) {
     auto* p = addPlayer(0);
     auto* nora = addOpponent("Nora", 3);
     auto* omar = addOpponent("Omar", 5);
-    auto* notices = engine.createObject("Notices").addComponent<MatchNotices>();
-    auto& panel = engine.createObject("CaughtPanel");
-    notices->caughtPanel = &panel;
-    notices->caughtText = label("Caught", &panel.transform());
+    auto* notices = caughtNotice();
     frames(2);
     struct Case {
         AI_Script* catcher;
