@@ -1,6 +1,7 @@
 #include "camera/camera_transparent_script.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "match/game_manager.h"
 #include "platform/core/log.h"
@@ -26,6 +27,7 @@ void setRendererMaterial(ls::GameObject* object, const std::shared_ptr<ls::Mater
 void CameraTransparentScript::lateUpdate() {
     if (!engine().visuals()) return;  // only changes what is drawn
     ObjectDetect();
+    keepSightLineClear();
 }
 
 void CameraTransparentScript::ObjectDetect() {
@@ -63,6 +65,216 @@ void CameraTransparentScript::RemoveFromList_B() {
     if (list_B.empty()) return;
     setRendererMaterial(list_B.front().get(), SimplePortoriganlMaterial);
     list_B.erase(list_B.begin());
+}
+
+bool CameraTransparentScript::segmentHitsBox(ls::Vec3 a, ls::Vec3 b, ls::Vec3 lo, ls::Vec3 hi) {
+    float t0 = 0, t1 = 1;
+    const ls::Vec3 d = b - a;
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(d[k]) < 1e-6f) {
+            if (a[k] < lo[k] || a[k] > hi[k]) return false;
+            continue;
+        }
+        float u = (lo[k] - a[k]) / d[k], v = (hi[k] - a[k]) / d[k];
+        if (u > v) std::swap(u, v);
+        t0 = std::max(t0, u);
+        t1 = std::min(t1, v);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+const ls::Bounds& CameraTransparentScript::boundsOf(Blocker& b, ls::Collider& c) {
+    const std::uint64_t version = c.transform().worldVersion();
+    const ls::Vec3 center = c.center();
+    const auto* box = c.shape() == ls::ColliderShape::Box ? static_cast<const ls::BoxCollider*>(&c) : nullptr;
+    const ls::Vec3 size = box ? box->size() : ls::Vec3(0);
+    if (!box || !b.haveBox || version != b.worldVersion || center != b.center || size != b.size) {
+        b.box = c.bounds();
+        b.worldVersion = version;
+        b.center = center;
+        b.size = size;
+        b.haveBox = box != nullptr;
+    }
+    return b.box;
+}
+
+namespace {
+constexpr float kCell = 16;  // metres; the sight line's box spans a few cells
+constexpr std::int64_t kMaxCellsWalked = 4096;
+
+std::int32_t cellOf(float v) {
+    if (!(std::abs(v) < 1e7f)) v = 0;  // far off or not a number: it cannot be near anyway
+    return static_cast<std::int32_t>(std::floor(v / kCell));
+}
+std::int64_t cellKey(std::int32_t x, std::int32_t z) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+                                     static_cast<std::uint32_t>(z));
+}
+}  // namespace
+
+CameraTransparentScript::~CameraTransparentScript() {
+    stopWatching();
+}
+
+void CameraTransparentScript::onDisable() {
+    // Moves are not taken in while disabled, so the log would only grow.
+    stopWatching();
+}
+
+void CameraTransparentScript::place(std::uint32_t index, ls::Vec3 at) {
+    Blocker& b = blockers_[index];
+    const std::int64_t key = cellKey(cellOf(at.x), cellOf(at.z));
+    if (b.inGrid && key == b.cell) return;
+    if (b.inGrid) {
+        auto& from = grid_[b.cell];
+        const std::uint32_t last = from.back();
+        from[b.cellSlot] = last;
+        blockers_[last].cellSlot = b.cellSlot;
+        from.pop_back();
+    }
+    auto& to = grid_[key];
+    b.cell = key;
+    b.cellSlot = static_cast<std::uint32_t>(to.size());
+    b.inGrid = true;
+    to.push_back(index);
+}
+
+void CameraTransparentScript::startWatching() {
+    watching_ = true;
+    for (std::uint32_t i = 0; i < blockers_.size(); ++i) {
+        Blocker& b = blockers_[i];
+        ls::GameObject* o = b.object.get();
+        if (b.building || !o) continue;
+        o->transform().setWatch(&moved_, i);
+        place(i, o->transform().position());  // read after the watch is set: any later move reports
+    }
+}
+
+void CameraTransparentScript::stopWatching() {
+    if (!watching_) return;
+    watching_ = false;
+    for (Blocker& b : blockers_) {
+        ls::GameObject* o = b.object.get();
+        if (o && o->transform().watch() == &moved_) o->transform().setWatch(nullptr, 0);
+        b.inGrid = b.pending = false;
+    }
+    grid_.clear();
+    moved_.clear();
+    pending_.clear();
+}
+
+void CameraTransparentScript::catchUpMoves() {
+    for (std::uint32_t i : moved_)
+        if (!blockers_[i].pending) {
+            blockers_[i].pending = true;
+            pending_.push_back(i);
+        }
+    moved_.clear();
+    std::erase_if(pending_, [&](std::uint32_t i) {
+        Blocker& b = blockers_[i];
+        // A live collider's object lives too: one handle to resolve, not two.
+        ls::Collider* c = b.collider.get();
+        ls::GameObject* o = c ? c->gameObject() : nullptr;
+        // Metal riding a magnet moves every frame but cannot block: its position is read once it
+        // is free again, which also makes its transform report the next move.
+        if (o && c && !(o->activeInHierarchy() && c->enabled())) return false;
+        b.pending = false;
+        if (o && c) place(i, o->transform().position());
+        return true;
+    });
+}
+
+void CameraTransparentScript::evaluate(Blocker& b, const ls::GameObject* rayHit, ls::Vec3 eye, ls::Vec3 p,
+                                       bool visible, ls::Vec3 lo, ls::Vec3 hi) {
+    ls::Collider* c = b.collider.get();
+    if (!c) return;
+    ls::GameObject* o = c->gameObject();
+    bool blocks = false;
+    // Metal on a magnet (collider off) or out of play never blocks; these flags are cheaper than
+    // the position, which changes every frame for metal riding a magnet.
+    bool near = visible && o->activeInHierarchy() && (b.building || c->enabled());
+    if (near && !b.building) {
+        const ls::Vec3 at = o->transform().position();
+        near = at.x > lo.x && at.x < hi.x && at.z > lo.z && at.z < hi.z;
+    }
+    if (near) {
+        const ls::Bounds& box = boundsOf(b, *c);
+        const ls::Vec3 grow(margin);
+        // Both the magnet's top and its base must stay in view.
+        blocks = segmentHitsBox(eye, p + ls::Vec3(0, 1.2f, 0), box.min() - grow, box.max() + grow) ||
+                 segmentHitsBox(eye, p - ls::Vec3(0, 0.6f, 0), box.min() - grow, box.max() + grow);
+    }
+    if (blocks) {
+        setRendererMaterial(o, b.building ? transparentMaterial : SimplePorttransparentMaterial);
+        b.changed = true;
+    } else if (b.changed) {
+        b.changed = false;
+        // What the camera's ray or the building's own check made see-through stays so.
+        if (o == rayHit) return;
+        if (auto* check = o->getComponent<BuidlingCheck>(); check && check->change) return;
+        if (!o->activeInHierarchy() && !b.building) return;
+        setRendererMaterial(o, b.building ? origanlMaterial : SimplePortoriganlMaterial);
+    }
+}
+
+void CameraTransparentScript::keepSightLineClear() {
+    ls::GameObject* player = target.get();
+    if (!player) return;
+    if (!collected_) {
+        // Metal takes its tag before its first frame, so the list is made on the first late tick.
+        collected_ = true;
+        for (const char* tag : {"Building", "Metal"})
+            for (ls::GameObject* o : engine().findGameObjectsWithTag(tag))
+                if (auto* c = o->getComponent<ls::Collider>()) {
+                    Blocker& b = blockers_.emplace_back();
+                    b.object = o;
+                    b.collider = c;
+                    b.building = std::string_view(tag) == "Building";
+                    if (b.building) buildings_.push_back(static_cast<std::uint32_t>(blockers_.size() - 1));
+                }
+    }
+    if (!watching_) startWatching();
+    catchUpMoves();
+    // What the ray made see-through this frame stays so.
+    const ls::GameObject* rayHit = hit ? hit->gameObject() : nullptr;
+    const ls::Vec3 eye = transform().position();
+    const ls::Vec3 p = player->transform().position();
+    const bool visible = player->activeInHierarchy();
+    // Only things near the sight line's own box can block it; most metal is far away.
+    const ls::Vec3 lo = glm::min(eye, p) - ls::Vec3(margin + 12),
+                   hi = glm::max(eye, p) + ls::Vec3(margin + 12);
+
+    // This frame's list: every building, whatever this line changed last frame, and the metal in
+    // the cells the box covers. Anything else cannot block and has nothing to put back.
+    ++pass_;
+    candidates_.clear();
+    auto add = [&](std::uint32_t i) {
+        if (blockers_[i].seen == pass_) return;
+        blockers_[i].seen = pass_;
+        candidates_.push_back(i);
+    };
+    for (std::uint32_t i : buildings_) add(i);
+    for (std::uint32_t i : changed_) add(i);
+    if (visible) {
+        const std::int32_t x0 = cellOf(lo.x), x1 = cellOf(hi.x), z0 = cellOf(lo.z), z1 = cellOf(hi.z);
+        // A box over more cells than there could be metal in them is walked as the whole list.
+        if (static_cast<std::int64_t>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxCellsWalked) {
+            for (const auto& cell : grid_)
+                for (std::uint32_t i : cell.second) add(i);
+        } else {
+            for (std::int32_t x = x0; x <= x1; ++x)
+                for (std::int32_t z = z0; z <= z1; ++z)
+                    if (auto it = grid_.find(cellKey(x, z)); it != grid_.end())
+                        for (std::uint32_t i : it->second) add(i);
+        }
+    }
+    changed_.clear();
+    for (std::uint32_t i : candidates_) {
+        Blocker& b = blockers_[i];
+        evaluate(b, rayHit, eye, p, visible, lo, hi);
+        if (b.changed) changed_.push_back(i);
+    }
 }
 
 void BuidlingCheck::start() {

@@ -1,13 +1,15 @@
 #pragma once
 // See-through buildings and metal: the camera's one ray per frame swaps the material of what it
 // hits and restores earlier ones one per frame; each building also turns see-through while the
-// camera's reference point is inside its box.
+// camera's reference point is inside its box. Given a target, the camera also keeps everything
+// between itself and the target see-through, whatever its one ray hit first. All of it only draws.
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -36,6 +38,7 @@ private:
 
 class CameraTransparentScript : public ls::Component {
 public:
+    // The ray's part.
     float rayCastDistance = 30;
     std::shared_ptr<ls::Material> transparentMaterial;
     std::shared_ptr<ls::Material> origanlMaterial;
@@ -45,13 +48,60 @@ public:
     InsertionOrderedMap Dic;
     std::optional<ls::RaycastHit> hit;
     std::uint32_t hitLayer = ls::LayerMask::kAll;
+    // The sight line's part: every building and piece of metal between the camera and `target`
+    // wears the same see-through materials, and only what this part changed is put back.
+    ls::Ref<ls::GameObject> target;
+    float margin = 1.5f;  // the magnet's size and a little more
 
+    ~CameraTransparentScript() override;
     void lateUpdate() override;
+    void onDisable() override;
     std::string_view typeName() const override { return "CameraTransparentScript"; }
 
     void ObjectDetect();
     void RemoveFromList_A();
     void RemoveFromList_B();
+
+    // True when the segment a-b passes through the box.
+    static bool segmentHitsBox(ls::Vec3 a, ls::Vec3 b, ls::Vec3 lo, ls::Vec3 hi);
+
+private:
+    struct Blocker {
+        ls::Ref<ls::GameObject> object;
+        ls::Ref<ls::Collider> collider;
+        bool building = false;
+        bool changed = false;
+        // The collider's world box as last worked out, and what it was worked out from.
+        ls::Bounds box;
+        std::uint64_t worldVersion = 0;
+        ls::Vec3 center{0}, size{0};
+        bool haveBox = false;
+        // Metal only: the grid cell of its position as last read, or waiting to be read again.
+        std::int64_t cell = 0;
+        std::uint32_t cellSlot = 0;
+        bool inGrid = false;
+        bool pending = false;
+        std::uint64_t seen = 0;  // the pass that last listed it
+    };
+    void keepSightLineClear();
+    // Worked out again only when the collider's pose or box has changed.
+    static const ls::Bounds& boundsOf(Blocker& b, ls::Collider& c);
+    void place(std::uint32_t index, ls::Vec3 at);
+    void startWatching();
+    void stopWatching();
+    void catchUpMoves();
+    void evaluate(Blocker& b, const ls::GameObject* rayHit, ls::Vec3 eye, ls::Vec3 p, bool visible,
+                  ls::Vec3 lo, ls::Vec3 hi);
+
+    std::vector<Blocker> blockers_;
+    std::vector<std::uint32_t> buildings_;  // always looked at: few, and large
+    // Metal by where it lies, so a frame looks only at the cells the sight line's box covers. Its
+    // transforms report moves into moved_; one that cannot block waits in pending_ until it can.
+    std::unordered_map<std::int64_t, std::vector<std::uint32_t>> grid_;
+    std::vector<std::uint32_t> moved_, pending_, changed_, candidates_;
+    std::uint64_t pass_ = 0;
+    bool collected_ = false;
+    bool watching_ = false;
 };
 
 class BuidlingCheck : public ls::Component {

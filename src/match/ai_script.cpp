@@ -1,6 +1,7 @@
 #include "match/ai_script.h"
 
 #include "match/attractor_object_script.h"
+#include "match/event_manager.h"
 #include "match/game_manager.h"
 #include "match/game_play_gui.h"
 #include "match/match_rules.h"
@@ -27,10 +28,7 @@ void AI_Script::onEnable() {
 }
 
 void AI_Script::start() {
-    if (auto* gm = GameManager::instance.get()) {
-        gm->Init_PlayerStats(name(), static_cast<int>(totalPoints));
-        gm->Init_PlayerStats(name(), static_cast<int>(totalPoints));
-    }
+    joinLeaderboard(name(), totalPoints);
 }
 
 void AI_Script::ChangeState(State newState) {
@@ -69,10 +67,7 @@ void AI_Script::fixedUpdate() {
         steer->steer(accelration);
         steer->lookWhereYoureGoing();
     }
-    if (attractedObjectList.size() > 2) {
-        if (auto* oldest = attractedObjectList.front().get()) oldest->setActive(false);
-        attractedObjectList.erase(attractedObjectList.begin());
-    }
+    trimCarried(attractedObjectList);
 }
 
 void AI_Script::onTriggerEnter(ls::Collider& other) {
@@ -80,12 +75,12 @@ void AI_Script::onTriggerEnter(ls::Collider& other) {
     bool pull = false;
     if (o->compareTag("Magnet")) {
         auto* ai = o->getComponent<AI_Script>();
-        pull = ai && ai->level < level;
+        pull = ai && canCapture(level, ai->level);
     } else if (o->compareTag("Player")) {
         auto* player = PlayerController::instance.get();
-        pull = player && player->gameObject() == o && player->level < level;
+        pull = player && player->gameObject() == o && canCapture(level, player->level);
     }
-    if (pull) engine().tweens().move(*o, transform().position(), 0.25f);
+    if (pull) engine().tweens().move(*o, transform().position(), kPullSeconds);
 }
 
 void AI_Script::onCollisionEnter(const ls::Collision& collision) {
@@ -93,7 +88,7 @@ void AI_Script::onCollisionEnter(const ls::Collision& collision) {
     if (!other) return;
     if (other->compareTag("Metal")) {
         auto* metal = other->getComponent<AttractorObjectScript>();
-        if (metal && level >= metal->requiredLevel) {
+        if (metal && canTake(level, metal->requiredLevel)) {
             UpdateAttachedObjectList(other);
             UpdatePoints(metal->points);
             return;
@@ -101,18 +96,19 @@ void AI_Script::onCollisionEnter(const ls::Collision& collision) {
     }
     if (other->compareTag("Magnet")) {
         auto* ai = other->getComponent<AI_Script>();
-        if (ai && ai->level < level) {
+        if (ai && canCapture(level, ai->level)) {
             other->setActive(false);
             return;
         }
     }
     if (other->compareTag("Player")) {
         auto* player = PlayerController::instance.get();
-        if (player && player->gameObject() == other && player->level < level) {
+        if (player && player->gameObject() == other && canCapture(level, player->level)) {
             if (!isTimeBased())
                 if (auto* gui = GamePlayGUI::instance.get())
                     if (auto* label = gui->EatenByText.get()) label->setText("Killed By " + name());
             ls::AppInfo::vibrate();
+            EventManager::OnPlayerCaughtBy(name());
             other->setActive(false);
         }
     }
@@ -157,24 +153,12 @@ void AI_Script::onDisable() {
     // A capture's pull must not drag the magnet back to its captor while it waits to respawn.
     engine().tweens().cancelMoves(*gameObject());
     transform().setPosition(spawnGridPoint(engine().random(), kSpawnHeight));
-    for (auto& ref : attractedObjectList)
-        if (auto* o = ref.get()) {
-            o->setActive(false);
-            o->transform().setParent(nullptr);
-        }
-    attractedObjectList.clear();
-    invoke("Respawn", 5.0f, [this] { Respawn(); });
+    dropCarried(attractedObjectList);
+    invoke("Respawn", kRespawnSeconds, [this] { Respawn(); });
 }
 
 void AI_Script::Respawn() {
-    for (auto& ref : attractedObjectList)
-        if (auto* o = ref.get()) {
-            o->setActive(false);
-            if (auto* gm = GameManager::instance.get())
-                if (auto* container = gm->otherObjectsTransform.get())
-                    o->transform().setParent(&container->transform());
-        }
-    attractedObjectList.clear();
+    parkCarried(attractedObjectList);
     gameObject()->setActive(true);
 }
 
@@ -190,13 +174,13 @@ void ObjectFinderScript::onTriggerEnter(ls::Collider& other) {
         // A full list takes nothing more, so the component search comes after it.
         if (owner->targetList.size() >= 20) return;
         auto* metal = o->getComponent<AttractorObjectScript>();
-        if (!metal || metal->requiredLevel > owner->level) return;
+        if (!metal || !canTake(owner->level, metal->requiredLevel)) return;
         owner->targetList.emplace_back(metal);
         owner->ChangeState(State::Persue);
     } else if (o->compareTag("Magnet")) {
         if (owner->targetOpponent) return;
         auto* rival = o->getComponent<AI_Script>();
-        if (rival && rival->level < owner->level) {
+        if (rival && canCapture(owner->level, rival->level)) {
             owner->targetOpponent = o;
             owner->ChangeState(State::Persue);
         }

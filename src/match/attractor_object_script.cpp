@@ -2,6 +2,7 @@
 
 #include "match/ai_script.h"
 #include "match/game_manager.h"
+#include "match/match_rules.h"
 #include "match/player_controller.h"
 #include "platform/physics/collider.h"
 
@@ -44,10 +45,10 @@ void AttractorObjectScript::onTriggerEnter(ls::Collider& other) {
     bool qualifies = false;
     if (o->compareTag("Player")) {
         auto* player = PlayerController::instance.get();
-        qualifies = player && player->level >= requiredLevel;
+        qualifies = player && canTake(player->level, requiredLevel);
     } else if (o->compareTag("Magnet")) {
         auto* ai = o->getComponent<AI_Script>();
-        qualifies = ai && ai->level >= requiredLevel;
+        qualifies = ai && canTake(ai->level, requiredLevel);
     }
     if (!qualifies) return;
     IsMagnetTrigger = true;

@@ -1,9 +1,10 @@
 #pragma once
-// The arena's match events: four parameterless multicast events with static members only. Each
+// The arena's match events: five parameterless multicast events with static members only. Each
 // list is immutable and replaced in one atomic step, so a raise under way keeps calling the list
 // it started with even if a listener subscribes or unsubscribes meanwhile.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/atomic_shared.h"
@@ -35,6 +36,8 @@ struct OnGameStart : Delegate {};
 struct OnGameOver : Delegate {};
 struct OnSizedIncreased : Delegate {};
 struct OnRespawn : Delegate {};
+// The player caught: EventManager::caughtBy names the catcher.
+struct OnCaught : Delegate {};
 
 template <class Handler>
 class MatchEvent {
@@ -88,19 +91,27 @@ public:
     static inline MatchEvent<OnGameOver> OnGameFail;
     static inline MatchEvent<OnSizedIncreased> OnSizedIncrease;
     static inline MatchEvent<OnRespawn> OnPlayerRespawn;
+    static inline MatchEvent<OnCaught> OnPlayerCaught;
+    static inline std::string caughtBy;  // the scene-object name of the player's last catcher
 
     static void OnGameStarted() { OnGamePlay.raise(); }
     static void OnGameFailed() { OnGameFail.raise(); }
     static void OnPlayerSizedIncrease() { OnSizedIncrease.raise(); }
     static void OnPlayerRespawned() { OnPlayerRespawn.raise(); }
+    static void OnPlayerCaughtBy(const std::string& catcher) {
+        caughtBy = catcher;
+        OnPlayerCaught.raise();
+    }
 
-    // Drops every listener of the four events at once. The delegates point at their components, so
+    // Drops every listener of the events at once. The delegates point at their components, so
     // a test (or benchmark) that ends its engine clears them before the next one starts.
     static void clearAll() {
         OnGamePlay.clear();
         OnGameFail.clear();
         OnSizedIncrease.clear();
         OnPlayerRespawn.clear();
+        OnPlayerCaught.clear();
+        caughtBy.clear();
     }
 };
 

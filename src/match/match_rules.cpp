@@ -23,4 +23,37 @@ void growOneLevel(ls::GameObject& magnet, ls::ParticleEffect* field, float sizeI
     pointsNeedToUpgrade = nextThreshold(pointsNeedToUpgrade);
 }
 
+void joinLeaderboard(const std::string& name, float totalPoints) {
+    if (auto* gm = GameManager::instance.get()) {
+        gm->Init_PlayerStats(name, static_cast<int>(totalPoints));
+        gm->Init_PlayerStats(name, static_cast<int>(totalPoints));
+    }
+}
+
+void trimCarried(std::vector<ls::Ref<ls::GameObject>>& carried) {
+    if (carried.size() <= kCarriedKept) return;
+    if (auto* oldest = carried.front().get()) oldest->setActive(false);
+    carried.erase(carried.begin());
+}
+
+void dropCarried(std::vector<ls::Ref<ls::GameObject>>& carried) {
+    for (auto& ref : carried)
+        if (auto* o = ref.get()) {
+            o->setActive(false);
+            o->transform().setParent(nullptr);
+        }
+    carried.clear();
+}
+
+void parkCarried(std::vector<ls::Ref<ls::GameObject>>& carried) {
+    for (auto& ref : carried)
+        if (auto* o = ref.get()) {
+            o->setActive(false);
+            if (auto* gm = GameManager::instance.get())
+                if (auto* container = gm->otherObjectsTransform.get())
+                    o->transform().setParent(&container->transform());
+        }
+    carried.clear();
+}
+
 }  // namespace lodestone

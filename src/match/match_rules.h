@@ -1,6 +1,11 @@
 #pragma once
 // The rules every magnet shares, the player's and the opponents': the spawn grid, the growth step,
-// the level that opens the buildings, the match's mode.
+// what a magnet may take or capture, what it lets go of when caught and how long it stays out, the
+// level that opens the buildings, the match's mode.
+
+#include <cstddef>
+#include <string>
+#include <vector>
 
 #include "match/game_manager.h"
 #include "platform/core/math.h"
@@ -20,6 +25,37 @@ inline constexpr float kSpawnHeight = 2.04f;
 inline constexpr int kBuildingsLevel = 16;
 // How long a size-up's growth takes.
 inline constexpr float kGrowSeconds = 0.25f;
+// How long a magnet caught in the timed match stays out, the player or an opponent.
+inline constexpr float kRespawnSeconds = 5.0f;
+// How long a bigger magnet's pull of a smaller one takes; the capture itself waits for contact.
+inline constexpr float kPullSeconds = 0.25f;
+// What a magnet carries after a physics step at the most: the oldest piece beyond goes.
+inline constexpr std::size_t kCarriedKept = 2;
+
+// Whether a magnet at `level` can take metal that needs `requiredLevel`.
+inline bool canTake(int level, int requiredLevel) {
+    return level >= requiredLevel;
+}
+
+// Whether a magnet at `level` pulls and captures one at `otherLevel`: only a smaller one, so equals
+// leave each other alone.
+inline bool canCapture(int level, int otherLevel) {
+    return otherLevel < level;
+}
+
+// The report every magnet makes before its first frame, twice: the second sorts the board and fills
+// the HUD's rows.
+void joinLeaderboard(const std::string& name, float totalPoints);
+
+// One physics step's trim: past kCarriedKept, the oldest piece goes out of play.
+void trimCarried(std::vector<ls::Ref<ls::GameObject>>& carried);
+
+// A caught magnet lets go of what it carries: each piece out of play and off the magnet, in order;
+// the metal's own return sends it home later.
+void dropCarried(std::vector<ls::Ref<ls::GameObject>>& carried);
+
+// At the return, whatever is still listed goes under the arena's container, out of play.
+void parkCarried(std::vector<ls::Ref<ls::GameObject>>& carried);
 
 // A point of the spawn grid at height y: x = 10a with a in -15..14 drawn first, then z = 10b
 // with b in -18..17.

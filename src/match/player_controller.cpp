@@ -26,20 +26,13 @@ void PlayerController::start() {
     instance = this;
     joystick = engine().findObjectOfType<ls::Joystick>();
     rb = getComponent<ls::Rigidbody>();
-    if (auto* gm = GameManager::instance.get()) {
-        const std::string name = DataManager::PlayerName();
-        gm->Init_PlayerStats(name, static_cast<int>(totalPoints));
-        gm->Init_PlayerStats(name, static_cast<int>(totalPoints));
-    }
+    if (GameManager::instance) joinLeaderboard(DataManager::PlayerName(), totalPoints);
     transform().setPosition(spawnGridPoint(engine().random(), kSpawnHeight));
 }
 
 void PlayerController::fixedUpdate() {
     MovePlayer();
-    if (attachObjectsList.size() >= 3) {
-        if (auto* oldest = attachObjectsList.front().get()) oldest->setActive(false);
-        attachObjectsList.erase(attachObjectsList.begin());
-    }
+    trimCarried(attachObjectsList);
 }
 
 void PlayerController::MovePlayer() {
@@ -57,7 +50,7 @@ void PlayerController::onCollisionEnter(const ls::Collision& collision) {
     if (!other) return;
     if (other->compareTag("Metal")) {
         auto* metal = other->getComponent<AttractorObjectScript>();
-        if (metal && level >= metal->requiredLevel) {
+        if (metal && canTake(level, metal->requiredLevel)) {
             UpdateAttachedObjectList(other);
             UpdatePoints(metal->points);
         }
@@ -65,7 +58,7 @@ void PlayerController::onCollisionEnter(const ls::Collision& collision) {
     }
     if (!other->compareTag("Magnet")) return;
     auto* ai = other->getComponent<AI_Script>();
-    if (!ai || ai->level >= level) return;
+    if (!ai || !canCapture(level, ai->level)) return;
     other->setActive(false);
     if (canUpdate) {
         canUpdate = false;
@@ -82,8 +75,8 @@ void PlayerController::onTriggerEnter(ls::Collider& other) {
     ls::GameObject* o = other.gameObject();
     if (!o->compareTag("Magnet")) return;
     auto* ai = o->getComponent<AI_Script>();
-    if (!ai || ai->level >= level) return;
-    engine().tweens().move(*o, transform().position(), 0.25f).setEase(ls::Ease::Linear);
+    if (!ai || !canCapture(level, ai->level)) return;
+    engine().tweens().move(*o, transform().position(), kPullSeconds).setEase(ls::Ease::Linear);
 }
 
 void PlayerController::UpdatePoints(int points) {
@@ -128,14 +121,9 @@ void PlayerController::onDisable() {
     if (isTimeBased()) {
         // A capture's pull ends with the capture.
         engine().tweens().cancelMoves(*gameObject());
-        invoke("Respawn", 5.0f, [this] { Respawn(); });
+        invoke("Respawn", kRespawnSeconds, [this] { Respawn(); });
         if (auto* body = rb.get()) body->setVelocity(ls::Vec3(0));
-        for (auto& ref : attachObjectsList)
-            if (auto* o = ref.get()) {
-                o->setActive(false);
-                o->transform().setParent(nullptr);
-            }
-        attachObjectsList.clear();
+        dropCarried(attachObjectsList);
         return;
     }
     auto* gui = GamePlayGUI::instance.get();
@@ -151,14 +139,7 @@ void PlayerController::Respawn() {
     EventManager::OnPlayerRespawned();
     transform().setPosition(spawnGridPoint(engine().random(), transform().position().y));
     gameObject()->setActive(true);
-    for (auto& ref : attachObjectsList)
-        if (auto* o = ref.get()) {
-            o->setActive(false);
-            if (auto* gm = GameManager::instance.get())
-                if (auto* container = gm->otherObjectsTransform.get())
-                    o->transform().setParent(&container->transform());
-        }
-    attachObjectsList.clear();
+    parkCarried(attachObjectsList);
 }
 
 }  // namespace lodestone

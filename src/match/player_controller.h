@@ -1,7 +1,7 @@
 #pragma once
 // The player's magnet: moved by the joystick every physics step; captures metal and smaller
 // magnets on contact, grows one size level when enough points are gathered, and on capture ends a
-// survival match or respawns after 5 s in a time-based one.
+// survival match or, in a time-based one, respawns once kRespawnSeconds have passed.
 
 #include <vector>
 

@@ -26,10 +26,10 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_effect.h"
 #include "platform/steering/steering.h"
+#include "presentation/arena_juice.h"
+#include "presentation/pickup_glow.h"
 #include "profile/data_manager.h"
 #include "scenes/arena_art.h"
-#include "scenes/arena_feedback.h"
-#include "scenes/arena_juice.h"
 #include "scenes/arena_layout.h"
 #include "scenes/arena_sounds.h"
 #include "scenes/assets.h"
@@ -414,12 +414,7 @@ void buildArenaScene(ls::Engine& e, const ArenaOptions& options) {
     seeThrough->origanlMaterial = arena_art::materials().building;
     seeThrough->SimplePorttransparentMaterial = arena_art::materials().metalSeeThrough;
     seeThrough->SimplePortoriganlMaterial = arena_art::materials().metal;
-    auto* sight = cam.addComponent<SightLine>();
-    sight->target = &player;
-    sight->buildingSeeThrough = arena_art::materials().buildingSeeThrough;
-    sight->buildingOriginal = arena_art::materials().building;
-    sight->metalSeeThrough = arena_art::materials().metalSeeThrough;
-    sight->metalOriginal = arena_art::materials().metal;
+    seeThrough->target = &player;  // and whatever else stands between it and the player
     cam.addComponent<CaptureShake>();
     // Chips thrown off the magnet at each pickup, drawn in the pickup rings' green.
     {

@@ -13,6 +13,7 @@
 #include "match/attractor_object_script.h"
 #include "match/game_manager.h"
 #include "match/game_play_gui.h"
+#include "match/match_rules.h"
 #include "match/player_controller.h"
 #include "platform/app/app.h"
 #include "platform/core/log.h"
@@ -275,7 +276,7 @@ AttractorObjectScript* AutoplayBot::nearestInView(ls::Engine& engine, Targets& t
     for (auto& ref : targets.metal) {
         auto* metal = ref.get();
         if (!metal || !metal->gameObject()->activeInHierarchy() || !metal->isAvailable || !metal->enabled() ||
-            metal->requiredLevel > player->level)
+            !canTake(player->level, metal->requiredLevel))
             continue;
         const ls::Vec3 p = metal->transform().position();
         const float d = glm::length(ls::Vec2(p.x - me.x, p.z - me.z));
@@ -309,7 +310,7 @@ ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine, Targets& targets) {
     for (auto& ref : targets.metal) {
         auto* metal = live(ref);
         if (!metal) continue;
-        if (!metal->isAvailable || metal->requiredLevel > player->level) continue;
+        if (!metal->isAvailable || !canTake(player->level, metal->requiredLevel)) continue;
         const ls::Vec2 d = flat(metal->transform().position() - me);
         // Metal already inside the pull radius but not pulled entered it while the player was too
         // small: a pair begins only once, so it has to be left and entered again.

@@ -159,6 +159,28 @@ TEST_F(OpponentTest, CapturesSmallerMagnetsAndPullsASmallerPlayer) {
     EXPECT_EQ(ls::AppInfo::vibrationCount(), 1);
 }
 
+// The capture itself names the catcher: only a bigger opponent's touch of the player is heard, once,
+// and neither an equal's touch nor a capture between opponents.
+TEST_F(OpponentTest, CatchingThePlayerIsAnnouncedWithTheCatcher) {
+    struct Listener {
+        std::vector<std::string> heard;
+        void caught() { heard.push_back(EventManager::caughtBy); }
+    } listener;
+    EventManager::OnPlayerCaught.subscribe({Delegate::of<&Listener::caught>(&listener)});
+    buildMatch(kStoredTimed);
+    auto* p = addPlayer(1);
+    auto* even = addOpponent("Even", 1);
+    auto* big = addOpponent("Big", 3);
+    auto* small = addOpponent("Small", 0);
+    frames(1);
+    touch(*even->gameObject(), *p->gameObject());
+    touch(*big->gameObject(), *small->gameObject());
+    EXPECT_TRUE(listener.heard.empty());
+    touch(*big->gameObject(), *p->gameObject());
+    EXPECT_FALSE(p->gameObject()->activeSelf());
+    EXPECT_EQ(listener.heard, std::vector<std::string>{"Big"});
+}
+
 TEST_F(OpponentTest, APullTakesAQuarterSecondToWhereThePullerWas) {
     buildMatch(kStoredTimed);
     auto* p = addPlayer(1);

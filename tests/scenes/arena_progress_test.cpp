@@ -18,7 +18,6 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "profile/data_manager.h"
-#include "scenes/arena_juice.h"
 #include "scenes/arena_progress.h"
 #include "scenes/opponent_tuning.h"
 #include "scenes/rank_ladder.h"
@@ -186,45 +185,6 @@ TEST_F(ProgressTest, ALongNameIsCutWithAnEllipsisAndAShortOneIsLeftWhole) {
         row->setText(shown);
         EXPECT_LE(row->preferredSize().x, 200.0f) << shown;
     }
-}
-
-TEST_F(ProgressTest, QuickPickupsCountAComboSparksFlyAndACaptureShakesTheCameraBriefly) {
-    start(kArenaScene);
-    auto* player = PlayerController::instance.get();
-    auto* combo = engine_->findObjectOfType<ComboCounter>();
-    auto* sparks = engine_->findObjectOfType<PickupSparks>();
-    ASSERT_TRUE(combo && sparks);
-    auto flying = [&] {
-        int n = 0;
-        for (auto& s : sparks->sparks) n += s->activeSelf();
-        return n;
-    };
-    for (int i = 0; i < 3; ++i) {
-        player->UpdatePoints(3);
-        frames(20);  // a third of a second apart
-    }
-    EXPECT_EQ(text("ComboText")->text(), "COMBO x3");
-    EXPECT_TRUE(text("ComboText")->gameObject()->activeSelf());
-    EXPECT_GT(flying(), 0);
-    frames(90);
-    EXPECT_FALSE(text("ComboText")->gameObject()->activeSelf()) << "the combo ends with a pause";
-    EXPECT_EQ(flying(), 0) << "every spark has fallen";
-    player->UpdatePoints(3);
-    frames(2);
-    EXPECT_EQ(combo->combo(), 1);
-
-    // A capture: for a moment the camera is off its follow point, then back on it.
-    auto* cam = engine_->findObjectOfType<CameraScript>();
-    ASSERT_NE(cam, nullptr);
-    auto offFollow = [&] {
-        return glm::length(cam->transform().position() - (player->transform().position() + cam->offset));
-    };
-    EXPECT_LT(offFollow(), 1e-4f);
-    player->kills += 1;
-    frames(2);
-    EXPECT_GT(offFollow(), 1e-3f);
-    frames(30);
-    EXPECT_LT(offFollow(), 1e-4f);
 }
 
 TEST(OpponentTuning, RisesWithTheRankFromGentleToTodaysAtPlatinumAndSharperAtMaster) {

@@ -1,4 +1,5 @@
-// The arena's scene data: what the rules need to find in it.
+// The arena's scene data: what the rules need to find in it; and through seeded matches, that the
+// camera keeps the player in sight and every name tag fits its name.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,9 +14,13 @@
 #include "match/game_play_gui.h"
 #include "match/player_controller.h"
 #include "platform/core/engine.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/store/preference_store.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "presentation/name_tags.h"
 #include "scenes/arena_layout.h"
 #include "scenes/autoplay.h"
 #include "scenes/scenes.h"
@@ -189,6 +194,95 @@ TEST(ArenaScene, ACoveredSpawnPointIsFound) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(arena_layout::coversSpawnPoint(c.lot, 0.5f), c.covers) << c.lot.centre.x;
+}
+
+// Through a whole seeded match the bot plays, nothing opaque stands between the camera and the
+// player in any frame: every building or piece of metal that the sight line crosses is drawn
+// see-through.
+TEST(ArenaSight, ThePlayerIsNeverHiddenThroughAWholeMatch) {
+    ls::PreferenceStore::current().openMemory();
+    EventManager::OnSizedIncrease.clear();
+    int hidden = 0, framesChecked = 0, seeThrough = 0;
+    {
+        ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 11, .seeded = true});
+        registerScenes();
+        GameOptions options;
+        options.autoplay = true;
+        installMatchWatcher(engine, options);
+        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        auto* cam = engine.find("Main Camera");
+        ASSERT_NE(cam, nullptr);
+        auto* sight = cam->getComponent<CameraTransparentScript>();
+        ASSERT_NE(sight, nullptr);
+        std::vector<ls::Ref<ls::GameObject>> things;
+        for (auto* o : engine.findGameObjectsWithTag("Building")) things.emplace_back(o);
+        for (int i = 0; i < 120 * 60 && !GamePlayGUI::instance->matchEnded(); ++i) {
+            engine.advanceFrame();
+            if (i == 1)
+                for (auto* o : engine.findGameObjectsWithTag("Metal")) things.emplace_back(o);
+            auto* p = PlayerController::instance.get();
+            if (!p || !p->gameObject()->activeInHierarchy()) continue;
+            ++framesChecked;
+            const ls::Vec3 eye = cam->transform().position(), at = p->transform().position();
+            for (auto& ref : things) {
+                ls::GameObject* o = ref.get();
+                if (!o) continue;  // crates are gone for good once dropped
+                auto* c = o->getComponent<ls::Collider>();
+                auto* r = o->getComponent<ls::MeshRenderer>();
+                if (!c || !r || !o->activeInHierarchy() || (!o->compareTag("Building") && !c->enabled()))
+                    continue;
+                const ls::Bounds b = c->bounds();
+                if (!CameraTransparentScript::segmentHitsBox(eye, at, b.min(), b.max())) continue;
+                if (r->activeMaterial()->transparent)
+                    ++seeThrough;
+                else
+                    ++hidden;
+            }
+        }
+    }
+    GamePlayGUI::onMatchEnded = nullptr;
+    ls::PreferenceStore::close();
+    EXPECT_GT(framesChecked, 60 * 60);
+    EXPECT_GT(seeThrough, 0) << "the match should pass behind something now and then";
+    EXPECT_EQ(hidden, 0) << "frames x objects hiding the player, of " << framesChecked << " frames";
+}
+
+// Tags pass between opponents as they come into view and the widths are kept per text: through a
+// seeded stretch of match, every shown tag's box fits its own text.
+TEST(ArenaTags, EveryShownTagIsSizedToItsOwnName) {
+    ls::PreferenceStore::current().openMemory();
+    EventManager::OnSizedIncrease.clear();
+    int shown = 0, names = 0;
+    {
+        ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 5, .seeded = true});
+        registerScenes();
+        GameOptions options;
+        options.autoplay = true;
+        installMatchWatcher(engine, options);
+        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        auto* tags = engine.findObjectOfType<NameTags>();
+        ASSERT_NE(tags, nullptr);
+        std::set<std::string> seen;
+        for (int i = 0; i < 40 * 60; ++i) {
+            engine.advanceFrame();
+            for (const NameTags::Tag& tag : tags->tags) {
+                ls::GameObject* box = tag.box.get();
+                ls::Text* text = tag.text.get();
+                if (!box || !text || !box->activeSelf()) continue;
+                ++shown;
+                seen.insert(text->text());
+                auto* rect = box->getComponent<ls::RectTransform>();
+                ASSERT_NE(rect, nullptr);
+                ASSERT_EQ(rect->sizeDelta().x, text->preferredSize().x + 20)
+                    << text->text() << " frame " << i;
+            }
+        }
+        names = static_cast<int>(seen.size());
+    }
+    GamePlayGUI::onMatchEnded = nullptr;
+    ls::PreferenceStore::close();
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(names, 1) << "tags should pass between several opponents";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "scenes/arena_juice.h"
+#include "presentation/arena_juice.h"
 
 #include <algorithm>
 #include <string>

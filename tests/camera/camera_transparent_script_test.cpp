@@ -1,67 +1,17 @@
-#include <gtest/gtest.h>
-
-#include "camera/camera_script.h"
 #include "camera/camera_transparent_script.h"
+
+#include "camera/camera_fixture.h"
 #include "match/game_manager.h"
-#include "platform/core/engine.h"
+#include "match/match_fixture.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/store/preference_store.h"
 
 namespace lodestone {
 namespace {
 
-struct CameraTest : testing::Test {
-    void SetUp() override {
-        ls::PreferenceStore::current().openMemory();
-        EventManager::clearAll();
-    }
-    void TearDown() override {
-        EventManager::clearAll();
-        ls::PreferenceStore::close();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.advanceFrame();
-    }
-    ls::Engine engine;
-};
-
-TEST_F(CameraTest, FollowsThePlayerAndBacksOffPerSizeLevel) {
-    auto& player = engine.createObject("Player");
-    player.transform().setPosition(ls::Vec3(10, 1, 20));
-    auto& carrier = engine.createObject("CameraOffset");
-    carrier.transform().setPosition(ls::Vec3(3, 7.5f, -6));
-    auto& cam = engine.createObject("Camera");
-    auto* script = cam.addComponent<CameraScript>();
-    script->simpleObject = &carrier;
-    script->target = &player;
-    frames(1);
-    EXPECT_EQ(cam.transform().position(), ls::Vec3(13, 8.5f, 14));
-    EventManager::OnPlayerSizedIncrease();
-    frames(60);  // halfway
-    EventManager::OnPlayerSizedIncrease();
-    frames(150);
-    const ls::Vec3 off = carrier.transform().position();
-    EXPECT_EQ(off.x, 0);  // the goal's x is always 0
-    EXPECT_LT(off.y - 7.5f, 4.0f);
-    EXPECT_GT(off.z + 6.0f, -4.0f);
-    EXPECT_NEAR(off.y, 7.5f + 1 + 2, 0.05f);  // the second goal starts from the halfway offset
-    EXPECT_EQ(cam.transform().position(), player.transform().position() + off);
-}
-
-TEST_F(CameraTest, InactiveCameraIgnoresSizeLevels) {
-    auto& carrier = engine.createObject("CameraOffset");
-    carrier.transform().setPosition(ls::Vec3(0, 7.5f, -6));
-    auto& cam = engine.createObject("Camera");
-    auto* script = cam.addComponent<CameraScript>();
-    script->simpleObject = &carrier;
-    cam.setActive(false);
-    EventManager::OnPlayerSizedIncrease();
-    frames(150);
-    EXPECT_EQ(carrier.transform().position(), ls::Vec3(0, 7.5f, -6));
-    EXPECT_EQ(script->newTarget, ls::Vec3(0));
-}
+using test::CameraTest;
+using SightLineTest = test::MatchFixture;
 
 struct SeeThroughTest : CameraTest {
     ls::MaterialPtr building = ls::Material::create("Building"),
@@ -179,6 +129,106 @@ TEST_F(CameraTest, BuildingCheckWithAndWithoutTheCameraPoint) {
     log.clear();
     frames(3);
     EXPECT_EQ(log.lines(), (std::vector<std::string>(3, "Need To Assign Camera Point With CameraPoint Tag")));
+}
+
+// With a target, everything between the camera and it turns see-through, not only the ray's hit.
+TEST(SightLineGeometry, SegmentAgainstBox) {
+    const ls::Vec3 lo(-1, 0, -1), hi(1, 10, 1);
+    struct Case {
+        ls::Vec3 a, b;
+        bool hits;
+    } cases[] = {
+        {{-5, 5, 0}, {5, 5, 0}, true},     // straight through
+        {{-5, 5, 3}, {5, 5, 3}, false},    // beside it
+        {{0, 20, -8}, {0, 2, -2}, false},  // stops short
+        {{0, 5, 0}, {0, 30, 30}, true},    // starts inside
+        {{0, 12, 0}, {0, 15, 0}, false},   // above, along the axis
+        {{0, 15, 0}, {0, -1, 0}, true},    // down through the roof
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CameraTransparentScript::segmentHitsBox(c.a, c.b, lo, hi), c.hits)
+            << c.a.x << "," << c.a.y << "," << c.a.z;
+}
+
+TEST_F(SightLineTest, ABuildingBetweenCameraAndPlayerIsSeeThroughUntilThePlayerMovesOn) {
+    buildMatch(0);
+    auto* p = addPlayer(0);
+    frames(1);
+    p->transform().setPosition(ls::Vec3(0, 2, 0));
+    auto opaque = ls::Material::create("Building"), clear = ls::Material::create("Clear");
+    auto& building = engine.createObject("Tower");
+    building.setTag("Building");
+    building.transform().setPosition(ls::Vec3(0, 0, -8));
+    building.addComponent<ls::BoxCollider>(
+        ls::BoxColliderDef{.center = ls::Vec3(0, 10, 0), .size = ls::Vec3(6, 20, 6)});
+    auto* r = building.addComponent<ls::MeshRenderer>(ls::Mesh::box(), opaque);
+    auto& cam = engine.createObject("Camera");
+    cam.transform().setPosition(ls::Vec3(0, 18, -16));
+    auto* sight = cam.addComponent<CameraTransparentScript>();
+    sight->target = p->gameObject();
+    sight->transparentMaterial = clear;
+    sight->origanlMaterial = opaque;
+    frames(2);
+    EXPECT_EQ(r->activeMaterial(), clear);
+    p->transform().setPosition(ls::Vec3(30, 2, 0));
+    cam.transform().setPosition(ls::Vec3(30, 18, -16));
+    frames(2);
+    EXPECT_EQ(r->activeMaterial(), opaque);
+}
+
+// The sight line keeps each box until its pose changes: metal carried into the line by its parent
+// must turn see-through, and back once it is carried out.
+TEST_F(SightLineTest, MetalCarriedIntoTheSightLineTurnsSeeThroughAndBack) {
+    buildMatch(0);
+    auto* p = addPlayer(0);
+    frames(1);
+    p->transform().setPosition(ls::Vec3(0, 2, 0));
+    auto opaque = ls::Material::create("Metal"), clear = ls::Material::create("Clear");
+    auto& carrier = engine.createObject("Carrier");
+    carrier.transform().setPosition(ls::Vec3(60, 0, 60));
+    auto& can = engine.createObject("Can", &carrier.transform());
+    can.setTag("Metal");
+    auto* box = can.addComponent<ls::BoxCollider>(ls::BoxColliderDef{.size = ls::Vec3(1)});
+    auto* r = can.addComponent<ls::MeshRenderer>(ls::Mesh::box(), opaque);
+    auto& cam = engine.createObject("Camera");
+    cam.transform().setPosition(ls::Vec3(0, 18, -16));
+    auto* sight = cam.addComponent<CameraTransparentScript>();
+    sight->target = p->gameObject();
+    sight->SimplePorttransparentMaterial = clear;
+    sight->SimplePortoriganlMaterial = opaque;
+    frames(2);
+    EXPECT_EQ(r->activeMaterial(), opaque);
+    carrier.transform().setPosition(ls::Vec3(0, 10, -8));  // halfway along the line
+    frames(1);
+    EXPECT_EQ(r->activeMaterial(), clear);
+    carrier.transform().setPosition(ls::Vec3(1.8f, 10, -8));  // beside it, but the box still reaches
+    frames(1);
+    EXPECT_EQ(r->activeMaterial(), clear);
+    box->setSize(ls::Vec3(0.5f));  // a smaller box no longer does
+    frames(1);
+    EXPECT_EQ(r->activeMaterial(), opaque);
+    carrier.transform().setLocalScale(ls::Vec3(8));  // nor a bigger object
+    frames(1);
+    EXPECT_EQ(r->activeMaterial(), clear);
+    box->setEnabled(false);  // stuck on a magnet: never in the way
+    frames(1);
+    EXPECT_EQ(r->activeMaterial(), opaque);
+    box->setEnabled(true);
+    carrier.transform().setPosition(ls::Vec3(80, 10, 80));  // dropped far off
+    frames(1);
+    box->setEnabled(false);  // picked up again and carried onto the line
+    carrier.transform().setPosition(ls::Vec3(-1, 10, -8));
+    frames(1);
+    EXPECT_EQ(r->activeMaterial(), opaque);
+    box->setEnabled(true);  // and dropped there
+    frames(1);
+    EXPECT_EQ(r->activeMaterial(), clear);
+    sight->setEnabled(false);  // while off it takes in no moves, and starts afresh when back
+    carrier.transform().setPosition(ls::Vec3(80, 10, 80));
+    frames(1);
+    sight->setEnabled(true);
+    frames(1);
+    EXPECT_EQ(r->activeMaterial(), opaque);
 }
 
 }  // namespace
