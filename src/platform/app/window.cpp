@@ -15,11 +15,9 @@
 #include "platform/app/app.h"
 #include "platform/app/browser.h"
 #include "platform/app/command_line.h"
-#include "platform/app/demo_scene.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
-#include "platform/render/camera.h"
 #include "platform/render/gl_api.h"
 #include "platform/render/renderer.h"
 
@@ -530,10 +528,6 @@ bool WindowedRun::begin() {
     {
         std::string why;
         if (!Audio::open(&why)) Log::platform().info("No sound: " + why);
-    }
-    if (!engine_.findObjectOfType<Camera>(true)) {
-        Log::platform().info("No camera in the first scene; showing the fallback demo scene");
-        buildDemoScene(engine_);
     }
     if (!options_.screenshot.empty())
         window_->scheduleScreenshot(options_.screenshot, options_.screenshotAt.value_or(0));
