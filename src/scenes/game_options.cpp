@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/ui/utf8.h"
 #include "profile/data_manager.h"
+#include "promo/bundled_feeds.h"
 #include "scenes/ad_setup.h"
 #include "scenes/autoplay.h"
 #include "scenes/scenes.h"
@@ -79,6 +80,7 @@ ls::AppSetup appSetup(GameOptions& game) {
     setup.prepareRun = [&game](const ls::AppOptions& app, ls::RunChoices& choices) {
         return prepareRun(game, app, choices);
     };
+    setup.startServers = startBundledFeeds;
     setup.registerScenes = registerScenes;
     setup.applyProfileOptions = [&game](const ls::AppOptions&) { applyProfileOptions(game); };
     setup.beforeFirstScene = [&game](ls::Engine& engine, const ls::AppOptions& app) {

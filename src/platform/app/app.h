@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,9 @@ struct AppSetup {
     std::function<std::string(const AppOptions&, RunChoices&)> prepareRun;
     // Registers the build's scenes (SceneRegistry::global()).
     std::function<void()> registerScenes;
+    // Before the store opens: starts what the game serves to itself for the run (its bundled
+    // files on a port of its own) and returns what keeps it up, held until after the last frame.
+    std::function<std::shared_ptr<void>(const AppOptions&)> startServers;
     // After the store is open, before the first scene: the game's options that go to the profile.
     std::function<void(const AppOptions&)> applyProfileOptions;
     // After the engine exists, before the first scene: whatever the game's options start.
