@@ -6,7 +6,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
-#include "platform/ui/utf8.h"
+#include "platform/data/utf8.h"
 #include "profile/data_manager.h"
 #include "promo/bundled_feeds.h"
 #include "scenes/ad_setup.h"

@@ -51,17 +51,8 @@ int fail(const std::string& line, int status) {
     return status;
 }
 
-int gExitStatus = 0;
 constexpr int kLogRunsKept = 5;
 }  // namespace
-
-void setExitStatus(int status) {
-    gExitStatus = status;
-}
-
-int exitStatus() {
-    return gExitStatus;
-}
 
 std::string openDefaultLogPath() {
     namespace fs = std::filesystem;

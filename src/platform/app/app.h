@@ -10,6 +10,7 @@
 
 #include "platform/app/command_line.h"
 #include "platform/core/engine.h"
+#include "platform/core/exit_status.h"
 
 namespace ls {
 
@@ -54,11 +55,6 @@ struct AppSetup {
 // Runs the game; returns the process exit status (0 normal end, 2 bad arguments, 1 a failure
 // such as no window or no GL, after one clear line on standard error).
 int runApp(int argc, char** argv, const AppSetup& setup = {});
-
-// Makes the run end with `status` (non-zero: a failure found during the run, such as a report that
-// cannot be written) once the frame loop returns.
-void setExitStatus(int status);
-int exitStatus();
 
 // Where the debug log goes by default: "<data folder>/debug.log", the previous runs in
 // "debug.log.1" (the last) to "debug.log.4"; opening it moves the older ones along.
