@@ -16,6 +16,7 @@
 namespace lodestone {
 
 void addGameOptions(ls::CommandLine& cl, GameOptions& o) {
+    cl.describe("--scene", "start at build index N (0 the menu, 1 the arena, 2 the ad layer's test bench)");
     cl.option("--mode", "timed|survival", "store the mode choice before starting",
               [&o](const std::string& v) {
                   if (v != "timed" && v != "survival")
