@@ -14,6 +14,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/screen.h"
 #include "platform/render/texture_generators.h"
+#include "scenes/game_art.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ void buildCity(Engine& engine) {
                                   Mesh::cylinder(0.5f, 1, 16),
                                   Mesh::capsule(0.4f, 1.4f, 16),
                                   Mesh::torus(0.5f, 0.15f, 24, 8),
-                                  Mesh::horseshoeMagnet()};
-        auto facade = textures::buildingWindows();
+                                  lodestone::game_art::horseshoeMagnet()};
+        auto facade = lodestone::game_art::buildingWindows();
         std::vector<MaterialPtr> mats;
         for (int i = 0; i < 20; ++i) {
             auto m = Material::create("City", Color(0.05f * i, 0.5f, 1 - 0.05f * i));

@@ -1,25 +1,51 @@
-# Fails when a file under src/platform/ includes a header of the game (anything under src/ that
-# is not itself under src/platform/). Run by ctest: cmake -DSOURCE_DIR=<repo> -P <this file>.
+# Keeps the platform (src/platform/) apart from the game and its rooms in order. Fails when a
+# platform file
+#  - includes a header of the game (anything under src/ that is not itself under src/platform/);
+#  - names the game: the words below, in any case, in code, strings or comments;
+#  - includes a header of a room on a higher floor than its own (floors below, lowest first; a
+#    room may include its own floor and those below it).
+# Run by ctest: cmake -DSOURCE_DIR=<repo> -P <this file>.
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "pass -DSOURCE_DIR=<repository root>")
 endif()
+# Net sits above render: a download can be a picture, which becomes a texture.
+set(floors core data input store physics audio render net steering ui services app)
+# Written so that any case matches (CMake's expressions have no case-insensitive mode).
+set(game_words "[Mm][Aa][Gg][Nn][Ee][Tt]|[Aa][Rr][Ee][Nn][Aa]")
+
 file(GLOB_RECURSE game_headers RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h)
 list(FILTER game_headers EXCLUDE REGEX "^platform/")
-file(GLOB_RECURSE platform_files ${SOURCE_DIR}/src/platform/*.h ${SOURCE_DIR}/src/platform/*.cpp)
+file(GLOB_RECURSE platform_files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/platform/*.h
+     ${SOURCE_DIR}/src/platform/*.cpp)
 set(bad "")
-foreach(f ${platform_files})
+foreach(rel ${platform_files})
+  set(f ${SOURCE_DIR}/${rel})
+  string(REGEX REPLACE "^src/platform/([^/]+)/.*" "\\1" room "${rel}")
+  list(FIND floors "${room}" floor)
+  if(floor LESS 0)
+    string(APPEND bad "  ${rel}: the room '${room}' has no floor in scripts/check_platform_includes.cmake\n")
+  endif()
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line ${lines})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
     # A game header named by its path from src/, or a top-level game folder written any other way.
     if(inc IN_LIST game_headers OR inc MATCHES "^(\\.\\./)+(match|camera|profile|frontend|ads|promo|scenes)/")
-      file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
-      string(APPEND bad "  ${rel}: #include \"${inc}\"\n")
+      string(APPEND bad "  ${rel}: #include \"${inc}\" (a game header)\n")
+    elseif(inc MATCHES "^platform/([^/]+)/" AND floor GREATER_EQUAL 0)
+      list(FIND floors "${CMAKE_MATCH_1}" to)
+      if(to GREATER floor)
+        string(APPEND bad "  ${rel}: #include \"${inc}\" (${room} may not include ${CMAKE_MATCH_1}, a floor up)\n")
+      endif()
     endif()
+  endforeach()
+  file(STRINGS ${f} named REGEX "${game_words}")
+  foreach(line ${named})
+    string(STRIP "${line}" line)
+    string(APPEND bad "  ${rel}: names the game: ${line}\n")
   endforeach()
 endforeach()
 if(bad)
-  message(FATAL_ERROR "the platform includes game headers:\n${bad}")
+  message(FATAL_ERROR "the platform must stand apart from the game, its floors in order:\n${bad}")
 endif()
-message(STATUS "no platform file includes a game header")
+message(STATUS "the platform includes no game header, names no game and includes no floor above its own")

@@ -1,12 +1,13 @@
-// A small DevTools-protocol client for headless Chromium, on a WebSocket client of our own
-// (websocket.mjs). No npm packages.
+// A small DevTools-protocol client for headless Chromium, on Debian's node-ws. No npm packages.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { createRequire } from 'node:module';
 import { inflateSync } from 'node:zlib';
 
-import { TinySocket } from './websocket.mjs';
+// Found through NODE_PATH (/usr/share/nodejs, set by scripts/test-web): imports do not read it.
+const WebSocket = createRequire(import.meta.url)('ws');
 
 // WebGL 2 headless: ANGLE on SwiftShader by default; `gl` names other ANGLE flags (figures).
 // `args` adds flags (an autoplay policy, say).
@@ -59,7 +60,8 @@ export async function launchChromium({ width = 1280, height = 800, gl = ['--use-
 export class Session {
   static connect(url) {
     return new Promise((resolve, reject) => {
-      const ws = new TinySocket(url);
+      // Local traffic: compressing it would only cost time.
+      const ws = new WebSocket(url, { perMessageDeflate: false });
       ws.onopen = () => resolve(new Session(ws));
       ws.onerror = (e) => reject(new Error('cannot reach the DevTools socket: ' + (e.message || e)));
     });

@@ -5,6 +5,7 @@
 
 #include "ads/fb_interstitial_ad.h"
 #include "ads/fb_rewarded_video_ad.h"
+#include "ads/house_interstitial.h"
 #include "ads/reward_button.h"
 #include "platform/app/app_info.h"
 #include "platform/core/log.h"
@@ -13,7 +14,6 @@
 #include "platform/services/crash_report.h"
 #include "platform/services/event_report.h"
 #include "platform/services/service_hub.h"
-#include "promo/cross_promo.h"
 
 namespace lodestone {
 
@@ -157,7 +157,7 @@ void TruminSdk::initialize() {
     if (TruminCrossPromo && *TruminCrossPromo) {
         ls::GameObject& copy =
             engine().instantiate(*TruminCrossPromo, ls::Vec3(0), ls::Quat(1, 0, 0, 0), &transform());
-        crossPromo = copy.getComponentInChildren<CrossPromo>(true);
+        crossPromo = copy.getComponentInChildren<HouseInterstitial>(true);
     }
 
     networka::MobileAds::Initialize(admobAppID);

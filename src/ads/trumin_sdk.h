@@ -16,7 +16,7 @@
 
 namespace lodestone {
 
-class CrossPromo;
+class HouseInterstitial;
 class RewardButton;
 class FBInterstitialAd;
 class FBRewardedVideoAd;
@@ -101,7 +101,7 @@ public:
     bool initAdmobBanner = false, initAdmobInterstitial = false, initAdmobRewarded = false;
 
     const ls::Prefab* TruminCrossPromo = nullptr;
-    ls::Ref<CrossPromo> crossPromo;
+    ls::Ref<HouseInterstitial> crossPromo;
     std::unique_ptr<AdMob> adMob;
     ls::Ref<FBInterstitialAd> fbInterstitialAd;
     ls::Ref<FBRewardedVideoAd> fbRewardedVideoAd;

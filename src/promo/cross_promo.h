@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/house_interstitial.h"
 #include "platform/core/engine.h"
 #include "platform/data/xml.h"
 #include "platform/net/download.h"
@@ -17,7 +18,7 @@
 
 namespace lodestone {
 
-class CrossPromo : public ls::Component {
+class CrossPromo : public HouseInterstitial {
 private:
     std::string promoText, thumbURL, link;
 
@@ -50,7 +51,7 @@ public:
     // Fetches the feed again, whether or not a fetch is under way.
     void requestTruminAds();
     // Shows the panel if a promotion is ready; reports nothing back.
-    void showTruminAds();
+    void showTruminAds() override;
     // The store button: opens the promoted game's store page, then closes.
     void goPromoGame();
     // The close button: hides the panel and fetches again.

@@ -1,7 +1,7 @@
 #include "promo/trumin_auto_type.h"
 
+#include "platform/data/utf8.h"
 #include "platform/ui/text.h"
-#include "platform/ui/utf8.h"
 
 namespace lodestone {
 

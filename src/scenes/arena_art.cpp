@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/texture_generators.h"
+#include "scenes/game_art.h"
 
 namespace lodestone::arena_art {
 
@@ -112,15 +113,15 @@ const Materials& materials() {
         x.metal = ls::Material::create("Metal", Color(1, 1, 1));
         x.metalSeeThrough = ls::Material::create("MetalSeeThrough", Color(1, 1, 1, 0.35f));
         x.metalSeeThrough->transparent = true;
-        ls::textures::BuildingWindowsDef facade;
+        game_art::BuildingWindowsDef facade;
         facade.wall = Color(0.9f, 0.9f, 0.9f);
         facade.window = Color(0.25f, 0.3f, 0.38f);
         facade.litWindow = Color(1.0f, 0.92f, 0.7f);
-        x.building = ls::Material::create("Building", Color(1, 1, 1), ls::textures::buildingWindows(facade));
+        x.building = ls::Material::create("Building", Color(1, 1, 1), game_art::buildingWindows(facade));
         x.buildingSeeThrough =
             ls::Material::create("BuildingSeeThrough", Color(0.85f, 0.92f, 1, 0.2f), x.building->mainTexture);
         x.buildingSeeThrough->transparent = true;
-        x.road = ls::Material::create("Road", Color(1, 1, 1), ls::textures::roadMarkings());
+        x.road = ls::Material::create("Road", Color(1, 1, 1), game_art::roadMarkings());
         x.pavement = ls::Material::create(
             "Pavement", Color(1, 1, 1),
             ls::textures::checker(64, 64, 4, Color(0.72f, 0.71f, 0.68f), Color(0.64f, 0.63f, 0.6f)));

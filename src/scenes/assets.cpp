@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/render/texture_generators.h"
+#include "scenes/game_art.h"
 
 namespace lodestone::assets {
 
@@ -62,7 +63,7 @@ std::shared_ptr<ls::Material> playerMaterial() {
 }
 
 ls::MeshPtr magnetMesh() {
-    static ls::MeshPtr mesh = ls::Mesh::horseshoeMagnet(1.0f, 0.3f);
+    static ls::MeshPtr mesh = game_art::horseshoeMagnet(1.0f, 0.3f);
     return mesh;
 }
 

@@ -6,8 +6,9 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
-#include "platform/ui/utf8.h"
+#include "platform/data/utf8.h"
 #include "profile/data_manager.h"
+#include "promo/bundled_feeds.h"
 #include "scenes/ad_setup.h"
 #include "scenes/autoplay.h"
 #include "scenes/scenes.h"
@@ -15,6 +16,7 @@
 namespace lodestone {
 
 void addGameOptions(ls::CommandLine& cl, GameOptions& o) {
+    cl.describe("--scene", "start at build index N (0 the menu, 1 the arena, 2 the ad layer's test bench)");
     cl.option("--mode", "timed|survival", "store the mode choice before starting",
               [&o](const std::string& v) {
                   if (v != "timed" && v != "survival")
@@ -79,6 +81,7 @@ ls::AppSetup appSetup(GameOptions& game) {
     setup.prepareRun = [&game](const ls::AppOptions& app, ls::RunChoices& choices) {
         return prepareRun(game, app, choices);
     };
+    setup.startServers = startBundledFeeds;
     setup.registerScenes = registerScenes;
     setup.applyProfileOptions = [&game](const ls::AppOptions&) { applyProfileOptions(game); };
     setup.beforeFirstScene = [&game](ls::Engine& engine, const ls::AppOptions& app) {

@@ -89,6 +89,9 @@ TEST(GameOptions, HelpListsPlatformAndGameOptionsInTheirGroups) {
     EXPECT_LT(platform, line("--headless"));
     EXPECT_LT(line("--bundle-id"), game);
     EXPECT_LT(game, line("--autoplay"));
+    // The game names its scenes in the platform's --scene line, which stays in its group.
+    EXPECT_LT(line("--scene"), game);
+    EXPECT_NE(help.find("0 the menu, 1 the arena"), std::string::npos);
 }
 
 struct CommandLineProfileTest : testing::Test {

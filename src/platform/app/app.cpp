@@ -12,9 +12,6 @@
 #include "platform/app/page_query.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#ifndef __EMSCRIPTEN__
-#include "platform/net/file_server.h"
-#endif
 #include "platform/services/service_hub.h"
 #include "platform/store/preference_store.h"
 
@@ -54,17 +51,8 @@ int fail(const std::string& line, int status) {
     return status;
 }
 
-int gExitStatus = 0;
 constexpr int kLogRunsKept = 5;
 }  // namespace
-
-void setExitStatus(int status) {
-    gExitStatus = status;
-}
-
-int exitStatus() {
-    return gExitStatus;
-}
 
 std::string openDefaultLogPath() {
     namespace fs = std::filesystem;
@@ -141,29 +129,8 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     }
     AppInfo::setOpeningEnabled(!options.headless);
 
-    // The bundled promotion feeds, served on a port of our own unless another server was named. A
-    // page fetches them from its own folder, where they are deployed beside it.
-    std::shared_ptr<void> feedServerHold;  // lives until the last frame
-#ifdef __EMSCRIPTEN__
-    if (options.feedHost.empty())
-        AppInfo::setFeedHost(pageFolder());
-    else
-        AppInfo::setFeedHost(options.feedHost == "none" ? std::string() : options.feedHost);
-#else
-    std::shared_ptr<FileServer> feedServer;
-    if (options.feedHost.empty()) {
-        feedServer = std::make_shared<FileServer>(std::string(LODESTONE_SOURCE_DIR) + "/assets/feeds");
-        if (feedServer->running()) {
-            AppInfo::setFeedHost(feedServer->address());
-        } else {
-            Log::platform().error("Could not start the bundled feed server; the promotion feeds are off");
-            AppInfo::setFeedHost({});
-        }
-    } else {
-        AppInfo::setFeedHost(options.feedHost == "none" ? std::string() : options.feedHost);
-    }
-    feedServerHold = feedServer;
-#endif
+    // Lives until the last frame.
+    std::shared_ptr<void> serversHold = setup.startServers ? setup.startServers(options) : nullptr;
 
     if (!options.profile.empty())
         PreferenceStore::open(options.profile);
@@ -211,7 +178,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         windowed = std::make_shared<WindowedRun>(*engine, options);
         loop.frame = [windowed] { return windowed->frame(); };
     }
-    loop.finish = [engine, windowed, keep = feedServerHold]() mutable {
+    loop.finish = [engine, windowed, keep = serversHold]() mutable {
         const int status = windowed ? windowed->end() : 0;
         // Every way out ends here: let the scenes save what they keep on the way out.
         engine->closeScenes();

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/app/command_line.h"
 #include "platform/core/engine.h"
+#include "platform/core/exit_status.h"
 
 namespace ls {
 
@@ -38,6 +40,9 @@ struct AppSetup {
     std::function<std::string(const AppOptions&, RunChoices&)> prepareRun;
     // Registers the build's scenes (SceneRegistry::global()).
     std::function<void()> registerScenes;
+    // Before the store opens: starts what the game serves to itself for the run (its bundled
+    // files on a port of its own) and returns what keeps it up, held until after the last frame.
+    std::function<std::shared_ptr<void>(const AppOptions&)> startServers;
     // After the store is open, before the first scene: the game's options that go to the profile.
     std::function<void(const AppOptions&)> applyProfileOptions;
     // After the engine exists, before the first scene: whatever the game's options start.
@@ -50,11 +55,6 @@ struct AppSetup {
 // Runs the game; returns the process exit status (0 normal end, 2 bad arguments, 1 a failure
 // such as no window or no GL, after one clear line on standard error).
 int runApp(int argc, char** argv, const AppSetup& setup = {});
-
-// Makes the run end with `status` (non-zero: a failure found during the run, such as a report that
-// cannot be written) once the frame loop returns.
-void setExitStatus(int status);
-int exitStatus();
 
 // Where the debug log goes by default: "<data folder>/debug.log", the previous runs in
 // "debug.log.1" (the last) to "debug.log.4"; opening it moves the older ones along.

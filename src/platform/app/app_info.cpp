@@ -17,7 +17,7 @@ namespace ls {
 
 namespace {
 struct State {
-    std::string bundleId = "io.lodestone.arena";
+    std::string bundleId = LODESTONE_BUNDLE_ID;
     std::string feedHost;
     int vibrations = 0;
     int sleepTimeout = kSleepSystemSetting;

@@ -17,7 +17,7 @@ inline constexpr int kSleepSystemSetting = -2;
 class AppInfo {
 public:
     static RuntimePlatform platform() { return RuntimePlatform::Other; }
-    // The app's bundle identifier: a setting (--bundle-id), "io.lodestone.arena" by default.
+    // The app's bundle identifier: a setting (--bundle-id), the build's LODESTONE_BUNDLE_ID by default.
     static const std::string& bundleIdentifier();
     static void setBundleIdentifier(std::string id);
     static bool isDebugBuild();

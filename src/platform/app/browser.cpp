@@ -21,10 +21,6 @@ int runFrameLoop(FrameLoop loop) {
     return loop.finish ? loop.finish() : 0;
 }
 
-std::string persistentFolder() {
-    return {};
-}
-void syncPersistentFiles() {}
 std::string pageQuery() {
     return {};
 }
@@ -35,12 +31,6 @@ bool openInNewTab(const std::string&) {
     return false;
 }
 void endPage(int) {}
-void beginTextEntry(const std::string&, bool) {}
-void updateTextEntry(const std::string&) {}
-void endTextEntry() {}
-std::string takeTextEntryEdits() {
-    return {};
-}
 bool fitCanvasToPage(int*, int*) {
     return false;
 }
@@ -106,18 +96,6 @@ EM_JS(char*, jsPageFolder, (), {
     var path = location.pathname.substring(0, location.pathname.lastIndexOf("/"));
     return allocateUTF8(location.origin + path);
 });
-EM_JS(void, jsBeginTextEntry, (const char* text, int selectAll), {
-    if (Module["lodestoneTextBegin"]) Module["lodestoneTextBegin"](UTF8ToString(text), selectAll != 0);
-});
-EM_JS(void, jsUpdateTextEntry, (const char* text), {
-    if (Module["lodestoneTextUpdate"]) Module["lodestoneTextUpdate"](UTF8ToString(text));
-});
-EM_JS(void, jsEndTextEntry, (), {
-    if (Module["lodestoneTextEnd"]) Module["lodestoneTextEnd"]();
-});
-EM_JS(char*, jsTakeTextEntryEdits, (), {
-    return allocateUTF8(Module["lodestoneTextTake"] ? Module["lodestoneTextTake"]() : "");
-});
 // The backing size: CSS size times the pixel ratio, the ratio at most 2 and the whole at most
 // about 4 million pixels (a 4K monitor at ratio 2 would be 8).
 EM_JS(int, jsFitCanvas, (int* out), {
@@ -175,17 +153,6 @@ int runFrameLoop(FrameLoop loop) {
     return 0;
 }
 
-std::string persistentFolder() {
-    return "/lodestone";
-}
-
-void syncPersistentFiles() {
-    // The page's own script serialises syncs (one at a time, a pending one re-run after).
-    EM_ASM({
-        if (Module["lodestoneSync"]) Module["lodestoneSync"]();
-    });
-}
-
 std::string pageQuery() {
     return takeJsString(jsPageQuery());
 }
@@ -196,19 +163,6 @@ std::string pageFolder() {
 
 bool openInNewTab(const std::string& url) {
     return jsOpenInNewTab(url.c_str()) != 0;
-}
-
-void beginTextEntry(const std::string& text, bool selectAll) {
-    jsBeginTextEntry(text.c_str(), selectAll ? 1 : 0);
-}
-void updateTextEntry(const std::string& text) {
-    jsUpdateTextEntry(text.c_str());
-}
-void endTextEntry() {
-    jsEndTextEntry();
-}
-std::string takeTextEntryEdits() {
-    return takeJsString(jsTakeTextEntryEdits());
 }
 
 bool fitCanvasToPage(int* width, int* height) {

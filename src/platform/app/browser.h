@@ -1,18 +1,15 @@
 #pragma once
 // What differs when the game runs as a page in a web browser (WebAssembly): the page drives the
 // frames, files persist only in a browser store that must be synced, addresses open in a new tab.
-// On the desktop these are plain or do nothing, so callers need no conditional code.
+// On the desktop these are plain or do nothing, so callers need no conditional code. What the
+// floors below need of the page (its file store, its text input) is in platform/core/page.h.
 
 #include <functional>
 #include <string>
 
-namespace ls {
+#include "platform/core/page.h"
 
-#ifdef __EMSCRIPTEN__
-inline constexpr bool kInBrowser = true;
-#else
-inline constexpr bool kInBrowser = false;
-#endif
+namespace ls {
 
 struct FrameLoop {
     std::function<bool()> frame;  // runs one frame (or a batch); false ends the loop
@@ -23,14 +20,6 @@ struct FrameLoop {
 // page's animation frames and never returns (the page lives on; finish runs after the last frame),
 // so everything the frames use must outlive the caller.
 int runFrameLoop(FrameLoop loop);
-
-// The folder whose files survive a page reload ("/lodestone", kept in the browser's IndexedDB).
-// Empty on the desktop, where the user's data folder is used.
-std::string persistentFolder();
-
-// Copies the persistent folder to the browser's store; a no-op on the desktop. Asynchronous in the
-// browser: call it when a frame may lose a little time (scene loads, the page being hidden).
-void syncPersistentFiles();
 
 // The page's address query ("?scene=1&autoplay=1", without the '?'); empty on the desktop.
 std::string pageQuery();
@@ -44,16 +33,6 @@ void endPage(int status);
 
 // Opens an address in a new browser tab; false when the browser refused (a pop-up blocker).
 bool openInNewTab(const std::string& url);
-
-// The page's hidden text input, focused while a text field is edited so a phone raises its
-// keyboard. begin hands it the field's text (selected when the first key replaces it), update
-// keeps it equal to the field's, end lets go of it. No-ops on the desktop.
-void beginTextEntry(const std::string& text, bool selectAll);
-void updateTextEntry(const std::string& text);
-void endTextEntry();
-// What was typed into the page's input since the last call, in order: UTF-8 text, with '\b' for a
-// Backspace and '\r' for Return. Empty on the desktop.
-std::string takeTextEntryEdits();
 
 // The canvas's backing size in pixels for the page's current layout: its CSS size times the
 // device pixel ratio, capped so a large high-density screen does not cost more fill than the game

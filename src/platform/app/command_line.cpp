@@ -47,7 +47,7 @@ bool isHttpUrl(const std::string& s) {
 void addPlatformOptions(CommandLine& cl, AppOptions& o) {
     cl.group(kPlatformGroup);
     cl.flag("--headless", o.headless, "no window and no GL; everything else runs");
-    cl.option("--scene", "N", "start at build index N (0 the menu, 1 the arena, 2 the ad layer's test bench)",
+    cl.option("--scene", "N", "start at build index N (0, the first scene, by default)",
               [&o](const std::string& v) {
                   long long n;
                   if (!parseWholeNumber(v, 0, 1000, n))
@@ -301,6 +301,10 @@ void CommandLine::option(const std::string& name, const std::string& placeholder
         ->group(group_)
         ->type_name(placeholder)
         ->trigger_on_parse();  // read in argument order, so the first bad one is the one reported
+}
+
+void CommandLine::describe(const std::string& name, const std::string& help) {
+    if (CLI::Option* o = app_->get_option_no_throw(name)) o->description(help);
 }
 
 void CommandLine::check(Check check) {

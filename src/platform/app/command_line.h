@@ -58,6 +58,8 @@ public:
     void flag(const std::string& name, bool& target, const std::string& help);
     // "--name VALUE"; `placeholder` names the value in --help.
     void option(const std::string& name, const std::string& placeholder, const std::string& help, Setter set);
+    // Replaces the --help text of an option declared before (the game names its scenes for --scene).
+    void describe(const std::string& name, const std::string& help);
     void check(Check check);
 
     // Reads `args` (argv[1..]) into the targets; "" when every argument is good.

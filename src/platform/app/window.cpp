@@ -1,92 +1,23 @@
+// The window itself (opening it with a GL context, its size, presenting frames) and the windowed
+// run; its input is in window_input.cpp and its screenshots in window_capture.cpp.
+
 #include "platform/app/window.h"
 
-#include "platform/audio/audio.h"
-
-#include "platform/app/app_info.h"
-
-#include <SDL_image.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "platform/app/app.h"
 #include "platform/app/browser.h"
 #include "platform/app/command_line.h"
-#include "platform/app/demo_scene.h"
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
-#include "platform/input/input.h"
-#include "platform/render/camera.h"
 #include "platform/render/gl_api.h"
 #include "platform/render/renderer.h"
 
 namespace ls {
 
 namespace {
-
-Key keyFor(SDL_Scancode s) {
-    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
-        return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
-    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
-        return static_cast<Key>(static_cast<int>(Key::Alpha1) + (s - SDL_SCANCODE_1));
-    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
-        return static_cast<Key>(static_cast<int>(Key::F1) + (s - SDL_SCANCODE_F1));
-    switch (s) {
-        case SDL_SCANCODE_0:
-            return Key::Alpha0;
-        case SDL_SCANCODE_ESCAPE:
-            return Key::Escape;
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER:
-            return Key::Return;
-        case SDL_SCANCODE_BACKSPACE:
-            return Key::Backspace;
-        case SDL_SCANCODE_TAB:
-            return Key::Tab;
-        case SDL_SCANCODE_SPACE:
-            return Key::Space;
-        case SDL_SCANCODE_DELETE:
-            return Key::Delete;
-        case SDL_SCANCODE_HOME:
-            return Key::Home;
-        case SDL_SCANCODE_END:
-            return Key::End;
-        case SDL_SCANCODE_LEFT:
-            return Key::LeftArrow;
-        case SDL_SCANCODE_RIGHT:
-            return Key::RightArrow;
-        case SDL_SCANCODE_UP:
-            return Key::UpArrow;
-        case SDL_SCANCODE_DOWN:
-            return Key::DownArrow;
-        case SDL_SCANCODE_LSHIFT:
-            return Key::LeftShift;
-        case SDL_SCANCODE_RSHIFT:
-            return Key::RightShift;
-        case SDL_SCANCODE_LCTRL:
-            return Key::LeftControl;
-        case SDL_SCANCODE_RCTRL:
-            return Key::RightControl;
-        default:
-            return Key::Unknown;
-    }
-}
-
-int buttonIndex(Uint8 b) {
-    switch (b) {
-        case SDL_BUTTON_LEFT:
-            return 0;
-        case SDL_BUTTON_RIGHT:
-            return 1;
-        case SDL_BUTTON_MIDDLE:
-            return 2;
-        default:
-            return -1;
-    }
-}
 
 struct ContextKind {
     int profile, major, minor;
@@ -95,106 +26,6 @@ struct ContextKind {
 };
 
 }  // namespace
-
-std::uint32_t FrameImage::rgba(int x, int y) const {
-    const auto* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-namespace {
-
-// A growing buffer SDL can write a PNG into. SDL_image writes through its stream without checking
-// what each write did, so a file that refuses bytes (a full disk, /dev/full) went unnoticed: the
-// bytes are made here and written to the file below, every step checked.
-struct PngBuffer {
-    std::vector<std::uint8_t> bytes;
-    std::size_t at = 0;
-
-    static PngBuffer& of(SDL_RWops* rw) { return *static_cast<PngBuffer*>(rw->hidden.unknown.data1); }
-    static Sint64 size(SDL_RWops* rw) { return static_cast<Sint64>(of(rw).bytes.size()); }
-    static Sint64 seek(SDL_RWops* rw, Sint64 offset, int whence) {
-        PngBuffer& b = of(rw);
-        const Sint64 base = whence == RW_SEEK_SET   ? 0
-                            : whence == RW_SEEK_CUR ? static_cast<Sint64>(b.at)
-                                                    : static_cast<Sint64>(b.bytes.size());
-        if (base + offset < 0) return -1;
-        b.at = static_cast<std::size_t>(base + offset);
-        return static_cast<Sint64>(b.at);
-    }
-    static std::size_t read(SDL_RWops*, void*, std::size_t, std::size_t) { return 0; }
-    static std::size_t write(SDL_RWops* rw, const void* data, std::size_t size, std::size_t count) {
-        PngBuffer& b = of(rw);
-        const std::size_t n = size * count;
-        if (b.bytes.size() < b.at + n) b.bytes.resize(b.at + n);
-        std::memcpy(b.bytes.data() + b.at, data, n);
-        b.at += n;
-        return count;
-    }
-    static int close(SDL_RWops* rw) {
-        SDL_FreeRW(rw);
-        return 0;
-    }
-};
-
-bool writeWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
-    if (!ok) error = std::strerror(errno ? errno : EIO);
-    if (std::fclose(out) != 0 && ok) {
-        ok = false;
-        error = std::strerror(errno);
-    }
-    return ok;
-}
-
-}  // namespace
-
-bool savePng(const FrameImage& image, const std::string& path, std::string* error) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
-        if (error) *error = "no frame to save";
-        return false;
-    }
-    // The framebuffer's alpha is a by-product of blending; a screenshot is opaque.
-    std::vector<std::uint8_t> opaque = image.pixels;
-    for (std::size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(opaque.data(), image.width, image.height, 32,
-                                                              image.width * 4, SDL_PIXELFORMAT_ABGR8888);
-    if (!surface) {
-        if (error) *error = SDL_GetError();
-        return false;
-    }
-    PngBuffer png;
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) {
-        SDL_FreeSurface(surface);
-        if (error) *error = SDL_GetError();
-        return false;
-    }
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->size = &PngBuffer::size;
-    rw->seek = &PngBuffer::seek;
-    rw->read = &PngBuffer::read;
-    rw->write = &PngBuffer::write;
-    rw->close = &PngBuffer::close;
-    rw->hidden.unknown.data1 = &png;
-    const int rc = IMG_SavePNG_RW(surface, rw, 1);
-    SDL_FreeSurface(surface);
-    if (rc != 0 || png.bytes.empty()) {
-        if (error) *error = IMG_GetError();
-        return false;
-    }
-    std::string why;
-    if (!writeWholeFile(path, png.bytes, why)) {
-        if (error) *error = why;
-        return false;
-    }
-    return true;
-}
 
 WindowSystem::WindowSystem(Engine& engine) : engine_(engine) {}
 
@@ -337,150 +168,6 @@ void WindowSystem::updatePause() {
     engine_.setPaused(focusLost_ || minimised_);
 }
 
-void WindowSystem::processEvents() {
-    if (!window_) return;
-    // The game asks for the screen to stay awake during a match; SDL's switch is the desktop's.
-    const bool awake = AppInfo::sleepTimeout() == kSleepNeverSleep;
-    if (awake != (SDL_IsScreenSaverEnabled() == SDL_FALSE)) {
-        if (awake)
-            SDL_DisableScreenSaver();
-        else
-            SDL_EnableScreenSaver();
-    }
-    Input::beginFrame();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
-    if constexpr (kInBrowser) {
-        // Rotation, a resize or full screen changes the page's layout without an SDL event.
-        int w = 0, h = 0;
-        if (fitCanvasToPage(&w, &h) && (w != drawW_ || h != drawH_)) refreshSize();
-        // Typing into the page's hidden input, in order.
-        for (const char c : takeTextEntryEdits()) {
-            if (c == '\b' || c == '\r') {
-                const Key key = c == '\b' ? Key::Backspace : Key::Return;
-                Input::injectKey(key, true);
-                Input::injectKey(key, false);
-            } else {
-                Input::injectText(std::string_view(&c, 1));
-            }
-        }
-    }
-}
-
-void WindowSystem::handle(const SDL_Event& e) {
-    switch (e.type) {
-        case SDL_QUIT:
-            engine_.quit();
-            break;
-        case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    focusLost_ = true;
-                    Input::reset();  // keys released elsewhere would stay held
-                    updatePause();
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    focusLost_ = false;
-                    updatePause();
-                    break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    minimised_ = true;
-                    updatePause();
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                    minimised_ = false;
-                    updatePause();
-                    refreshSize();
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED:
-                    refreshSize();
-                    break;
-                default:
-                    break;
-            }
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            if (!e.key.repeat) Input::injectKey(keyFor(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
-            break;
-        case SDL_TEXTINPUT:
-            Input::injectText(e.text.text);
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID)
-                Input::injectMouseMove(
-                    toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID)
-                Input::injectMouseButton(
-                    buttonIndex(e.button.button), e.type == SDL_MOUSEBUTTONDOWN,
-                    toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            int id = 0;
-            for (auto& [finger, mapped] : fingers_)
-                if (finger == e.tfinger.fingerId) id = mapped;
-            if (!id) {
-                if (e.type != SDL_FINGERDOWN) break;
-                id = 1;
-                for (auto& f : fingers_) id = std::max(id, f.second + 1);
-                fingers_.push_back({e.tfinger.fingerId, id});
-            }
-            const Vec2 at(e.tfinger.x * static_cast<float>(drawW_), e.tfinger.y * static_cast<float>(drawH_));
-            const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                                     : e.type == SDL_FINGERUP ? TouchPhase::Ended
-                                                              : TouchPhase::Moved;
-            Input::injectTouch(id, at, phase);
-            if (e.type == SDL_FINGERUP)
-                std::erase_if(fingers_, [&](const auto& f) { return f.first == e.tfinger.fingerId; });
-            break;
-        }
-        default:
-            break;
-    }
-}
-
-std::optional<FrameImage> WindowSystem::readFrame() {
-    if (!window_ || drawW_ <= 0 || drawH_ <= 0) return std::nullopt;
-    FrameImage img;
-    img.width = drawW_;
-    img.height = drawH_;
-    img.pixels.resize(static_cast<std::size_t>(drawW_) * drawH_ * 4);
-    const gl::Api& g = gl::api();
-    g.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    g.ReadPixels(0, 0, drawW_, drawH_, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
-    // GL's rows start at the bottom.
-    const std::size_t row = static_cast<std::size_t>(drawW_) * 4;
-    std::vector<std::uint8_t> tmp(row);
-    for (int y = 0; y < drawH_ / 2; ++y) {
-        auto* a = img.pixels.data() + static_cast<std::size_t>(y) * row;
-        auto* b = img.pixels.data() + static_cast<std::size_t>(drawH_ - 1 - y) * row;
-        std::copy(a, a + row, tmp.data());
-        std::copy(b, b + row, a);
-        std::copy(tmp.data(), tmp.data() + row, b);
-    }
-    return img;
-}
-
-std::optional<FrameImage> WindowSystem::takeCapture() {
-    auto out = std::move(capture_);
-    capture_.reset();
-    return out;
-}
-
-void WindowSystem::scheduleScreenshot(std::string path, double at) {
-    screenshotPath_ = std::move(path);
-    screenshotAt_ = at;
-    screenshotTaken_ = false;
-    screenshotError_.clear();
-}
-
 void WindowSystem::draw() {
     if (!window_ || !renderer_ || rendererAlive_.expired()) return;
     renderer_->render();
@@ -530,10 +217,6 @@ bool WindowedRun::begin() {
     {
         std::string why;
         if (!Audio::open(&why)) Log::platform().info("No sound: " + why);
-    }
-    if (!engine_.findObjectOfType<Camera>(true)) {
-        Log::platform().info("No camera in the first scene; showing the fallback demo scene");
-        buildDemoScene(engine_);
     }
     if (!options_.screenshot.empty())
         window_->scheduleScreenshot(options_.screenshot, options_.screenshotAt.value_or(0));

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/data/utf8.h"
 #include "platform/net/download_transport.h"
-#include "platform/ui/utf8.h"
 
 namespace ls {
 

@@ -104,8 +104,8 @@ PhysicsWorld::Impl::Impl() {
     dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     // A moving box is re-fitted with room ahead of it (a share of its size, in the direction it
-    // moves), so a magnet or sensor goes a few steps before the tree must be walked for it again.
-    // Measured on whole headless matches and on crowded arenas: 0.15 beat none, 0.1, 0.25 and 0.5;
+    // moves), so a fast body or sensor goes a few steps before the tree must be walked for it again.
+    // Measured on whole headless matches and on crowded scenes: 0.15 beat none, 0.1, 0.25 and 0.5;
     // more pads the big sensors so far that the extra pairs cost more than the walks saved.
     broadphase.setVelocityPrediction(0.15f);
     touches.fill(LayerMask::kAll);
@@ -371,7 +371,7 @@ void PhysicsWorld::Impl::keepInBox(btCollisionObject& obj) {
         }
 }
 
-// Bullet pads a moving box by a share of its size, so a small fast magnet leaves its padding almost
+// Bullet pads a moving box by a share of its size, so a small fast body leaves its padding almost
 // every step, and each re-fit walks the tree for new pairs (the big sensors it sits in included).
 // Re-fitted here with room for several steps of its motion, it is re-fitted a fraction as often.
 // Measured on the seeded match: 10 steps beat 4 and 20; padding the sensors as well did not pay.

@@ -16,13 +16,6 @@ std::uint32_t vertexCount(const Mesh& m) {
     return static_cast<std::uint32_t>(m.vertices().size());
 }
 
-// A quad a-b-c-d (counter-clockwise seen from the front).
-void addQuad(Mesh& m, const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
-    const std::uint32_t base = vertexCount(m);
-    m.vertices().insert(m.vertices().end(), {a, b, c, d});
-    m.indices().insert(m.indices().end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-}
-
 // Triangles between two rows of `cols`+1 vertices starting at r0 and r1 (r1 below r0).
 void stitchRows(Mesh& m, std::uint32_t r0, std::uint32_t r1, int cols) {
     for (int i = 0; i < cols; ++i) {
@@ -88,6 +81,12 @@ void Mesh::markChanged() {
     ++changes_;
 }
 
+void Mesh::addQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
+    const std::uint32_t base = vertexCount(*this);
+    vertices_.insert(vertices_.end(), {a, b, c, d});
+    indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
 void Mesh::append(const Mesh& other, const Mat4& m, Color tint) {
     const std::uint32_t base = vertexCount(*this);
     const glm::mat3 nm = glm::inverseTranspose(glm::mat3(m));
@@ -118,8 +117,8 @@ std::shared_ptr<Mesh> Mesh::box(Vec3 size) {
             return Vertex{(f.n + f.u * su + f.v * sv) * h, f.n, uv, Color::white()};
         };
         // Seen from outside, -u is the viewer's right (left-handed world): a picture reads true.
-        addQuad(*m, corner(-1, -1, {1, 1}), corner(1, -1, {0, 1}), corner(1, 1, {0, 0}),
-                corner(-1, 1, {1, 0}));
+        m->addQuad(corner(-1, -1, {1, 1}), corner(1, -1, {0, 1}), corner(1, 1, {0, 0}),
+                   corner(-1, 1, {1, 0}));
     }
     m->markChanged();
     return m;
@@ -160,8 +159,8 @@ std::shared_ptr<Mesh> Mesh::plane(float width, float depth, Vec2 uvRepeat) {
     const float w = width * 0.5f, d = depth * 0.5f;
     const Vec3 n(0, 1, 0);
     // Seen from above facing +z, the picture's top is at +z and its right at +x.
-    addQuad(*m, {{-w, 0, d}, n, {0, 0}, Color::white()}, {{w, 0, d}, n, {uvRepeat.x, 0}, Color::white()},
-            {{w, 0, -d}, n, uvRepeat, Color::white()}, {{-w, 0, -d}, n, {0, uvRepeat.y}, Color::white()});
+    m->addQuad({{-w, 0, d}, n, {0, 0}, Color::white()}, {{w, 0, d}, n, {uvRepeat.x, 0}, Color::white()},
+               {{w, 0, -d}, n, uvRepeat, Color::white()}, {{-w, 0, -d}, n, {0, uvRepeat.y}, Color::white()});
     m->markChanged();
     return m;
 }
@@ -205,65 +204,6 @@ std::shared_ptr<Mesh> Mesh::torus(float radius, float tube, int segments, int si
                                      Color::white()});
         }
         if (s > 0) stitchRows(*m, s * (segments + 1), (s - 1) * (segments + 1), segments);
-    }
-    m->markChanged();
-    return m;
-}
-
-std::shared_ptr<Mesh> Mesh::horseshoeMagnet(float size, float thickness, int segments) {
-    segments = std::max(4, segments);
-    auto m = std::make_shared<Mesh>("HorseshoeMagnet");
-    const float t = std::min(thickness, size * 0.9f);
-    const float bend = std::max(0.01f, (size - t) * 0.5f);  // radius of the bend's centre line
-    const float arm = bend;                                 // straight part of each arm
-    const float tip = arm * 0.45f;                          // pole pieces
-    const Color body = Color::white(), pole(0.82f, 0.84f, 0.88f);
-
-    // The centre line from one pole round the bend to the other, with each point's colour.
-    struct PathPoint {
-        Vec3 p, tangent;
-        Color color;
-    };
-    std::vector<PathPoint> path;
-    const float zShift = (bend + t * 0.5f - arm) * 0.5f;  // centre the shape along z
-    auto at = [&](Vec3 p) { return p + Vec3(0, 0, zShift); };
-    path.push_back({at({bend, 0, arm}), {0, 0, -1}, pole});
-    path.push_back({at({bend, 0, arm - tip}), {0, 0, -1}, pole});
-    path.push_back({at({bend, 0, arm - tip}), {0, 0, -1}, body});
-    for (int i = 0; i <= segments; ++i) {
-        const float a = kPi * static_cast<float>(i) / static_cast<float>(segments);
-        path.push_back(
-            {at({bend * std::cos(a), 0, -bend * std::sin(a)}), {-std::sin(a), 0, -std::cos(a)}, body});
-    }
-    path.push_back({at({-bend, 0, arm - tip}), {0, 0, 1}, body});
-    path.push_back({at({-bend, 0, arm - tip}), {0, 0, 1}, pole});
-    path.push_back({at({-bend, 0, arm}), {0, 0, 1}, pole});
-
-    const Vec3 up(0, 1, 0);
-    const float h = t * 0.5f;
-    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-        const PathPoint& a = path[i];
-        const PathPoint& b = path[i + 1];
-        if (a.color != b.color) continue;  // a colour seam: zero-length step
-        const Vec3 sa = glm::normalize(glm::cross(a.tangent, up)),
-                   sb = glm::normalize(glm::cross(b.tangent, up));
-        auto v = [&](const PathPoint& p, Vec3 side, float ss, float su, Vec3 n) {
-            return Vertex{p.p + side * (ss * h) + up * (su * h), n, Vec2(0), p.color};
-        };
-        // Outer, inner, top and bottom faces of this step.
-        addQuad(*m, v(a, sa, 1, -1, sa), v(b, sb, 1, -1, sb), v(b, sb, 1, 1, sb), v(a, sa, 1, 1, sa));
-        addQuad(*m, v(a, sa, -1, 1, -sa), v(b, sb, -1, 1, -sb), v(b, sb, -1, -1, -sb), v(a, sa, -1, -1, -sa));
-        addQuad(*m, v(a, sa, 1, 1, up), v(b, sb, 1, 1, up), v(b, sb, -1, 1, up), v(a, sa, -1, 1, up));
-        addQuad(*m, v(a, sa, -1, -1, -up), v(b, sb, -1, -1, -up), v(b, sb, 1, -1, -up), v(a, sa, 1, -1, -up));
-    }
-    // Pole faces at both tips, facing along the path outward.
-    for (const PathPoint* p : {&path.front(), &path.back()}) {
-        const Vec3 out = p == &path.front() ? -p->tangent : p->tangent;
-        const Vec3 side = glm::normalize(glm::cross(out, up));
-        auto v = [&](float ss, float su) {
-            return Vertex{p->p + side * (ss * h) + up * (su * h), out, Vec2(0), pole};
-        };
-        addQuad(*m, v(-1, -1), v(1, -1), v(1, 1), v(-1, 1));
     }
     m->markChanged();
     return m;

@@ -37,10 +37,6 @@ public:
     // In the x-z plane: `radius` to the tube's centre, `tube` the tube's radius.
     static std::shared_ptr<Mesh> torus(float radius = 0.5f, float tube = 0.15f, int segments = 32,
                                        int sides = 12);
-    // A U magnet lying in the x-z plane, its poles pointing +z: a bent bar of half-width `size`/2
-    // whose two tips (pole pieces) are pale grey vertex colour so a tinted material keeps them
-    // readable.
-    static std::shared_ptr<Mesh> horseshoeMagnet(float size = 1, float thickness = 0.25f, int segments = 16);
 
     const std::string& name() const { return name_; }
     std::vector<Vertex>& vertices() { return vertices_; }
@@ -56,6 +52,8 @@ public:
     // Local axis-aligned bounds.
     Vec3 boundsMin() const { return min_; }
     Vec3 boundsMax() const { return max_; }
+    // Appends the quad a-b-c-d (counter-clockwise seen from the front) as two triangles.
+    void addQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d);
     // Appends `other` transformed by `m` (normals by its inverse transpose).
     void append(const Mesh& other, const Mat4& m, Color tint = Color::white());
 

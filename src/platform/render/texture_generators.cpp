@@ -17,6 +17,9 @@ std::uint32_t hash(std::uint32_t x) {
     x ^= x >> 16;
     return x;
 }
+
+}  // namespace
+
 float hash01(std::uint32_t a, std::uint32_t b, std::uint32_t seed) {
     return static_cast<float>(hash(a * 73856093U ^ hash(b * 19349663U ^ hash(seed))) & 0xffffff) /
            16777215.0f;
@@ -24,46 +27,6 @@ float hash01(std::uint32_t a, std::uint32_t b, std::uint32_t seed) {
 
 Color mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
-template <class F>
-TexturePtr fill(int w, int h, const char* name, F colourAt) {
-    auto t = std::make_shared<Texture>(w, h, name);
-    for (int y = 0; y < t->height(); ++y)
-        for (int x = 0; x < t->width(); ++x)
-            t->setPixel(x, y,
-                        colourAt((static_cast<float>(x) + 0.5f) / static_cast<float>(t->width()),
-                                 (static_cast<float>(y) + 0.5f) / static_cast<float>(t->height()), x, y));
-    return t;
-}
-
-}  // namespace
-
-TexturePtr buildingWindows(const BuildingWindowsDef& d) {
-    const int cols = std::max(1, d.columns), rows = std::max(1, d.rows);
-    const float margin = std::clamp(d.frame, 0.0f, 0.49f);
-    return fill(d.width, d.height, "BuildingWindows", [&](float u, float v, int, int) {
-        const float cu = u * static_cast<float>(cols), cv = v * static_cast<float>(rows);
-        const int ci = static_cast<int>(cu), ri = static_cast<int>(cv);
-        const float fu = cu - static_cast<float>(ci), fv = cv - static_cast<float>(ri);
-        if (fu < margin || fu > 1 - margin || fv < margin || fv > 1 - margin) return d.wall;
-        const bool lit =
-            hash01(static_cast<std::uint32_t>(ci), static_cast<std::uint32_t>(ri), d.seed) < d.litFraction;
-        // A little sky reflection toward the top of each pane.
-        const float sheen = 0.15f * (1 - (fv - margin) / (1 - 2 * margin));
-        return mix(lit ? d.litWindow : d.window, Color::white(), sheen);
-    });
-}
-
-TexturePtr roadMarkings(const RoadMarkingsDef& d) {
-    return fill(d.width, d.height, "RoadMarkings", [&](float u, float v, int x, int y) {
-        const float grain =
-            (hash01(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 7) - 0.5f) * 0.06f;
-        Color c(d.asphalt.r + grain, d.asphalt.g + grain, d.asphalt.b + grain, d.asphalt.a);
-        if (std::abs(u - 0.5f) < d.lineWidth * 0.5f && v < d.dashFraction) c = d.line;
-        if (d.edgeWidth > 0 && (u < d.edgeWidth || u > 1 - d.edgeWidth)) c = d.edge;
-        return c;
-    });
 }
 
 TexturePtr stripes(int width, int height, int count, Color a, Color b, bool vertical) {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/app/app.h"
+#include "platform/core/exit_status.h"
 #include "platform/core/log.h"
 
 namespace ls::services {

@@ -1,7 +1,7 @@
 // Opening the store: the data folder, a file checked as ours (moved aside when damaged), and the
 // fall back to memory when the file cannot be used.
 
-#include "platform/app/browser.h"
+#include "platform/core/page.h"
 #include "platform/store/preference_store.h"
 
 #include <fcntl.h>

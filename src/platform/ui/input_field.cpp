@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/app/browser.h"
+#include "platform/core/page.h"
+#include "platform/data/utf8.h"
 #include "platform/ui/font.h"
 #include "platform/ui/ui_system.h"
-#include "platform/ui/utf8.h"
 
 namespace ls {
 

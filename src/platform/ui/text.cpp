@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/data/utf8.h"
 #include "platform/ui/font.h"
 #include "platform/ui/ui_system.h"
-#include "platform/ui/utf8.h"
 
 namespace ls {
 

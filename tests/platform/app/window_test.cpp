@@ -302,9 +302,9 @@ TEST_F(WindowTest, ScreenshotToAnUnwritablePlaceIsAnErrorNotACrash) {
     EXPECT_NE(window->screenshotError().find("/nonexistent-dir/shot.png"), std::string::npos);
 }
 
-// runWindowed as main() uses it: an empty first scene gets the fallback demo, a screenshot is
-// written and the run ends after --seconds.
-TEST(RunWindowed, EmptySceneShowsTheDemoAndSavesTheScreenshot) {
+// runWindowed as main() uses it: even an empty first scene is drawn, a screenshot is written and
+// the run ends after --seconds.
+TEST(RunWindowed, EmptySceneRunsAndSavesTheScreenshot) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Engine engine(EngineSettings{.headless = false});
     engine.buildScene([](Engine&) {});
@@ -322,7 +322,6 @@ TEST(RunWindowed, EmptySceneShowsTheDemoAndSavesTheScreenshot) {
     if (status == 1 && !std::filesystem::exists(path)) GTEST_SKIP() << "no GL window here";
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_NE(engine.findObjectOfType<Camera>(), nullptr) << "the fallback scene has a camera";
     EXPECT_GE(engine.runningTime(), 0.4);
     bool loggedRenderer = false;
     for (const auto& l : platformLog.lines()) loggedRenderer |= l.rfind("GL_RENDERER: ", 0) == 0;

@@ -30,37 +30,6 @@ TEST(TextureGenerators, StripesRunTheWayAsked) {
     EXPECT_TRUE(near(h->pixel(0, 12), kBlue));
 }
 
-TEST(TextureGenerators, RoadHasDashedCentreLineAndEdges) {
-    textures::RoadMarkingsDef d;
-    auto t = textures::roadMarkings(d);
-    EXPECT_TRUE(near(t->pixel(64, 10), d.line)) << "centre dash at the start";
-    EXPECT_FALSE(near(t->pixel(64, 100), d.line)) << "gap in the second half";
-    EXPECT_TRUE(near(t->pixel(1, 64), d.edge));
-    EXPECT_TRUE(near(t->pixel(126, 64), d.edge));
-    EXPECT_TRUE(near(t->pixel(32, 64), d.asphalt, 0.05f));
-}
-
-TEST(TextureGenerators, BuildingWindowsLightTheAskedShareAndRepeatForASeed) {
-    textures::BuildingWindowsDef d;
-    d.columns = 10;
-    d.rows = 10;
-    d.width = d.height = 200;
-    d.litFraction = 0.3f;
-    auto t = textures::buildingWindows(d);
-    EXPECT_TRUE(near(t->pixel(0, 0), d.wall)) << "margins are wall";
-    int lit = 0;
-    for (int r = 0; r < 10; ++r)
-        for (int c = 0; c < 10; ++c) {
-            const Color p = t->pixel(c * 20 + 10, r * 20 + 14);  // lower middle of each pane
-            lit += p.r > 0.7f ? 1 : 0;
-        }
-    EXPECT_GT(lit, 15);
-    EXPECT_LT(lit, 45);
-    EXPECT_EQ(textures::buildingWindows(d)->pixels(), t->pixels()) << "same seed, same facade";
-    d.seed = 2;
-    EXPECT_NE(textures::buildingWindows(d)->pixels(), t->pixels());
-}
-
 TEST(TextureGenerators, NoiseStaysBetweenItsColoursAndTiles) {
     auto t = textures::noise(64, 64, Color(0, 0, 0), Color(1, 1, 1), 4, 3, 9);
     float lo = 1, hi = 0;

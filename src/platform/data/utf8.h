@@ -1,6 +1,6 @@
 #pragma once
-// Small UTF-8 helpers for text layout and input fields. Invalid bytes decode as U+FFFD, one byte
-// at a time, so malformed input can never stall a loop.
+// Small UTF-8 helpers for text layout, input fields and decoding downloads. Invalid bytes decode
+// as U+FFFD, one byte at a time, so malformed input can never stall a loop.
 
 #include <cstddef>
 #include <string>
