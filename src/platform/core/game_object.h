@@ -82,6 +82,7 @@ public:
     void rotate(Vec3 degrees) { setLocalRotation(localRotation_ * eulerDegrees(degrees)); }
     void lookAt(Vec3 worldPoint, Vec3 up = Vec3(0, 1, 0));
 
+    // Kept until this transform or an ancestor changes.
     Mat4 localToWorldMatrix() const;
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
@@ -129,8 +130,11 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     std::uint64_t version_ = 0;
-    // A dirty transform's descendants are all dirty too, so marking stops at one already dirty.
+    // A dirty transform's descendants are all dirty too, so marking stops at one already dirty;
+    // the matrix has a flag of its own (it is read apart from the pose), kept by the same rule.
     mutable bool dirty_ = true;
+    mutable bool matrixDirty_ = true;
+    mutable Mat4 worldMatrix_{1};
     mutable Vec3 worldPosition_{0, 0, 0};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1, 1, 1};
