@@ -100,9 +100,10 @@ public:
     // transform's world pose goes stale after it was read (null log: no more). It is not appended
     // again until the pose is read, so the keeper reads each pose it is told of; the keeper clears
     // the watch before `log` goes away. One watch per slot: game code uses the first, the physics
-    // world the second.
-    static constexpr int kWatchSlots = 2;
+    // world the second, the render system (its still renderers) the third.
+    static constexpr int kWatchSlots = 3;
     static constexpr int kPhysicsWatch = 1;
+    static constexpr int kRenderWatch = 2;
     void setWatch(std::vector<std::uint32_t>* log, std::uint32_t tag, int slot = 0) {
         watches_[slot] = {log, tag};
     }

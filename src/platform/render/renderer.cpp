@@ -239,12 +239,39 @@ void RenderSystem::makeStill(MeshRenderer* r) {
     r->cellSlot_ = static_cast<int>(cell.members.size());
     cell.members.push_back(r);
     r->stillSlot_ = static_cast<int>(still_.size());
-    still_.push_back({&r->gameObject()->transform(), r->poseVersion_, r});
+    Transform& t = r->gameObject()->transform();
+    std::uint32_t tag = kPolled;
+    if (!t.watch(Transform::kRenderWatch)) {
+        if (freeTags_.empty()) {
+            freeTags_.push_back(static_cast<std::uint32_t>(watched_.size()));
+            watched_.push_back(nullptr);
+        }
+        tag = freeTags_.back();
+        freeTags_.pop_back();
+        watched_[tag] = r;
+        // The pose was read this frame, so its next change is reported.
+        t.setWatch(&moved_, tag, Transform::kRenderWatch);
+    } else {
+        ++polled_;
+    }
+    still_.push_back({&t, r->poseVersion_, r, tag});
+}
+
+void RenderSystem::unwatch(const Still& s) {
+    if (s.watch == kPolled) {
+        --polled_;
+        return;
+    }
+    if (s.transform->watch(Transform::kRenderWatch) == &moved_)
+        s.transform->setWatch(nullptr, 0, Transform::kRenderWatch);
+    watched_[s.watch] = nullptr;
+    freeTags_.push_back(s.watch);
 }
 
 void RenderSystem::dropStill(MeshRenderer* r) {
     const int slot = r->stillSlot_;
     if (slot < 0 || static_cast<std::size_t>(slot) >= still_.size() || still_[slot].renderer != r) return;
+    unwatch(still_[slot]);
     still_[slot] = still_.back();
     still_[slot].renderer->stillSlot_ = slot;
     still_.pop_back();
@@ -257,10 +284,12 @@ void RenderSystem::dropStill(MeshRenderer* r) {
 
 void RenderSystem::unstillAll() {
     for (const Still& s : still_) {
+        unwatch(s);
         s.renderer->stillSlot_ = s.renderer->cell_ = s.renderer->cellSlot_ = -1;
         addMoving(s.renderer);
     }
     still_.clear();
+    moved_.clear();
     cells_.clear();
     cellIndex_.clear();
 }
@@ -326,12 +355,24 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
                 addMoving(r);
             }
     }
-    for (std::size_t i = still_.size(); i-- > 0;)
-        if (still_[i].transform->worldVersion() != still_[i].pose) {
-            MeshRenderer* r = still_[i].renderer;
-            dropStill(r);
-            addMoving(r);
+    // Only the poses reported stale are looked at (a report may be for a tag since reused, or for
+    // a pose that went stale and was read again: the version says whether it moved).
+    for (const std::uint32_t tag : moved_)
+        if (MeshRenderer* r = tag < watched_.size() ? watched_[tag] : nullptr) {
+            const Still& s = still_[r->stillSlot_];
+            if (s.transform->worldVersion() != s.pose) {
+                dropStill(r);
+                addMoving(r);
+            }
         }
+    moved_.clear();
+    if (polled_ > 0)
+        for (std::size_t i = still_.size(); i-- > 0;)
+            if (still_[i].watch == kPolled && still_[i].transform->worldVersion() != still_[i].pose) {
+                MeshRenderer* r = still_[i].renderer;
+                dropStill(r);
+                addMoving(r);
+            }
 
     for (std::size_t i = moving_.size(); i-- > 0;) {
         MeshRenderer* r = moving_[i];
