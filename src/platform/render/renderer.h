@@ -192,6 +192,14 @@ private:
     struct Cell {
         Vec3 lo{0}, hi{0};
         std::vector<MeshRenderer*> members;
+        int block = -1;
+    };
+    // Four by four cells, bounding every sphere they ever held, so most cells out of view (or all
+    // in it) are answered a block at a time.
+    struct Block {
+        Vec3 lo{0}, hi{0};
+        bool bounded = false;
+        std::vector<int> cells;
     };
     // A still renderer is told of its pose going stale through its transform's render watch;
     // one sharing its transform with another still renderer has none and is polled each frame.
@@ -242,6 +250,8 @@ private:
     std::vector<MeshRenderer*> moving_;
     std::vector<Cell> cells_;
     std::vector<std::pair<std::int64_t, int>> cellIndex_;  // sorted by key
+    std::vector<Block> blocks_;
+    std::vector<std::pair<std::int64_t, int>> blockIndex_;  // sorted by key
     std::vector<Still> still_;
     std::vector<std::uint32_t> moved_;    // watch tags of still poses gone stale since last frame
     std::vector<MeshRenderer*> watched_;  // by watch tag; null for a free tag
