@@ -1,9 +1,15 @@
 // Heap allocations per frame in a steady match of the default arena (goal: none), counted by a
 // counting allocator that replaces the global operator new of this program. Headless with the
-// visuals skipped and with them, then in a window (SDL offscreen driver).
+// visuals skipped and with them, then in a window (SDL offscreen driver). With LS_ALLOC_TRACE set,
+// the first allocations inside the measured frames print their call stacks to standard error
+// (module+offset; addr2line -f -C -e <binary> <offset> names them).
 #include <benchmark/benchmark.h>
+#include <execinfo.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -19,14 +25,57 @@ namespace {
 
 std::atomic<std::uint64_t> g_allocations{0};
 
+// Call stacks of the allocations made while `g_tracing` is on, counted by distinct stack and
+// printed after the run.
+constexpr int kTraceStacks = 64, kTraceDepth = 16;
+struct TraceStack {
+    void* frames[kTraceDepth];
+    int depth;
+    int count;
+};
+TraceStack g_traces[kTraceStacks];
+int g_traceCount = 0;
+std::atomic<bool> g_tracing{false};
+thread_local bool t_inTrace = false;
+
+void sample() {
+    if (!g_tracing.load(std::memory_order_relaxed) || t_inTrace) return;
+    t_inTrace = true;
+    void* frames[kTraceDepth];
+    const int depth = backtrace(frames, kTraceDepth);
+    int i = 0;
+    while (i < g_traceCount &&
+           (g_traces[i].depth != depth || !std::equal(frames, frames + depth, g_traces[i].frames)))
+        ++i;
+    if (i < g_traceCount) {
+        ++g_traces[i].count;
+    } else if (i < kTraceStacks) {
+        std::copy(frames, frames + depth, g_traces[i].frames);
+        g_traces[i].depth = depth;
+        g_traces[i].count = 1;
+        ++g_traceCount;
+    }
+    t_inTrace = false;
+}
+
+void printTraces(const char* label) {
+    for (int i = 0; i < g_traceCount; ++i) {
+        std::fprintf(stderr, "--- %s: %d allocations from\n", label, g_traces[i].count);
+        backtrace_symbols_fd(g_traces[i].frames + 2, g_traces[i].depth - 2, STDERR_FILENO);
+    }
+    g_traceCount = 0;
+}
+
 void* counted(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    sample();
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 
 void* countedAligned(std::size_t n, std::align_val_t a) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    sample();
     const std::size_t align = static_cast<std::size_t>(a);
     if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
     throw std::bad_alloc();
@@ -61,13 +110,22 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
     // Ten seconds in: the scene is built, every pool and list has grown to its match size.
     for (int i = 0; i < 600; ++i) engine.advanceFrame(1.0 / 60);
     std::uint64_t frames = 0;
+    const bool trace = std::getenv("LS_ALLOC_TRACE") != nullptr;
+    if (trace) {
+        void* warm[1];
+        backtrace(warm, 1);  // the first call loads the unwinder, which allocates
+    }
     const std::uint64_t before = g_allocations.load();
     bench::CollectInstructions collect;  // under callgrind: who calls operator new
+    g_tracing = trace;
     for (auto _ : state) {
         engine.advanceFrame(1.0 / 60);
         ++frames;
     }
+    g_tracing = false;
     collect.stop();
+    if (trace)
+        printTraces(mode == Mode::Window ? "window" : mode == Mode::Headless ? "headless" : "no-visuals");
     const double perFrame = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
     state.counters["allocs_per_frame"] = perFrame;
     state.counters["goal_allocs_per_frame"] = kGoalPerFrame;

@@ -4,6 +4,7 @@
 // less the GL submission and the buffer swap, inside which the driver (llvmpipe here, drawing on
 // the CPU) does its work; "gl_ms" is those two (our GL calls included), "frame_ms" everything.
 // "still" is how many of the "renderers" the render system finds by cell rather than one by one.
+// Goal: cpu_ms at most 0.3 at 1x and 2 at 10x.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -23,6 +24,10 @@
 #include "scenes/scenes.h"
 
 namespace {
+
+double cpuGoalMs(int scale) {
+    return scale >= 10 ? 2.0 : 0.3;
+}
 
 void BM_ArenaFrame(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
@@ -63,31 +68,44 @@ void BM_ArenaFrame(benchmark::State& state) {
     state.counters["frame_ms"] = total * 1000 / n;
     state.counters["gl_ms"] = gl * 1000 / n;
     state.counters["cpu_ms"] = (total - gl) * 1000 / n;
+    state.counters["goal_cpu_ms"] = cpuGoalMs(scale);
+    state.counters["goal_met"] = (total - gl) * 1000 / n <= cpuGoalMs(scale) ? 1 : 0;
     window.close();
 }
 BENCHMARK(BM_ArenaFrame)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
 
-// The same arena's CPU work without a GPU: the engine frame plus building the render queue.
+// The same arena's CPU work without a GPU: the engine frame plus building the render queue (what
+// callgrind can count in instructions without the software GL driver's work).
 void BM_ArenaFrameQueueOnly(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
     ls::Log::game().setSinks({});
     lodestone::registerScenes();
     ls::PreferenceStore::current().openMemory();
     lodestone::EventManager::clearAll();
     ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 5, .seeded = true});
-    engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));
+    engine.buildScene([scale](ls::Engine& e) {
+        lodestone::buildArenaScene(e, lodestone::ArenaOptions{.opponents = 20 * scale, .metalScale = scale});
+    });
     ls::RenderSystem& rs = engine.system<ls::RenderSystem>();
     for (int i = 0; i < 30; ++i) engine.advanceFrame(1.0 / 30);
     bench::CollectInstructions collect;
+    double total = 0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         engine.advanceFrame(1.0 / 60);
         benchmark::DoNotOptimize(rs.prepareFrame().instances.size());
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     collect.stop();
     state.counters["opaque_batches"] = static_cast<double>(rs.frame().opaque.size());
     state.counters["instances"] = static_cast<double>(rs.frame().instances.size());
     state.counters["renderers"] = static_cast<double>(rs.meshRenderers().size());
     state.counters["still"] = static_cast<double>(rs.stillRenderers());
+    const double ms = total * 1000 / static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = ms;
+    state.counters["goal_cpu_ms"] = cpuGoalMs(scale);
+    state.counters["goal_met"] = ms <= cpuGoalMs(scale) ? 1 : 0;
 }
-BENCHMARK(BM_ArenaFrameQueueOnly)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_ArenaFrameQueueOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace

@@ -16,6 +16,11 @@
 
 namespace lodestone {
 
+namespace {
+// How many metal targets an opponent keeps in view at most.
+constexpr std::size_t kMaxTargets = 20;
+}  // namespace
+
 void AI_Script::awake() {
     steeringBasics = getComponent<ls::SteeringBasics>();
     wander = getComponent<ls::Wander>();
@@ -164,6 +169,8 @@ void AI_Script::Respawn() {
 
 void ObjectFinderScript::awake() {
     ai = getComponentInParent<AI_Script>();
+    // Room for a full list up front, so finding metal mid-match takes no memory.
+    if (AI_Script* owner = ai.get()) owner->targetList.reserve(kMaxTargets);
 }
 
 void ObjectFinderScript::onTriggerEnter(ls::Collider& other) {
@@ -172,7 +179,7 @@ void ObjectFinderScript::onTriggerEnter(ls::Collider& other) {
     ls::GameObject* o = other.gameObject();
     if (o->compareTag("Metal")) {
         // A full list takes nothing more, so the component search comes after it.
-        if (owner->targetList.size() >= 20) return;
+        if (owner->targetList.size() >= kMaxTargets) return;
         auto* metal = o->getComponent<AttractorObjectScript>();
         if (!metal || !canTake(owner->level, metal->requiredLevel)) return;
         owner->targetList.emplace_back(metal);

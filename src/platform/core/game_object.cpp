@@ -16,7 +16,9 @@ Transform* Transform::find(std::string_view name) const {
 }
 
 void Transform::addChild(Transform* child) {
-    if (childHoles_ * 2 > children_.size()) compactChildren();
+    // Holes are closed before the list would grow, so a steady coming and going takes no memory.
+    if (childHoles_ > 0 && (childHoles_ * 2 > children_.size() || children_.size() == children_.capacity()))
+        compactChildren();
     child->childSlot_ = children_.size();
     children_.push_back(child);
 }
@@ -52,11 +54,15 @@ void Transform::touch() {
 }
 
 void Transform::invalidateWorld() {
-    if (dirty_) return;
-    dirty_ = true;
-    ++worldVersion_;
-    for (const Watch& w : watches_)
-        if (w.log) w.log->push_back(w.tag);
+    if (dirty_ && matrixDirty_) return;
+    matrixDirty_ = true;
+    // Still dirty: the pose was not read since it last went stale, so its readers know already.
+    if (!dirty_) {
+        dirty_ = true;
+        ++worldVersion_;
+        for (const Watch& w : watches_)
+            if (w.log) w.log->push_back(w.tag);
+    }
     for (Transform* c : children_)
         if (c) c->invalidateWorld();
 }
@@ -155,9 +161,15 @@ void Transform::lookAt(Vec3 worldPoint, Vec3 up) {
 }
 
 Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    // The parent's kept matrix is the one walking the chain would make, so this is bit for bit the
+    // uncached product.
+    if (matrixDirty_) {
+        const Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                           glm::scale(Mat4(1), localScale_);
+        worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        matrixDirty_ = false;
+    }
+    return worldMatrix_;
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {

@@ -82,6 +82,7 @@ public:
     void rotate(Vec3 degrees) { setLocalRotation(localRotation_ * eulerDegrees(degrees)); }
     void lookAt(Vec3 worldPoint, Vec3 up = Vec3(0, 1, 0));
 
+    // Kept until this transform or an ancestor changes.
     Mat4 localToWorldMatrix() const;
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
@@ -99,9 +100,10 @@ public:
     // transform's world pose goes stale after it was read (null log: no more). It is not appended
     // again until the pose is read, so the keeper reads each pose it is told of; the keeper clears
     // the watch before `log` goes away. One watch per slot: game code uses the first, the physics
-    // world the second.
-    static constexpr int kWatchSlots = 2;
+    // world the second, the render system (its still renderers) the third.
+    static constexpr int kWatchSlots = 3;
     static constexpr int kPhysicsWatch = 1;
+    static constexpr int kRenderWatch = 2;
     void setWatch(std::vector<std::uint32_t>* log, std::uint32_t tag, int slot = 0) {
         watches_[slot] = {log, tag};
     }
@@ -129,8 +131,11 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     std::uint64_t version_ = 0;
-    // A dirty transform's descendants are all dirty too, so marking stops at one already dirty.
+    // A dirty transform's descendants are all dirty too, so marking stops at one already dirty;
+    // the matrix has a flag of its own (it is read apart from the pose), kept by the same rule.
     mutable bool dirty_ = true;
+    mutable bool matrixDirty_ = true;
+    mutable Mat4 worldMatrix_{1};
     mutable Vec3 worldPosition_{0, 0, 0};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1, 1, 1};

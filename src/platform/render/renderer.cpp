@@ -28,6 +28,12 @@ std::int64_t cellKey(Vec3 centre, float radius) {
     return ((axis(centre.x) << 23 | axis(centre.z)) << 1) | (radius > kCellSize ? 1 : 0);
 }
 
+// The block of four by four cells holding the cell of `key` (large renderers' cells apart).
+std::int64_t blockKey(std::int64_t key) {
+    const std::int64_t cell = key >> 1, x = cell >> 23, z = cell & ((std::int64_t{1} << 23) - 1);
+    return (((x >> 2) << 23 | (z >> 2)) << 1) | (key & 1);
+}
+
 Vec3 rgb(Color c, float k = 1) {
     return Vec3(c.r, c.g, c.b) * k;
 }
@@ -225,7 +231,16 @@ void RenderSystem::makeStill(MeshRenderer* r) {
     auto at = std::lower_bound(cellIndex_.begin(), cellIndex_.end(), std::pair<std::int64_t, int>(key, -1));
     if (at == cellIndex_.end() || at->first != key) {
         at = cellIndex_.insert(at, {key, static_cast<int>(cells_.size())});
+        const std::int64_t bk = blockKey(key);
+        auto b =
+            std::lower_bound(blockIndex_.begin(), blockIndex_.end(), std::pair<std::int64_t, int>(bk, -1));
+        if (b == blockIndex_.end() || b->first != bk) {
+            b = blockIndex_.insert(b, {bk, static_cast<int>(blocks_.size())});
+            blocks_.emplace_back();
+        }
+        blocks_[b->second].cells.push_back(static_cast<int>(cells_.size()));
         cells_.emplace_back();
+        cells_.back().block = b->second;
     }
     Cell& cell = cells_[at->second];
     // Bound the sphere and the blob shadow it would cast, so a cell skipped whole hides both.
@@ -235,16 +250,47 @@ void RenderSystem::makeStill(MeshRenderer* r) {
     const Vec3 hi = glm::max(c + Vec3(radius), ground + Vec3(spread));
     cell.lo = cell.members.empty() ? lo : glm::min(cell.lo, lo);
     cell.hi = cell.members.empty() ? hi : glm::max(cell.hi, hi);
+    Block& block = blocks_[cell.block];
+    block.lo = block.bounded ? glm::min(block.lo, lo) : lo;
+    block.hi = block.bounded ? glm::max(block.hi, hi) : hi;
+    block.bounded = true;
     r->cell_ = at->second;
     r->cellSlot_ = static_cast<int>(cell.members.size());
     cell.members.push_back(r);
     r->stillSlot_ = static_cast<int>(still_.size());
-    still_.push_back({&r->gameObject()->transform(), r->poseVersion_, r});
+    Transform& t = r->gameObject()->transform();
+    std::uint32_t tag = kPolled;
+    if (!t.watch(Transform::kRenderWatch)) {
+        if (freeTags_.empty()) {
+            freeTags_.push_back(static_cast<std::uint32_t>(watched_.size()));
+            watched_.push_back(nullptr);
+        }
+        tag = freeTags_.back();
+        freeTags_.pop_back();
+        watched_[tag] = r;
+        // The pose was read this frame, so its next change is reported.
+        t.setWatch(&moved_, tag, Transform::kRenderWatch);
+    } else {
+        ++polled_;
+    }
+    still_.push_back({&t, r->poseVersion_, r, tag});
+}
+
+void RenderSystem::unwatch(const Still& s) {
+    if (s.watch == kPolled) {
+        --polled_;
+        return;
+    }
+    if (s.transform->watch(Transform::kRenderWatch) == &moved_)
+        s.transform->setWatch(nullptr, 0, Transform::kRenderWatch);
+    watched_[s.watch] = nullptr;
+    freeTags_.push_back(s.watch);
 }
 
 void RenderSystem::dropStill(MeshRenderer* r) {
     const int slot = r->stillSlot_;
     if (slot < 0 || static_cast<std::size_t>(slot) >= still_.size() || still_[slot].renderer != r) return;
+    unwatch(still_[slot]);
     still_[slot] = still_.back();
     still_[slot].renderer->stillSlot_ = slot;
     still_.pop_back();
@@ -257,12 +303,16 @@ void RenderSystem::dropStill(MeshRenderer* r) {
 
 void RenderSystem::unstillAll() {
     for (const Still& s : still_) {
+        unwatch(s);
         s.renderer->stillSlot_ = s.renderer->cell_ = s.renderer->cellSlot_ = -1;
         addMoving(s.renderer);
     }
     still_.clear();
+    moved_.clear();
     cells_.clear();
     cellIndex_.clear();
+    blocks_.clear();
+    blockIndex_.clear();
 }
 
 bool RenderSystem::drawable(const MeshRenderer* r) {
@@ -326,12 +376,24 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
                 addMoving(r);
             }
     }
-    for (std::size_t i = still_.size(); i-- > 0;)
-        if (still_[i].transform->worldVersion() != still_[i].pose) {
-            MeshRenderer* r = still_[i].renderer;
-            dropStill(r);
-            addMoving(r);
+    // Only the poses reported stale are looked at (a report may be for a tag since reused, or for
+    // a pose that went stale and was read again: the version says whether it moved).
+    for (const std::uint32_t tag : moved_)
+        if (MeshRenderer* r = tag < watched_.size() ? watched_[tag] : nullptr) {
+            const Still& s = still_[r->stillSlot_];
+            if (s.transform->worldVersion() != s.pose) {
+                dropStill(r);
+                addMoving(r);
+            }
         }
+    moved_.clear();
+    if (polled_ > 0)
+        for (std::size_t i = still_.size(); i-- > 0;)
+            if (still_[i].watch == kPolled && still_[i].transform->worldVersion() != still_[i].pose) {
+                MeshRenderer* r = still_[i].renderer;
+                dropStill(r);
+                addMoving(r);
+            }
 
     for (std::size_t i = moving_.size(); i-- > 0;) {
         MeshRenderer* r = moving_[i];
@@ -365,15 +427,21 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
         collect(r, frustum, true);
     }
 
-    for (const Cell& cell : cells_) {
-        if (cell.members.empty()) continue;
-        const int side = frustum.classify(cell.lo, cell.hi);
-        if (side < 0) {
-            queue_.culled += static_cast<int>(cell.members.size());
-            continue;
+    // A block wholly out of view (or in it) holds cells that are too; the sorts below make the
+    // order the cells are visited in of no matter.
+    for (const Block& block : blocks_) {
+        const int blockSide = frustum.classify(block.lo, block.hi);
+        for (const int c : block.cells) {
+            const Cell& cell = cells_[c];
+            if (cell.members.empty()) continue;
+            const int side = blockSide != 0 ? blockSide : frustum.classify(cell.lo, cell.hi);
+            if (side < 0) {
+                queue_.culled += static_cast<int>(cell.members.size());
+                continue;
+            }
+            for (MeshRenderer* r : cell.members)
+                if (drawable(r)) collect(r, frustum, side == 0);
         }
-        for (MeshRenderer* r : cell.members)
-            if (drawable(r)) collect(r, frustum, side == 0);
     }
 
     // Shadows and ties in the sorts go by place in the list, however the renderers were found.

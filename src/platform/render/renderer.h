@@ -192,16 +192,29 @@ private:
     struct Cell {
         Vec3 lo{0}, hi{0};
         std::vector<MeshRenderer*> members;
+        int block = -1;
     };
+    // Four by four cells, bounding every sphere they ever held, so most cells out of view (or all
+    // in it) are answered a block at a time.
+    struct Block {
+        Vec3 lo{0}, hi{0};
+        bool bounded = false;
+        std::vector<int> cells;
+    };
+    // A still renderer is told of its pose going stale through its transform's render watch;
+    // one sharing its transform with another still renderer has none and is polled each frame.
+    static constexpr std::uint32_t kPolled = ~std::uint32_t{0};
     struct Still {
-        const Transform* transform;
+        Transform* transform;
         std::uint64_t pose;
         MeshRenderer* renderer;
+        std::uint32_t watch;  // its tag in moved_, or kPolled
     };
     void addMoving(MeshRenderer* r);
     void dropMoving(MeshRenderer* r);
     void makeStill(MeshRenderer* r);
     void dropStill(MeshRenderer* r);
+    void unwatch(const Still& s);
     void unstillAll();
     static bool drawable(const MeshRenderer* r);
     // Sorts and shadows one drawable renderer: `tested` false when its cell lies
@@ -237,7 +250,13 @@ private:
     std::vector<MeshRenderer*> moving_;
     std::vector<Cell> cells_;
     std::vector<std::pair<std::int64_t, int>> cellIndex_;  // sorted by key
+    std::vector<Block> blocks_;
+    std::vector<std::pair<std::int64_t, int>> blockIndex_;  // sorted by key
     std::vector<Still> still_;
+    std::vector<std::uint32_t> moved_;    // watch tags of still poses gone stale since last frame
+    std::vector<MeshRenderer*> watched_;  // by watch tag; null for a free tag
+    std::vector<std::uint32_t> freeTags_;
+    std::size_t polled_ = 0;  // still renderers without a watch
     std::uint64_t meshChanges_ = 0;
     float cellGround_ = 0;  // the shadow ground height the cells' bounds were made with
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/input/input.h"
 #include "platform/render/screen.h"
@@ -96,9 +97,14 @@ void UiSystem::layoutTree(Transform& t, const LayoutFrame& parent, bool root, fl
     if (!o.activeInHierarchy()) return;
     RectTransform* rt = nullptr;
     CanvasGroup* group = nullptr;
+    // Both classes are final, so comparing the exact type answers what a cast would, for far less
+    // than a cast's walk of the class tree on every node every frame.
     for (auto& c : o.components()) {
-        if (!rt) rt = dynamic_cast<RectTransform*>(c.get());
-        if (!group) group = dynamic_cast<CanvasGroup*>(c.get());
+        const std::type_info& type = typeid(*c);
+        if (!rt && type == typeid(RectTransform))
+            rt = static_cast<RectTransform*>(c.get());
+        else if (!group && type == typeid(CanvasGroup))
+            group = static_cast<CanvasGroup*>(c.get());
     }
     // The root canvas object is the canvas area itself; its own rect transform is ignored.
     const LayoutFrame f = root ? parent : RectTransform::childFrame(parent, rt, t.localScale());
@@ -116,6 +122,7 @@ void UiSystem::layoutTree(Transform& t, const LayoutFrame& parent, bool root, fl
     node.blocksRaycasts = blocks;
     node.interactable = interactable;
     for (auto& comp : o.components()) {
+        if (comp.get() == rt || comp.get() == group) continue;  // neither is an element
         auto* e = dynamic_cast<UiElement*>(comp.get());
         if (!e || !e->isActiveAndEnabled()) continue;
         node.element = e;

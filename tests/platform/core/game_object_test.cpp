@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -93,6 +95,55 @@ TEST(TransformWorldPose, TheWorldVersionStaysWhileNothingAboveChanges) {
     root.transform().setLocalPosition(Vec3(0, 2, 0));
     EXPECT_NE(leaf.transform().worldVersion(), seen);
     EXPECT_EQ(leaf.transform().position(), Vec3(1, 2, 0));
+}
+
+// The matrix as walking the chain would make it, with nothing kept.
+Mat4 walkMatrix(const Transform& t) {
+    const Mat4 local = glm::translate(Mat4(1), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+                       glm::scale(Mat4(1), t.localScale());
+    return t.parent() ? walkMatrix(*t.parent()) * local : local;
+}
+
+// The kept matrix has a dirty flag apart from the pose's: a matrix read while the pose is not (or
+// the other way round) must not leave either stale when something above moves.
+TEST(TransformWorldMatrix, IsTheChainsProductAfterEveryChangeHoweverItWasRead) {
+    Engine engine;
+    auto& root = engine.createObject("Root");
+    auto& mid = engine.createObject("Mid", &root.transform());
+    auto& leaf = engine.createObject("Leaf", &mid.transform());
+    auto& other = engine.createObject("Other");
+    mid.transform().setLocalPosition(Vec3(0, 1, 4));
+    leaf.transform().setLocalPosition(Vec3(2, 0, 0));
+    leaf.transform().setLocalScale(Vec3(0.5f));
+    const std::function<void()> reads[] = {
+        [&] { (void)leaf.transform().localToWorldMatrix(); },
+        [&] { (void)leaf.transform().position(); },
+        [&] {
+            (void)mid.transform().localToWorldMatrix();
+            (void)leaf.transform().worldVersion();
+        },
+        [] {},
+    };
+    const std::function<void()> changes[] = {
+        [&] { root.transform().setLocalPosition(Vec3(5, 0, -2)); },
+        [&] { mid.transform().setLocalRotation(eulerDegrees(Vec3(10, 45, 0))); },
+        [&] { root.transform().setLocalScale(Vec3(2, 1, 0.5f)); },
+        [&] { mid.transform().setParent(&other.transform()); },
+        [&] { other.transform().setPosition(Vec3(0, 3, 0)); },
+        [&] { mid.transform().setParent(&root.transform(), false); },
+        [&] { leaf.transform().translate(Vec3(0, 0, 1)); },
+    };
+    int step = 0;
+    for (const auto& read : reads)
+        for (const auto& change : changes) {
+            read();
+            change();
+            // Twice above the leaf before it is read again: the second must reach it as well.
+            root.transform().rotate(Vec3(0, 7, 0));
+            EXPECT_EQ(leaf.transform().localToWorldMatrix(), walkMatrix(leaf.transform())) << "step " << step;
+            EXPECT_EQ(mid.transform().localToWorldMatrix(), walkMatrix(mid.transform())) << "step " << step;
+            ++step;
+        }
 }
 
 // Children leave holes that are closed later, so their order, finds by name and a parent's moves

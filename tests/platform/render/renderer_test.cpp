@@ -374,6 +374,40 @@ TEST_F(StaticCells, ChangedRenderersAreDrawnExactlyWhenTestingEachWouldDrawThem)
         }
 }
 
+// A still renderer hears of its pose going stale through its transform: one whose parent moves,
+// one whose pose someone else read in between, and two still renderers on one object (only one of
+// them can be told) must all leave the cells when they move.
+TEST_F(StaticCells, StillRenderersLeaveTheCellsWhenTheirObjectOrAParentMoves) {
+    const int shared = 41 * 2 + 20, child = 41 * 2 + 22;
+    for (World* w : {&cells(), &each()}) {
+        w->r[shared]->gameObject()->addComponent<MeshRenderer>(box, mats[1]);
+        auto& parent = w->engine.createObject("Parent");
+        w->r[child]->gameObject()->transform().setParent(&parent.transform());
+    }
+    settle("settling");
+    EXPECT_EQ(cells().rs().stillRenderers(), cells().r.size() + 1);
+    const auto parentOf = [child](World& w) { return w.r[child]->gameObject()->transform().parent(); };
+    const std::function<void(World&)> moves[] = {
+        [shared](World& w) { w.r[shared]->gameObject()->transform().setPosition(Vec3(2, 1, 9)); },
+        [&](World& w) { parentOf(w)->setPosition(Vec3(1, 0, 1)); },
+        [&](World& w) {
+            (void)w.r[child]->gameObject()->transform().position();
+            parentOf(w)->setPosition(Vec3(-1, 0, 2));
+            (void)w.r[child]->gameObject()->transform().position();
+            parentOf(w)->setPosition(Vec3(-2, 0, 2));
+        },
+        [shared](World& w) { w.r[shared]->gameObject()->transform().rotate(Vec3(0, 30, 0)); },
+    };
+    int step = 0;
+    for (const auto& move : moves) {
+        const std::string what = "move " + std::to_string(step++);
+        frame(move, what);
+        EXPECT_LT(cells().rs().stillRenderers(), cells().r.size() + 1) << what;
+        settle(what + ": after");
+        EXPECT_EQ(cells().rs().stillRenderers(), cells().r.size() + 1) << what;
+    }
+}
+
 TEST_F(StaticCells, AMovingRendererThatStopsJoinsTheCellsAndOneThatStartsLeavesThem) {
     settle("settling");
     const std::size_t all = cells().r.size();
