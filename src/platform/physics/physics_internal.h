@@ -51,10 +51,23 @@ struct SensorCache {
     btVector3 last{0, 0, 0};  // the mover's centre at the last pass
     double travel = 0;        // how far it has moved, summed over the passes
     std::vector<SensorEntry> entries;
+    // Its box's cells in the world's CacheGrid; filed: it is there.
+    int x0 = 0, x1 = -1, z0 = 0, z1 = -1;
+    bool filed = false, big = false;
 };
 
-// The static colliders (solid and trigger) in flat arrays, binned on a uniform grid over x and z: a
-// mover gathers its neighbours from a few cells. Kept by staticArrived and staticLeaving.
+// The uniform grid over x and z that statics and the movers' caches are binned on.
+constexpr float kCell = 8;     // metres: a sensor spans a few, and an object seldom more than one
+constexpr int kCells = 128;    // a side, centred on the origin; beyond, the border cells
+constexpr int kBigCells = 64;  // a box over more cells than this is kept apart from them
+inline int cellOf(float v) {
+    const float f = v / kCell + kCells / 2;
+    if (!(f >= 0)) return 0;  // NaN too
+    return f >= kCells ? kCells - 1 : static_cast<int>(f);
+}
+
+// The static colliders (solid and trigger) in flat arrays, binned on the grid: a mover gathers its
+// neighbours from a few cells. Kept by staticArrived and staticLeaving.
 class StaticGrid {
 public:
     static constexpr std::uint32_t kNone = ~std::uint32_t{0};
@@ -94,14 +107,6 @@ public:
     std::vector<Cold> cold;
 
 private:
-    static constexpr float kCell = 8;   // metres: a sensor spans a few, and an object seldom more than one
-    static constexpr int kCells = 128;  // a side, centred on the origin; beyond, the border cells
-    static constexpr int kBigCells = 64;
-    static int cellOf(float v) {
-        const float f = v / kCell + kCells / 2;
-        if (!(f >= 0)) return 0;  // NaN too
-        return f >= kCells ? kCells - 1 : static_cast<int>(f);
-    }
     std::vector<std::vector<std::uint32_t>> cells_;  // made with the first static
     std::vector<std::uint32_t> big_, free_;
 };
@@ -155,6 +160,32 @@ struct alignas(64) ColliderRec {
     std::size_t moverIndex = 0;  // in the world's movers
     SensorCache cache;
     std::uint32_t staticSlot = StaticGrid::kNone;  // a static's entry in the world's grid
+};
+
+// The movers' cache boxes binned on the grid, so a static coming, going or moving visits only the
+// caches around it rather than every mover.
+class CacheGrid {
+public:
+    void insert(ColliderRec& r);  // at its cache's box
+    void remove(ColliderRec& r);
+    // Calls f(mover) once for each filed cache whose cells meet lo..hi (a superset of those whose box does).
+    template <class F>
+    void query(const btVector3& lo, const btVector3& hi, F&& f) const {
+        for (ColliderRec* r : big_) f(*r);
+        if (cells_.empty()) return;
+        const int x0 = cellOf(lo.x()), x1 = cellOf(hi.x()), z0 = cellOf(lo.z()), z1 = cellOf(hi.z());
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                for (ColliderRec* r : cells_[static_cast<std::size_t>(z * kCells + x)]) {
+                    const SensorCache& c = r->cache;
+                    // Once: in the first cell both cover.
+                    if (x == std::max(c.x0, x0) && z == std::max(c.z0, z0)) f(*r);
+                }
+    }
+
+private:
+    std::vector<std::vector<ColliderRec*>> cells_;  // made with the first cache
+    std::vector<ColliderRec*> big_;
 };
 
 struct BodyRec {
@@ -356,7 +387,8 @@ struct PhysicsWorld::Impl {
     // Colliders riding bodies in the sensor pass: triggers, and solid parts that meet triggers.
     std::vector<ColliderRec*> movers;
     physics_detail::StaticGrid statics;
-    bool cachesStale = false;  // every cache gathers again (layers changed)
+    physics_detail::CacheGrid caches;  // the movers' gathered boxes
+    bool cachesStale = false;          // every cache gathers again (layers changed)
     // Per-pass scratch of the sensor pass.
     std::vector<physics_detail::SweepBox> sweep;
     // Held pairs beginning or ending this step; and, in the order they happened, pairs a cache let go

@@ -141,6 +141,44 @@ void StaticGrid::remove(ColliderRec& r) {
         for (int x = x0; x <= x1; ++x) drop(cells_[static_cast<std::size_t>(z * kCells + x)]);
 }
 
+void CacheGrid::insert(ColliderRec& r) {
+    SensorCache& c = r.cache;
+    const int x0 = cellOf(c.lo.x()), x1 = cellOf(c.hi.x()), z0 = cellOf(c.lo.z()), z1 = cellOf(c.hi.z());
+    // A cache gathered again mostly stays in the cells it had.
+    if (c.filed && x0 == c.x0 && x1 == c.x1 && z0 == c.z0 && z1 == c.z1) return;
+    remove(r);
+    c.x0 = x0;
+    c.x1 = x1;
+    c.z0 = z0;
+    c.z1 = z1;
+    c.filed = true;
+    c.big = (c.x1 - c.x0 + 1) * (c.z1 - c.z0 + 1) > kBigCells;
+    if (c.big) {
+        big_.push_back(&r);
+        return;
+    }
+    if (cells_.empty()) cells_.resize(std::size_t{kCells} * kCells);
+    for (int z = c.z0; z <= c.z1; ++z)
+        for (int x = c.x0; x <= c.x1; ++x) cells_[static_cast<std::size_t>(z * kCells + x)].push_back(&r);
+}
+
+void CacheGrid::remove(ColliderRec& r) {
+    SensorCache& c = r.cache;
+    if (!c.filed) return;
+    c.filed = false;
+    auto drop = [&r](std::vector<ColliderRec*>& v) {
+        auto it = std::find(v.begin(), v.end(), &r);
+        *it = v.back();
+        v.pop_back();
+    };
+    if (c.big) {
+        drop(big_);
+        return;
+    }
+    for (int z = c.z0; z <= c.z1; ++z)
+        for (int x = c.x0; x <= c.x1; ++x) drop(cells_[static_cast<std::size_t>(z * kCells + x)]);
+}
+
 void StaticGrid::setLayers(const ColliderRec& r, std::uint32_t layers, std::uint32_t touches) {
     if (r.staticSlot == kNone) return;
     hot[r.staticSlot].layers = layers;
@@ -171,6 +209,7 @@ void PhysicsWorld::Impl::removeMover(ColliderRec& r) {
     movers.pop_back();
     r.mover = false;
     r.cache.radius = -1;
+    caches.remove(r);
     // Its entries are kept: placed again as a mover before the next pass, its gather carries on the
     // pairs it still has; otherwise the pass ends them.
     leftMovers.push_back(&r);
@@ -239,6 +278,7 @@ void PhysicsWorld::Impl::gather(ColliderRec& r, const btVector3& lo, const btVec
     c.lo = lo - btVector3(pad, pad, pad);
     c.hi = hi + btVector3(pad, pad, pad);
     c.radius = radius;
+    caches.insert(r);
     c.entries.clear();
     const float qlo[3] = {c.lo.x(), c.lo.y(), c.lo.z()}, qhi[3] = {c.hi.x(), c.hi.y(), c.hi.z()};
     const bool trigger = r.builtTrigger;
@@ -430,9 +470,10 @@ void PhysicsWorld::Impl::staticLeaving(ColliderRec& r) {
     const btVector3 lo(h.lo[0], h.lo[1], h.lo[2]), hi(h.hi[0], h.hi[1], h.hi[2]);
     const btCollisionObject* o = statics.cold[slot].obj;
     statics.remove(r);
-    for (ColliderRec* m : movers) {
-        SensorCache& c = m->cache;
-        if (c.radius < 0 || !boxesMeet(lo, hi, c.lo, c.hi)) continue;
+    // Which caches are visited in what order does not matter: each holds its own pairs.
+    caches.query(lo, hi, [&](ColliderRec& m) {
+        SensorCache& c = m.cache;
+        if (c.radius < 0 || !boxesMeet(lo, hi, c.lo, c.hi)) return;
         for (std::size_t i = 0; i < c.entries.size(); ++i)
             if (c.entries[i].obj == o) {
                 if (c.entries[i].inside) holds.push_back({c.entries[i].key, false});
@@ -440,7 +481,7 @@ void PhysicsWorld::Impl::staticLeaving(ColliderRec& r) {
                 c.entries.pop_back();
                 break;
             }
-    }
+    });
 }
 
 void PhysicsWorld::Impl::staticArrived(ColliderRec& r) {
@@ -448,16 +489,16 @@ void PhysicsWorld::Impl::staticArrived(ColliderRec& r) {
     staticBox(*r.object, lo, hi);
     statics.insert(r, *r.object, lo, hi);
     if (!quickTriggers) return;
-    for (ColliderRec* m : movers) {
-        SensorCache& c = m->cache;
-        if (c.radius < 0 || !boxesMeet(lo, hi, c.lo, c.hi) || !(m->builtTrigger || r.builtTrigger) ||
-            !layersMeet(m->proxy, r.proxy.layers, r.proxy.touches))
-            continue;
-        c.entries.push_back(entryFor(*m, r.staticSlot, c.radius,
-                                     manifoldShape(*m).getContactBreakingThreshold(gContactBreakingThreshold),
+    caches.query(lo, hi, [&](ColliderRec& m) {
+        SensorCache& c = m.cache;
+        if (c.radius < 0 || !boxesMeet(lo, hi, c.lo, c.hi) || !(m.builtTrigger || r.builtTrigger) ||
+            !layersMeet(m.proxy, r.proxy.layers, r.proxy.touches))
+            return;
+        c.entries.push_back(entryFor(m, r.staticSlot, c.radius,
+                                     manifoldShape(m).getContactBreakingThreshold(gContactBreakingThreshold),
                                      true));
         if (c.entries.back().inside) holds.push_back({c.entries.back().key, true});
-    }
+    });
 }
 
 }  // namespace ls
