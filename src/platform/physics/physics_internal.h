@@ -389,8 +389,11 @@ struct PhysicsWorld::Impl {
     physics_detail::StaticGrid statics;
     physics_detail::CacheGrid caches;  // the movers' gathered boxes
     bool cachesStale = false;          // every cache gathers again (layers changed)
-    // Per-pass scratch of the sensor pass.
+    // Per-pass scratch of the sensor pass; the movers in the sweep's order of the last pass (stale
+    // once one comes or goes), so this pass's sort starts nearly done.
     std::vector<physics_detail::SweepBox> sweep;
+    std::vector<ColliderRec*> sweepOrder;
+    bool sweepOrderStale = true;
     // Held pairs beginning or ending this step; and, in the order they happened, pairs a cache let go
     // of (a static leaving it) or took up (a static arriving), which decide whether a pair stays held.
     std::vector<physics_detail::SensorChange> changes;

@@ -198,6 +198,7 @@ void PhysicsWorld::Impl::addMover(ColliderRec& r) {
     r.mover = true;
     r.moverIndex = movers.size();
     movers.push_back(&r);
+    sweepOrderStale = true;
     r.cache.radius = -1;
 }
 
@@ -207,6 +208,7 @@ void PhysicsWorld::Impl::removeMover(ColliderRec& r) {
     movers[r.moverIndex] = last;
     last->moverIndex = r.moverIndex;
     movers.pop_back();
+    sweepOrderStale = true;
     r.mover = false;
     r.cache.radius = -1;
     caches.remove(r);
@@ -404,7 +406,8 @@ void PhysicsWorld::Impl::sensorPass() {
         }
     cachesStale = false;
     sweep.clear();
-    for (ColliderRec* r : movers) {
+    // In the last pass's sweep order, so the sort below has little left to do.
+    for (ColliderRec* r : sweepOrderStale ? movers : sweepOrder) {
         const btTransform pose = moverPose(*r);
         const btVector3& centre = pose.getOrigin();
         btVector3 lo, hi;
@@ -423,28 +426,43 @@ void PhysicsWorld::Impl::sensorPass() {
         }
         sweep.push_back({lo, hi, pose, r});
         SensorCache& c = r->cache;
-        if (c.radius != radius || !(c.lo.x() <= lo.x() && c.lo.y() <= lo.y() && c.lo.z() <= lo.z() &&
-                                    hi.x() <= c.hi.x() && hi.y() <= c.hi.y() && hi.z() <= c.hi.z())) {
+        const bool gathered =
+            c.radius != radius || !(c.lo.x() <= lo.x() && c.lo.y() <= lo.y() && c.lo.z() <= lo.z() &&
+                                    hi.x() <= c.hi.x() && hi.y() <= c.hi.y() && hi.z() <= c.hi.z());
+        if (gathered)
             gather(*r, lo, hi, radius);
-        } else {
+        else
             c.travel += static_cast<double>((centre - c.last).length());
-        }
         c.last = centre;
         for (SensorEntry& e : c.entries)
             if (e.recheck <= c.travel) measureEntry(*r, pose, e);
     }
-    // Movers against each other: a sweep along x over their boxes, measured every step.
-    std::sort(sweep.begin(), sweep.end(),
-              [](const SweepBox& a, const SweepBox& b) { return a.lo.x() < b.lo.x(); });
+    // Movers against each other: a sweep along x over their boxes, measured every step. The boxes
+    // move little from step to step, so an insertion sort from the last order is nearly a walk.
+    if (sweepOrderStale) {
+        std::sort(sweep.begin(), sweep.end(),
+                  [](const SweepBox& a, const SweepBox& b) { return a.lo.x() < b.lo.x(); });
+    } else {
+        for (std::size_t i = 1, n = sweep.size(); i < n; ++i) {
+            if (!(sweep[i].lo.x() < sweep[i - 1].lo.x())) continue;
+            const SweepBox x = sweep[i];
+            std::size_t j = i;
+            for (; j > 0 && x.lo.x() < sweep[j - 1].lo.x(); --j) sweep[j] = sweep[j - 1];
+            sweep[j] = x;
+        }
+    }
+    sweepOrder.clear();
+    for (const SweepBox& b : sweep) sweepOrder.push_back(b.rec);
+    sweepOrderStale = false;
     for (std::size_t i = 0, n = sweep.size(); i < n; ++i) {
         const SweepBox& a = sweep[i];
         for (std::size_t j = i + 1; j < n && sweep[j].lo.x() <= a.hi.x(); ++j) {
             const SweepBox& b = sweep[j];
             ColliderRec& ra = *a.rec;
             ColliderRec& rb = *b.rec;
-            if ((!ra.builtTrigger && !rb.builtTrigger) || ra.placedOwner == rb.placedOwner ||
-                !boxesMeet(a.lo, a.hi, b.lo, b.hi) ||
-                !layersMeet(ra.proxy, rb.proxy.layers, rb.proxy.touches))
+            // The boxes first: most neighbours along x are apart in z.
+            if (!boxesMeet(a.lo, a.hi, b.lo, b.hi) || (!ra.builtTrigger && !rb.builtTrigger) ||
+                ra.placedOwner == rb.placedOwner || !layersMeet(ra.proxy, rb.proxy.layers, rb.proxy.touches))
                 continue;
             const float d = pairDistance(ra, a.pose, rb, b.pose);
             if (!(d < kInfinity)) continue;
