@@ -20,7 +20,15 @@ bool atOrigin(const btTransform& t) {
 }  // namespace
 
 void PhysicsWorld::Impl::wakeBodiesAround(const btVector3& lo, const btVector3& hi) {
-    for (auto& b : bodies) {
+    // Only a step puts bodies to sleep, so the sleepers are listed once per prepare; most matches
+    // have none, and a static moved every frame then costs no walk over the bodies.
+    if (!sleepersListed) {
+        sleepers.clear();
+        for (auto& b : bodies)
+            if (b->body->getBroadphaseHandle() && !b->body->isActive()) sleepers.push_back(b.get());
+        sleepersListed = true;
+    }
+    for (BodyRec* b : sleepers) {
         btRigidBody& body = *b->body;
         const btBroadphaseProxy* q = body.getBroadphaseHandle();
         if (!q || body.isActive()) continue;
@@ -66,6 +74,7 @@ void PhysicsWorld::Impl::refreshProxy(btCollisionObject& obj) {
     if (!h) return;
     const int group = h->m_collisionFilterGroup, mask = h->m_collisionFilterMask;
     if (auto* rb = btRigidBody::upcast(&obj)) {
+        sleepersListed = false;  // Bullet puts a static body it adds to sleep
         world.removeRigidBody(rb);
         world.addRigidBody(rb, group, mask);
     } else {

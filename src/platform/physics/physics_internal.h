@@ -357,6 +357,8 @@ struct PhysicsWorld::Impl {
     // Bullet skips pairs where both sides sleep, and a static collider always does; so a body asleep
     // where the game has just put a static collider is woken to notice it.
     void wakeBodiesAround(const btVector3& lo, const btVector3& hi);
+    std::vector<BodyRec*> sleepers;  // asleep in Bullet as placeAndPoseColliders began
+    bool sleepersListed = false;
     void rebuildCompound(BodyRec& b);
     // Mass, kinematic flag, drag, constraints and gravity into Bullet (re-adding the body if need be).
     void applySettings(BodyRec& b, float dt);

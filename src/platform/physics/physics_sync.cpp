@@ -394,6 +394,7 @@ void PhysicsWorld::Impl::rescan(Scan& s) {
 // The queued colliders: placed again where their shape, trigger flag or body changed, then posed
 // within their body or in the world.
 void PhysicsWorld::Impl::placeAndPoseColliders() {
+    sleepersListed = false;
     for (ColliderRec* r : dirty)
         if (r->placeDirty || r->shapeDirty) place(*r);
     for (ColliderRec* rp : dirty) {
