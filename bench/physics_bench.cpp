@@ -7,8 +7,9 @@
 // distance test, so the ratio can fall below 1. A third world does the event work Bullet's best
 // way: trigger pairs settled by a closed-form distance in Bullet's own near callback, enters and
 // exits by diffing sorted pair lists; ours should cost at most as much ("ratio_vs_best", goal 1).
-// In instructions: under `valgrind --tool=callgrind`, the inclusive cost per call of
-// LodestoneArena::step against BestArena::step (each kept out of line for it).
+// In instructions: run BM_ArenaStepInstructions (a fixed 300 steps) under `valgrind --tool=callgrind`
+// and set the inclusive cost of LodestoneArena::step against BestArena::step (each kept out of line
+// for it, and called as often).
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -311,5 +312,13 @@ void BM_ArenaStep(benchmark::State& state) {
     state.counters["pairs"] = static_cast<double>(ours.world.pairCount());
 }
 BENCHMARK(BM_ArenaStep)->Arg(500)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// The same stretch of steps in every run, for instruction counts.
+BENCHMARK(BM_ArenaStep)
+    ->Name("BM_ArenaStepInstructions")
+    ->Arg(500)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300);
 
 }  // namespace
