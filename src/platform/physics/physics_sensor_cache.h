@@ -64,6 +64,7 @@ public:
         float lo[3], hi[3];
         std::uint32_t layers, touches;
         bool trigger;
+        std::int16_t x0, z0;  // its first cell
     };
     // What a mover's cache entry is made of, read once the box has met.
     struct Cold {
@@ -88,7 +89,7 @@ public:
                 for (std::uint32_t s : cells_[static_cast<std::size_t>(z * kCells + x)]) {
                     const Hot& h = hot[s];
                     // Once: in the first cell both cover.
-                    if (x == std::max(cellOf(h.lo[0]), x0) && z == std::max(cellOf(h.lo[2]), z0)) f(s);
+                    if (x == std::max<int>(h.x0, x0) && z == std::max<int>(h.z0, z0)) f(s);
                 }
     }
     std::vector<Hot> hot;

@@ -111,6 +111,8 @@ void StaticGrid::insert(ColliderRec& r, const btCollisionObject& obj, const btVe
     co.shape = obj.getCollisionShape()->getShapeType();
     co.breaking = obj.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
     const int x0 = cellOf(ho.lo[0]), x1 = cellOf(ho.hi[0]), z0 = cellOf(ho.lo[2]), z1 = cellOf(ho.hi[2]);
+    ho.x0 = static_cast<std::int16_t>(x0);
+    ho.z0 = static_cast<std::int16_t>(z0);
     co.big = (x1 - x0 + 1) * (z1 - z0 + 1) > kBigCells;
     if (co.big) {
         big_.push_back(slot);
