@@ -4,6 +4,7 @@
 //   physics_sync.cpp       the game's changes into Bullet before a step, dynamic poses back after it
 //   physics_bodies.cpp     bodies' compounds, settings, teleports and boxes; the layers' filters
 //   physics_sensors.cpp    the sensor pass: what overlaps each trigger, outside Bullet
+//   physics_grids.cpp      the statics' grid and the movers' caches' grid the pass reads
 //   physics_contacts.cpp   this step's touching pairs against the last step's, then the hooks
 //   physics_world.cpp      the public operations, ray casts and the step itself
 
