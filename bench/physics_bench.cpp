@@ -7,6 +7,9 @@
 // distance test, so the ratio can fall below 1. A third world does the event work Bullet's best
 // way: trigger pairs settled by a closed-form distance in Bullet's own near callback, enters and
 // exits by diffing sorted pair lists; ours should cost at most as much ("ratio_vs_best", goal 1).
+// In instructions: run BM_ArenaStepInstructions (a fixed 300 steps) under `valgrind --tool=callgrind`
+// and set the inclusive cost of LodestoneArena::step against BestArena::step (each kept out of line
+// for it, and called as often).
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -105,7 +108,7 @@ struct LodestoneArena {
             }
         });
     }
-    void step() {
+    [[gnu::noinline]] void step() {
         for (int i = 0; i < kMagnets; ++i) {
             ls::Rigidbody& rb = *magnets[i];
             rb.addForce(steering.acceleration(i, rb.position(), rb.velocity()), ls::ForceMode::Acceleration);
@@ -194,7 +197,7 @@ struct BareArena {
         for (auto& b : bodies) world.removeRigidBody(b.get());
         for (auto& s : statics) world.removeCollisionObject(s.get());
     }
-    void step() {
+    [[gnu::noinline]] void step() {
         for (int i = 0; i < kMagnets; ++i) {
             btRigidBody& b = *bodies[i];
             const ls::Vec3 a =
@@ -259,7 +262,7 @@ struct BestArena : BareArena {
         }
         btCollisionDispatcher::defaultNearCallback(pair, d, info);
     }
-    void step() {
+    [[gnu::noinline]] void step() {
         now.clear();
         BareArena::step();
         std::sort(now.begin(), now.end());
@@ -309,5 +312,13 @@ void BM_ArenaStep(benchmark::State& state) {
     state.counters["pairs"] = static_cast<double>(ours.world.pairCount());
 }
 BENCHMARK(BM_ArenaStep)->Arg(500)->Arg(5000)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// The same stretch of steps in every run, for instruction counts.
+BENCHMARK(BM_ArenaStep)
+    ->Name("BM_ArenaStepInstructions")
+    ->Arg(500)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300);
 
 }  // namespace

@@ -2,7 +2,9 @@
 // The Bullet side of the physics world. Included only by src/platform/physics/*.cpp, so game code never
 // sees Bullet. The world's work is split as its step is:
 //   physics_sync.cpp       the game's changes into Bullet before a step, dynamic poses back after it
+//   physics_bodies.cpp     bodies' compounds, settings, teleports and boxes; the layers' filters
 //   physics_sensors.cpp    the sensor pass: what overlaps each trigger, outside Bullet
+//   physics_grids.cpp      the statics' grid and the movers' caches' grid the pass reads
 //   physics_contacts.cpp   this step's touching pairs against the last step's, then the hooks
 //   physics_world.cpp      the public operations, ray casts and the step itself
 
@@ -17,94 +19,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/physics/physics_sensor_cache.h"
 #include "platform/physics/physics_world.h"
 
 namespace ls::physics_detail {
 
 struct BodyRec;
-struct ColliderRec;
-
-// How a mover and a static collider are measured: closed-form for a sphere against a sphere or a
-// box, as Bullet's own algorithms measure them; through Bullet's pair algorithm for anything else.
-enum class Measure : std::uint8_t { None, SphereSphere, SphereBox, Bullet };
-
-// A static collider a mover may meet, and the state of their pair. A sphere's entry is measured
-// again only once the sphere has travelled its margin since it was last measured: the distance
-// changes no faster than the sphere moves, so the pair's state cannot change before. Pairs well
-// inside or well outside have wide margins and cost nothing from step to step.
-struct SensorEntry {
-    double recheck;     // the mover's travel at which to measure again
-    float enter, stay;  // the distances at which the pair begins and holds
-    Measure measure;
-    bool inside;  // the pair stands (mirrors the world's pair list)
-    const btCollisionObject* obj;
-    ColliderRec* a;  // the pair's colliders in serial order
-    ColliderRec* b;
-    std::uint64_t key;
-};
-
-// The static colliders around a mover, gathered for a padded box and kept until the mover leaves
-// it; static colliders coming, going or moving within it are added and taken out.
-struct SensorCache {
-    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
-    float radius = -1;        // a sphere's radius when gathered (0 for other shapes); negative: gather again
-    btVector3 last{0, 0, 0};  // the mover's centre at the last pass
-    double travel = 0;        // how far it has moved, summed over the passes
-    std::vector<SensorEntry> entries;
-};
-
-// The static colliders (solid and trigger) in flat arrays, binned on a uniform grid over x and z: a
-// mover gathers its neighbours from a few cells. Kept by staticArrived and staticLeaving.
-class StaticGrid {
-public:
-    static constexpr std::uint32_t kNone = ~std::uint32_t{0};
-    // What the first look at a static reads: its box (as Bullet's broadphase would hold it) and layers.
-    struct Hot {
-        float lo[3], hi[3];
-        std::uint32_t layers, touches;
-        bool trigger;
-    };
-    // What a mover's cache entry is made of, read once the box has met.
-    struct Cold {
-        int shape;       // Bullet's shape type
-        float breaking;  // its shape's part of Bullet's contact breaking threshold
-        bool big;        // kept apart from the cells
-        const btCollisionObject* obj;
-        ColliderRec* rec;
-    };
-
-    void insert(ColliderRec& r, const btCollisionObject& obj, const btVector3& lo, const btVector3& hi);
-    void remove(ColliderRec& r);
-    void setLayers(const ColliderRec& r, std::uint32_t layers, std::uint32_t touches);
-    // Calls f(slot) once for each static whose cells meet lo..hi (a superset of those whose box does).
-    template <class F>
-    void query(const btVector3& lo, const btVector3& hi, F&& f) const {
-        for (std::uint32_t s : big_) f(s);
-        if (cells_.empty()) return;
-        const int x0 = cellOf(lo.x()), x1 = cellOf(hi.x()), z0 = cellOf(lo.z()), z1 = cellOf(hi.z());
-        for (int z = z0; z <= z1; ++z)
-            for (int x = x0; x <= x1; ++x)
-                for (std::uint32_t s : cells_[static_cast<std::size_t>(z * kCells + x)]) {
-                    const Hot& h = hot[s];
-                    // Once: in the first cell both cover.
-                    if (x == std::max(cellOf(h.lo[0]), x0) && z == std::max(cellOf(h.lo[2]), z0)) f(s);
-                }
-    }
-    std::vector<Hot> hot;
-    std::vector<Cold> cold;
-
-private:
-    static constexpr float kCell = 8;   // metres: a sensor spans a few, and an object seldom more than one
-    static constexpr int kCells = 128;  // a side, centred on the origin; beyond, the border cells
-    static constexpr int kBigCells = 64;
-    static int cellOf(float v) {
-        const float f = v / kCell + kCells / 2;
-        if (!(f >= 0)) return 0;  // NaN too
-        return f >= kCells ? kCells - 1 : static_cast<int>(f);
-    }
-    std::vector<std::vector<std::uint32_t>> cells_;  // made with the first static
-    std::vector<std::uint32_t> big_, free_;
-};
 
 inline btVector3 toBt(Vec3 v) {
     return {v.x, v.y, v.z};
@@ -155,6 +75,32 @@ struct alignas(64) ColliderRec {
     std::size_t moverIndex = 0;  // in the world's movers
     SensorCache cache;
     std::uint32_t staticSlot = StaticGrid::kNone;  // a static's entry in the world's grid
+};
+
+// The movers' cache boxes binned on the grid, so a static coming, going or moving visits only the
+// caches around it rather than every mover.
+class CacheGrid {
+public:
+    void insert(ColliderRec& r);  // at its cache's box
+    void remove(ColliderRec& r);
+    // Calls f(mover) once for each filed cache whose cells meet lo..hi (a superset of those whose box does).
+    template <class F>
+    void query(const btVector3& lo, const btVector3& hi, F&& f) const {
+        for (ColliderRec* r : big_) f(*r);
+        if (cells_.empty()) return;
+        const int x0 = cellOf(lo.x()), x1 = cellOf(hi.x()), z0 = cellOf(lo.z()), z1 = cellOf(hi.z());
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                for (ColliderRec* r : cells_[static_cast<std::size_t>(z * kCells + x)]) {
+                    const SensorCache& c = r->cache;
+                    // Once: in the first cell both cover.
+                    if (x == std::max(c.x0, x0) && z == std::max(c.z0, z0)) f(*r);
+                }
+    }
+
+private:
+    std::vector<std::vector<ColliderRec*>> cells_;  // made with the first cache
+    std::vector<ColliderRec*> big_;
 };
 
 struct BodyRec {
@@ -356,9 +302,13 @@ struct PhysicsWorld::Impl {
     // Colliders riding bodies in the sensor pass: triggers, and solid parts that meet triggers.
     std::vector<ColliderRec*> movers;
     physics_detail::StaticGrid statics;
-    bool cachesStale = false;  // every cache gathers again (layers changed)
-    // Per-pass scratch of the sensor pass.
+    physics_detail::CacheGrid caches;  // the movers' gathered boxes
+    bool cachesStale = false;          // every cache gathers again (layers changed)
+    // Per-pass scratch of the sensor pass; the movers in the sweep's order of the last pass (stale
+    // once one comes or goes), so this pass's sort starts nearly done.
     std::vector<physics_detail::SweepBox> sweep;
+    std::vector<ColliderRec*> sweepOrder;
+    bool sweepOrderStale = true;
     // Held pairs beginning or ending this step; and, in the order they happened, pairs a cache let go
     // of (a static leaving it) or took up (a static arriving), which decide whether a pair stays held.
     std::vector<physics_detail::SensorChange> changes;
@@ -408,6 +358,8 @@ struct PhysicsWorld::Impl {
     // Bullet skips pairs where both sides sleep, and a static collider always does; so a body asleep
     // where the game has just put a static collider is woken to notice it.
     void wakeBodiesAround(const btVector3& lo, const btVector3& hi);
+    std::vector<BodyRec*> sleepers;  // asleep in Bullet as placeAndPoseColliders began
+    bool sleepersListed = false;
     void rebuildCompound(BodyRec& b);
     // Mass, kinematic flag, drag, constraints and gravity into Bullet (re-adding the body if need be).
     void applySettings(BodyRec& b, float dt);

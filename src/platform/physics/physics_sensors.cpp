@@ -82,71 +82,6 @@ bool partApart(const ColliderRec& r, const btTransform& pose, const btCollisionS
 
 }  // namespace
 
-// ---------------------------------------------------------------- the grid of statics
-
-void StaticGrid::insert(ColliderRec& r, const btCollisionObject& obj, const btVector3& lo,
-                        const btVector3& hi) {
-    if (r.staticSlot != kNone) remove(r);
-    std::uint32_t slot;
-    if (free_.empty()) {
-        slot = static_cast<std::uint32_t>(hot.size());
-        hot.emplace_back();
-        cold.emplace_back();
-    } else {
-        slot = free_.back();
-        free_.pop_back();
-    }
-    r.staticSlot = slot;
-    Hot& ho = hot[slot];
-    for (int i = 0; i < 3; ++i) {
-        ho.lo[i] = lo[i];
-        ho.hi[i] = hi[i];
-    }
-    ho.layers = r.proxy.layers;
-    ho.touches = r.proxy.touches;
-    ho.trigger = r.builtTrigger;
-    Cold& co = cold[slot];
-    co.obj = &obj;
-    co.rec = &r;
-    co.shape = obj.getCollisionShape()->getShapeType();
-    co.breaking = obj.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
-    const int x0 = cellOf(ho.lo[0]), x1 = cellOf(ho.hi[0]), z0 = cellOf(ho.lo[2]), z1 = cellOf(ho.hi[2]);
-    co.big = (x1 - x0 + 1) * (z1 - z0 + 1) > kBigCells;
-    if (co.big) {
-        big_.push_back(slot);
-        return;
-    }
-    if (cells_.empty()) cells_.resize(std::size_t{kCells} * kCells);
-    for (int z = z0; z <= z1; ++z)
-        for (int x = x0; x <= x1; ++x) cells_[static_cast<std::size_t>(z * kCells + x)].push_back(slot);
-}
-
-void StaticGrid::remove(ColliderRec& r) {
-    const std::uint32_t slot = r.staticSlot;
-    if (slot == kNone) return;
-    r.staticSlot = kNone;
-    free_.push_back(slot);
-    auto drop = [slot](std::vector<std::uint32_t>& v) {
-        auto it = std::find(v.begin(), v.end(), slot);
-        *it = v.back();
-        v.pop_back();
-    };
-    if (cold[slot].big) {
-        drop(big_);
-        return;
-    }
-    const Hot& ho = hot[slot];
-    const int x0 = cellOf(ho.lo[0]), x1 = cellOf(ho.hi[0]), z0 = cellOf(ho.lo[2]), z1 = cellOf(ho.hi[2]);
-    for (int z = z0; z <= z1; ++z)
-        for (int x = x0; x <= x1; ++x) drop(cells_[static_cast<std::size_t>(z * kCells + x)]);
-}
-
-void StaticGrid::setLayers(const ColliderRec& r, std::uint32_t layers, std::uint32_t touches) {
-    if (r.staticSlot == kNone) return;
-    hot[r.staticSlot].layers = layers;
-    hot[r.staticSlot].touches = touches;
-}
-
 // ---------------------------------------------------------------- movers and their caches
 
 void PhysicsWorld::Impl::staticBox(const btCollisionObject& o, btVector3& lo, btVector3& hi) {
@@ -160,6 +95,7 @@ void PhysicsWorld::Impl::addMover(ColliderRec& r) {
     r.mover = true;
     r.moverIndex = movers.size();
     movers.push_back(&r);
+    sweepOrderStale = true;
     r.cache.radius = -1;
 }
 
@@ -169,8 +105,10 @@ void PhysicsWorld::Impl::removeMover(ColliderRec& r) {
     movers[r.moverIndex] = last;
     last->moverIndex = r.moverIndex;
     movers.pop_back();
+    sweepOrderStale = true;
     r.mover = false;
     r.cache.radius = -1;
+    caches.remove(r);
     // Its entries are kept: placed again as a mover before the next pass, its gather carries on the
     // pairs it still has; otherwise the pass ends them.
     leftMovers.push_back(&r);
@@ -239,6 +177,7 @@ void PhysicsWorld::Impl::gather(ColliderRec& r, const btVector3& lo, const btVec
     c.lo = lo - btVector3(pad, pad, pad);
     c.hi = hi + btVector3(pad, pad, pad);
     c.radius = radius;
+    caches.insert(r);
     c.entries.clear();
     const float qlo[3] = {c.lo.x(), c.lo.y(), c.lo.z()}, qhi[3] = {c.hi.x(), c.hi.y(), c.hi.z()};
     const bool trigger = r.builtTrigger;
@@ -364,7 +303,8 @@ void PhysicsWorld::Impl::sensorPass() {
         }
     cachesStale = false;
     sweep.clear();
-    for (ColliderRec* r : movers) {
+    // In the last pass's sweep order, so the sort below has little left to do.
+    for (ColliderRec* r : sweepOrderStale ? movers : sweepOrder) {
         const btTransform pose = moverPose(*r);
         const btVector3& centre = pose.getOrigin();
         btVector3 lo, hi;
@@ -383,28 +323,43 @@ void PhysicsWorld::Impl::sensorPass() {
         }
         sweep.push_back({lo, hi, pose, r});
         SensorCache& c = r->cache;
-        if (c.radius != radius || !(c.lo.x() <= lo.x() && c.lo.y() <= lo.y() && c.lo.z() <= lo.z() &&
-                                    hi.x() <= c.hi.x() && hi.y() <= c.hi.y() && hi.z() <= c.hi.z())) {
+        const bool gathered =
+            c.radius != radius || !(c.lo.x() <= lo.x() && c.lo.y() <= lo.y() && c.lo.z() <= lo.z() &&
+                                    hi.x() <= c.hi.x() && hi.y() <= c.hi.y() && hi.z() <= c.hi.z());
+        if (gathered)
             gather(*r, lo, hi, radius);
-        } else {
+        else
             c.travel += static_cast<double>((centre - c.last).length());
-        }
         c.last = centre;
         for (SensorEntry& e : c.entries)
             if (e.recheck <= c.travel) measureEntry(*r, pose, e);
     }
-    // Movers against each other: a sweep along x over their boxes, measured every step.
-    std::sort(sweep.begin(), sweep.end(),
-              [](const SweepBox& a, const SweepBox& b) { return a.lo.x() < b.lo.x(); });
+    // Movers against each other: a sweep along x over their boxes, measured every step. The boxes
+    // move little from step to step, so an insertion sort from the last order is nearly a walk.
+    if (sweepOrderStale) {
+        std::sort(sweep.begin(), sweep.end(),
+                  [](const SweepBox& a, const SweepBox& b) { return a.lo.x() < b.lo.x(); });
+    } else {
+        for (std::size_t i = 1, n = sweep.size(); i < n; ++i) {
+            if (!(sweep[i].lo.x() < sweep[i - 1].lo.x())) continue;
+            const SweepBox x = sweep[i];
+            std::size_t j = i;
+            for (; j > 0 && x.lo.x() < sweep[j - 1].lo.x(); --j) sweep[j] = sweep[j - 1];
+            sweep[j] = x;
+        }
+    }
+    sweepOrder.clear();
+    for (const SweepBox& b : sweep) sweepOrder.push_back(b.rec);
+    sweepOrderStale = false;
     for (std::size_t i = 0, n = sweep.size(); i < n; ++i) {
         const SweepBox& a = sweep[i];
         for (std::size_t j = i + 1; j < n && sweep[j].lo.x() <= a.hi.x(); ++j) {
             const SweepBox& b = sweep[j];
             ColliderRec& ra = *a.rec;
             ColliderRec& rb = *b.rec;
-            if ((!ra.builtTrigger && !rb.builtTrigger) || ra.placedOwner == rb.placedOwner ||
-                !boxesMeet(a.lo, a.hi, b.lo, b.hi) ||
-                !layersMeet(ra.proxy, rb.proxy.layers, rb.proxy.touches))
+            // The boxes first: most neighbours along x are apart in z.
+            if (!boxesMeet(a.lo, a.hi, b.lo, b.hi) || (!ra.builtTrigger && !rb.builtTrigger) ||
+                ra.placedOwner == rb.placedOwner || !layersMeet(ra.proxy, rb.proxy.layers, rb.proxy.touches))
                 continue;
             const float d = pairDistance(ra, a.pose, rb, b.pose);
             if (!(d < kInfinity)) continue;
@@ -430,9 +385,10 @@ void PhysicsWorld::Impl::staticLeaving(ColliderRec& r) {
     const btVector3 lo(h.lo[0], h.lo[1], h.lo[2]), hi(h.hi[0], h.hi[1], h.hi[2]);
     const btCollisionObject* o = statics.cold[slot].obj;
     statics.remove(r);
-    for (ColliderRec* m : movers) {
-        SensorCache& c = m->cache;
-        if (c.radius < 0 || !boxesMeet(lo, hi, c.lo, c.hi)) continue;
+    // Which caches are visited in what order does not matter: each holds its own pairs.
+    caches.query(lo, hi, [&](ColliderRec& m) {
+        SensorCache& c = m.cache;
+        if (c.radius < 0 || !boxesMeet(lo, hi, c.lo, c.hi)) return;
         for (std::size_t i = 0; i < c.entries.size(); ++i)
             if (c.entries[i].obj == o) {
                 if (c.entries[i].inside) holds.push_back({c.entries[i].key, false});
@@ -440,7 +396,7 @@ void PhysicsWorld::Impl::staticLeaving(ColliderRec& r) {
                 c.entries.pop_back();
                 break;
             }
-    }
+    });
 }
 
 void PhysicsWorld::Impl::staticArrived(ColliderRec& r) {
@@ -448,16 +404,16 @@ void PhysicsWorld::Impl::staticArrived(ColliderRec& r) {
     staticBox(*r.object, lo, hi);
     statics.insert(r, *r.object, lo, hi);
     if (!quickTriggers) return;
-    for (ColliderRec* m : movers) {
-        SensorCache& c = m->cache;
-        if (c.radius < 0 || !boxesMeet(lo, hi, c.lo, c.hi) || !(m->builtTrigger || r.builtTrigger) ||
-            !layersMeet(m->proxy, r.proxy.layers, r.proxy.touches))
-            continue;
-        c.entries.push_back(entryFor(*m, r.staticSlot, c.radius,
-                                     manifoldShape(*m).getContactBreakingThreshold(gContactBreakingThreshold),
+    caches.query(lo, hi, [&](ColliderRec& m) {
+        SensorCache& c = m.cache;
+        if (c.radius < 0 || !boxesMeet(lo, hi, c.lo, c.hi) || !(m.builtTrigger || r.builtTrigger) ||
+            !layersMeet(m.proxy, r.proxy.layers, r.proxy.touches))
+            return;
+        c.entries.push_back(entryFor(m, r.staticSlot, c.radius,
+                                     manifoldShape(m).getContactBreakingThreshold(gContactBreakingThreshold),
                                      true));
         if (c.entries.back().inside) holds.push_back({c.entries.back().key, true});
-    }
+    });
 }
 
 }  // namespace ls

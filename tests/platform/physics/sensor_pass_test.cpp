@@ -176,6 +176,38 @@ TEST(SensorPass, StaticsMadeLaterAreMetNearAndFar) {
     EXPECT_EQ(s.journal, want);
 }
 
+// A static moved into a sensor's reach is met in whichever grid cell it lands, once, as Bullet's
+// broadphase would have met it: a sensor within one cell, one over the corner of four, and one
+// spanning so many cells that it is kept apart from them.
+TEST(SensorPass, StaticsMovedIntoASensorAreMetInWhicheverCellTheyLand) {
+    for (const float radius : {2.0f, 6.0f, 40.0f}) {
+        SCOPED_TRACE(radius);
+        auto run = [radius](bool quick) {
+            Scene s;
+            s.world.setQuickTriggerPairs(quick);
+            const Vec3 centre = radius == 2 ? Vec3(4, 0, 4) : Vec3(8, 0, 8);  // a cell's corner: 8 m
+            GameObject& carrier = s.carrier("Carrier", centre);
+            GameObject& sensor = s.object("Sensor", centre, &carrier.transform());
+            s.sphere(sensor, radius, true);
+            GameObject& metal = s.object("Metal", Vec3(300, 0, 300));
+            s.box(metal, Vec3(0.4f), false);
+            s.advance(2);
+            const float d = radius * 0.5f;
+            const Vec3 far(300, 0, 300);
+            for (const Vec3 at : {Vec3(d, 0, d), far, Vec3(-d, 0, -d), Vec3(d, 0, -d), Vec3(-d, 0, d), far}) {
+                metal.transform().setPosition(at == far ? far : centre + at);
+                s.advance();
+            }
+            return s.journal;
+        };
+        const Journal quick = run(true);
+        EXPECT_EQ(quick, (Journal{"2 Sensor.enter:Metal", "2 Metal.enter:Sensor", "3 Sensor.exit:Metal",
+                                  "3 Metal.exit:Sensor", "4 Sensor.enter:Metal", "4 Metal.enter:Sensor",
+                                  "7 Sensor.exit:Metal", "7 Metal.exit:Sensor"}));
+        EXPECT_EQ(quick, run(false));
+    }
+}
+
 // A ray through the world as the last step left it sees nothing the game moved since, and casting
 // it between frames changes nothing a match could tell.
 TEST(SensorPass, ARayAsSteppedChangesNothing) {
