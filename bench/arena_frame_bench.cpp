@@ -28,10 +28,8 @@ void BM_ArenaFrame(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ls::Log::game().setSinks({});
-    lodestone::registerScenes();
-    ls::PreferenceStore::current().openMemory();
-    lodestone::EventManager::clearAll();
     ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 5, .seeded = true});
+    lodestone::registerScenes();
     auto& window = engine.system<ls::WindowSystem>();
     ls::WindowSettings ws;
     ws.hidden = true;
@@ -70,11 +68,9 @@ BENCHMARK(BM_ArenaFrame)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRea
 // The same arena's CPU work without a GPU: the engine frame plus building the render queue.
 void BM_ArenaFrameQueueOnly(benchmark::State& state) {
     ls::Log::game().setSinks({});
-    lodestone::registerScenes();
-    ls::PreferenceStore::current().openMemory();
-    lodestone::EventManager::clearAll();
     ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 5, .seeded = true});
-    engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));
+    lodestone::registerScenes();
+    engine.buildScene(*ls::SceneRegistry::current().find(lodestone::kArenaScene));
     ls::RenderSystem& rs = engine.system<ls::RenderSystem>();
     for (int i = 0; i < 30; ++i) engine.advanceFrame(1.0 / 30);
     bench::CollectInstructions collect;

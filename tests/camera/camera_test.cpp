@@ -13,14 +13,6 @@ namespace lodestone {
 namespace {
 
 struct CameraTest : testing::Test {
-    void SetUp() override {
-        ls::PreferenceStore::current().openMemory();
-        EventManager::clearAll();
-    }
-    void TearDown() override {
-        EventManager::clearAll();
-        ls::PreferenceStore::close();
-    }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.advanceFrame();
     }

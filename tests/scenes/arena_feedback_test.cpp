@@ -313,8 +313,6 @@ TEST_F(FeedbackTest, SurvivalGameOverShowsPointsPlaceAndNoRankPoints) {
 // player in any frame: every building or piece of metal that the sight line crosses is drawn
 // see-through.
 TEST(ArenaSight, ThePlayerIsNeverHiddenThroughAWholeMatch) {
-    ls::PreferenceStore::current().openMemory();
-    EventManager::OnSizedIncrease.clear();
     int hidden = 0, framesChecked = 0, seeThrough = 0;
     {
         ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 11, .seeded = true});
@@ -322,7 +320,7 @@ TEST(ArenaSight, ThePlayerIsNeverHiddenThroughAWholeMatch) {
         GameOptions options;
         options.autoplay = true;
         installMatchWatcher(engine, options);
-        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.buildScene(*ls::SceneRegistry::current().find(kArenaScene));
         auto* cam = engine.find("Main Camera");
         ASSERT_NE(cam, nullptr);
         auto* sight = cam->getComponent<SightLine>();
@@ -353,8 +351,6 @@ TEST(ArenaSight, ThePlayerIsNeverHiddenThroughAWholeMatch) {
             }
         }
     }
-    GamePlayGUI::onMatchEnded = nullptr;
-    ls::PreferenceStore::close();
     EXPECT_GT(framesChecked, 60 * 60);
     EXPECT_GT(seeThrough, 0) << "the match should pass behind something now and then";
     EXPECT_EQ(hidden, 0) << "frames x objects hiding the player, of " << framesChecked << " frames";
@@ -363,8 +359,6 @@ TEST(ArenaSight, ThePlayerIsNeverHiddenThroughAWholeMatch) {
 // Tags pass between opponents as they come into view and the widths are kept per text: through a
 // seeded stretch of match, every shown tag's box fits its own text.
 TEST(ArenaTags, EveryShownTagIsSizedToItsOwnName) {
-    ls::PreferenceStore::current().openMemory();
-    EventManager::OnSizedIncrease.clear();
     int shown = 0, names = 0;
     {
         ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 5, .seeded = true});
@@ -372,7 +366,7 @@ TEST(ArenaTags, EveryShownTagIsSizedToItsOwnName) {
         GameOptions options;
         options.autoplay = true;
         installMatchWatcher(engine, options);
-        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.buildScene(*ls::SceneRegistry::current().find(kArenaScene));
         auto* tags = engine.findObjectOfType<NameTags>();
         ASSERT_NE(tags, nullptr);
         std::set<std::string> seen;
@@ -392,8 +386,6 @@ TEST(ArenaTags, EveryShownTagIsSizedToItsOwnName) {
         }
         names = static_cast<int>(seen.size());
     }
-    GamePlayGUI::onMatchEnded = nullptr;
-    ls::PreferenceStore::close();
     EXPECT_GT(shown, 0);
     EXPECT_GT(names, 1) << "tags should pass between several opponents";
 }

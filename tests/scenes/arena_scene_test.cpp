@@ -24,12 +24,10 @@ namespace lodestone {
 namespace {
 
 TEST(ArenaScene, HoldsTheCityTheCrowdAndEveryHudReference) {
-    ls::PreferenceStore::current().openMemory();
-    EventManager::clearAll();
     {
         ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 1, .seeded = true});
         registerScenes();
-        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.buildScene(*ls::SceneRegistry::current().find(kArenaScene));
         engine.advanceFrame();
 
         auto* list = engine.findObjectOfType<EnableBuildings>();
@@ -67,19 +65,16 @@ TEST(ArenaScene, HoldsTheCityTheCrowdAndEveryHudReference) {
         EXPECT_EQ(gui->TimeUpPointList.size(), 5u);
         EXPECT_EQ(gui->pointList[0]->text().empty(), false);  // the board is filled before play starts
     }
-    ls::PreferenceStore::close();
 }
 
 // A captured magnet comes back, five seconds later, at a point of the spawn grid (multiples of
 // 10 on x and z), not where its captor pulled it.
 // The collision matrix drops only pairs no rule looks at; every pair a hook acts on still meets.
 TEST(ArenaScene, CollisionMatrixKeepsEveryPairARuleLooksAt) {
-    ls::PreferenceStore::current().openMemory();
-    EventManager::clearAll();
     {
         ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 1, .seeded = true});
         registerScenes();
-        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.buildScene(*ls::SceneRegistry::current().find(kArenaScene));
         engine.advanceFrame();
         auto& world = engine.system<ls::PhysicsWorld>();
         using namespace arena_layout;
@@ -110,12 +105,9 @@ TEST(ArenaScene, CollisionMatrixKeepsEveryPairARuleLooksAt) {
         EXPECT_EQ(sensor->layer(), kSensorLayer);
         EXPECT_TRUE(sensor->getComponent<ObjectFinderScript>());
     }
-    ls::PreferenceStore::close();
 }
 
 TEST(ArenaScene, CapturedMagnetsRespawnOnTheSpawnGrid) {
-    ls::PreferenceStore::current().openMemory();
-    EventManager::OnSizedIncrease.clear();
     int respawns = 0;
     std::vector<std::string> offGrid;
     {
@@ -124,7 +116,7 @@ TEST(ArenaScene, CapturedMagnetsRespawnOnTheSpawnGrid) {
         GameOptions options;
         options.autoplay = true;  // the player hunts too, and gets caught now and then
         installMatchWatcher(engine, options);
-        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.buildScene(*ls::SceneRegistry::current().find(kArenaScene));
         ASSERT_EQ(GameManager::instance->currentMode, GameMode::timeBase);
         auto onGrid = [](ls::Vec3 p) {
             return std::abs(p.x - 10 * std::round(p.x / 10)) < 0.01f &&
@@ -146,8 +138,6 @@ TEST(ArenaScene, CapturedMagnetsRespawnOnTheSpawnGrid) {
             if (auto* p = PlayerController::instance.get()) watch(p->gameObject());
         }
     }
-    GamePlayGUI::onMatchEnded = nullptr;
-    ls::PreferenceStore::close();
     EXPECT_GT(respawns, 5);
     EXPECT_TRUE(offGrid.empty()) << offGrid.size() << " of " << respawns << " came back off the grid, first "
                                  << (offGrid.empty() ? "" : offGrid.front());

@@ -36,7 +36,7 @@ struct AppSetup {
     // (a file that cannot be opened) and makes its choices about the run. Returns "" or the
     // one-line reason to stop (exit 2).
     std::function<std::string(const AppOptions&, RunChoices&)> prepareRun;
-    // Registers the build's scenes (SceneRegistry::global()).
+    // Registers the build's scenes (SceneRegistry::current()).
     std::function<void()> registerScenes;
     // After the store is open, before the first scene: the game's options that go to the profile.
     std::function<void(const AppOptions&)> applyProfileOptions;

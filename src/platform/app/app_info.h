@@ -1,5 +1,6 @@
 #pragma once
 // What the game may ask about the device it runs on, and the few things it may ask the device to do.
+// The settings and counts are the current engine's (engine.h: run state).
 
 #include <optional>
 #include <string>

@@ -23,6 +23,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/store/store_internal.h"
 
@@ -275,14 +276,15 @@ void removeCreated(const std::string& path) {
     for (const char* side : {"", "-wal", "-shm", "-journal"}) removeIfPresent(path + side);
 }
 
-struct InstanceSlot {
+// The run's store: the current engine's, closed when the engine goes.
+struct InstanceSlot final : EngineSystem {
+    explicit InstanceSlot(Engine&) {}
     std::mutex mutex;
     std::unique_ptr<PreferenceStore> store;
 };
 
 InstanceSlot& instance() {
-    static InstanceSlot slot;
-    return slot;
+    return Engine::get().system<InstanceSlot>();
 }
 
 }  // namespace

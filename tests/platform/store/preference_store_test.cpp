@@ -16,10 +16,12 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 
 namespace fs = std::filesystem;
@@ -27,20 +29,22 @@ namespace fs = std::filesystem;
 namespace ls {
 namespace {
 
+// A fresh folder, removed with everything in it at the end.
+struct TempFolder {
+    std::string path;
+    TempFolder() {
+        char pattern[] = "/tmp/lodestone-prefs-XXXXXX";
+        if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a temporary folder");
+        path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 class PreferenceStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/lodestone-prefs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        path_ = dir_ + "/profile.db";
-    }
-    void TearDown() override {
-        PreferenceStore::close();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     std::vector<std::string> corruptCopies() const {
         std::vector<std::string> found;
         for (const auto& entry : fs::directory_iterator(dir_)) {
@@ -55,8 +59,10 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    std::string dir_;
-    std::string path_;
+    TempFolder folder_;
+    Engine engine_;  // holds the current store, which it closes before the folder goes
+    std::string dir_ = folder_.path;
+    std::string path_ = dir_ + "/profile.db";
 };
 
 // Runs SQL on its own connection, as another program would.
