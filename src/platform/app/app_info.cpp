@@ -124,8 +124,4 @@ const std::vector<std::string>& AppInfo::openedUrls() {
     return state().opened;
 }
 
-void AppInfo::reset() {
-    state() = State{};
-}
-
 }  // namespace ls

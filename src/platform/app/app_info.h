@@ -44,9 +44,6 @@ public:
     static bool openUrl(std::string_view url);
     static void setOpeningEnabled(bool enabled);
     static const std::vector<std::string>& openedUrls();
-
-    // Back to defaults (tests).
-    static void reset();
 };
 
 }  // namespace ls
