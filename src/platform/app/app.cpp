@@ -199,7 +199,6 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         engine->buildScene([](Engine&) {});  // nothing registered: an empty first scene
     } else {
         engine.reset();  // closes the store
-        PreferenceStore::setFallbackNotice(nullptr);
         return fail("there is no scene with build index " + std::to_string(options.scene), 2);
     }
 
@@ -222,7 +221,6 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         PreferenceStore::close();
         engine.reset();
         keep.reset();
-        PreferenceStore::setFallbackNotice(nullptr);
         syncPersistentFiles();
         return status != 0 ? status : exitStatus();
     };

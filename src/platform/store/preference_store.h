@@ -77,11 +77,11 @@ public:
     // Closes the current store; current() then gives a fresh in-memory one. Main thread only.
     static void close();
 
-    // Called once per process, with one line, the first time a store falls back to memory (so the
-    // player hears of it even when the log goes to a file). Empty by default.
+    // Called once per run (engine), with one line, the first time a store falls back to memory (so
+    // the player hears of it even when the log goes to a file). Empty by default.
     static void setFallbackNotice(std::function<void(const std::string&)> notice);
     // Called on every new file connection before it is used; lets tests stand in for a full disk
-    // (PRAGMA max_page_count). Empty by default.
+    // (PRAGMA max_page_count). Empty by default; the current engine's, as the notice is.
     static void setConnectionHookForTests(std::function<void(sqlite3*)> hook);
 
     // Whether `path` is a file with bytes that do not start as a SQLite database does (an empty or

@@ -48,28 +48,24 @@ std::string homeFolder() {
     return "";
 }
 
-std::function<void(const std::string&)>& fallbackNotice() {
-    static std::function<void(const std::string&)> notice;
-    return notice;
-}
-bool& fallbackNoticeGiven() {
-    static bool given = false;
-    return given;
-}
-std::function<void(sqlite3*)>& connectionHook() {
-    static std::function<void(sqlite3*)> hook;
-    return hook;
-}
-
-// The run's store: the current engine's, closed when the engine goes.
+// The run's store: the current engine's, closed when the engine goes; with the run's notice and
+// test hook.
 struct InstanceSlot final : EngineSystem {
     explicit InstanceSlot(Engine&) {}
     std::mutex mutex;
     std::unique_ptr<PreferenceStore> store;
+    std::function<void(const std::string&)> notice;
+    bool noticeGiven = false;
+    std::function<void(sqlite3*)> connectionHook;
 };
 
 InstanceSlot& instance() {
     return Engine::get().system<InstanceSlot>();
+}
+// Null for a store used with no engine at all: it has no notice and no hook.
+InstanceSlot* instanceIfAny() {
+    Engine* engine = Engine::current();
+    return engine ? &engine->system<InstanceSlot>() : nullptr;
 }
 
 }  // namespace
@@ -138,21 +134,22 @@ void PreferenceStore::close() {
 }
 
 void PreferenceStore::setFallbackNotice(std::function<void(const std::string&)> notice) {
-    fallbackNotice() = std::move(notice);
-    fallbackNoticeGiven() = false;
+    InstanceSlot& slot = instance();
+    slot.notice = std::move(notice);
+    slot.noticeGiven = false;
 }
 
 void PreferenceStore::setConnectionHookForTests(std::function<void(sqlite3*)> hook) {
-    connectionHook() = std::move(hook);
+    instance().connectionHook = std::move(hook);
 }
 
 void PreferenceStore::fallBack(const std::string& text) {
     // A path may hold any byte; the notice and the log want one line.
     const std::string line = oneLine(text);
     Log::platform().error(line);
-    if (fallbackNotice() && !fallbackNoticeGiven()) {
-        fallbackNoticeGiven() = true;
-        fallbackNotice()(line);
+    if (InstanceSlot* slot = instanceIfAny(); slot && slot->notice && !slot->noticeGiven) {
+        slot->noticeGiven = true;
+        slot->notice(line);
     }
 }
 
@@ -199,7 +196,7 @@ void PreferenceStore::configure(sqlite3* db) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_wal_autocheckpoint(db, 0);
     sqlite3_wal_hook(db, &PreferenceStore::onWalCommit, this);
-    if (connectionHook()) connectionHook()(db);
+    if (InstanceSlot* slot = instanceIfAny(); slot && slot->connectionHook) slot->connectionHook(db);
 }
 
 PreferenceStore::Attach PreferenceStore::attach(std::string& line, int waitMs) {
