@@ -89,13 +89,11 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
     const auto mode = static_cast<Mode>(state.range(0));
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ls::Log::game().setSinks({});
-    lodestone::registerScenes();
-    ls::PreferenceStore::current().openMemory();
-    lodestone::EventManager::clearAll();
     ls::Engine engine(ls::EngineSettings{.headless = mode != Mode::Window,
                                          .seed = 5,
                                          .seeded = true,
                                          .visuals = mode != Mode::HeadlessNoVisuals});
+    lodestone::registerScenes();
     if (mode == Mode::Window) {
         ls::WindowSettings ws;
         ws.hidden = true;
@@ -106,7 +104,7 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
             return;
         }
     }
-    engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));
+    engine.buildScene(*ls::SceneRegistry::current().find(lodestone::kArenaScene));
     // Ten seconds in: the scene is built, every pool and list has grown to its match size.
     for (int i = 0; i < 600; ++i) engine.advanceFrame(1.0 / 60);
     std::uint64_t frames = 0;

@@ -33,10 +33,8 @@ void BM_ArenaFrame(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ls::Log::game().setSinks({});
-    lodestone::registerScenes();
-    ls::PreferenceStore::current().openMemory();
-    lodestone::EventManager::clearAll();
     ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 5, .seeded = true});
+    lodestone::registerScenes();
     auto& window = engine.system<ls::WindowSystem>();
     ls::WindowSettings ws;
     ws.hidden = true;
@@ -79,9 +77,6 @@ BENCHMARK(BM_ArenaFrame)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRea
 void BM_ArenaFrameQueueOnly(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     ls::Log::game().setSinks({});
-    lodestone::registerScenes();
-    ls::PreferenceStore::current().openMemory();
-    lodestone::EventManager::clearAll();
     ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 5, .seeded = true});
     engine.buildScene([scale](ls::Engine& e) {
         lodestone::buildArenaScene(e, lodestone::ArenaOptions{.opponents = 20 * scale, .metalScale = scale});

@@ -24,10 +24,8 @@ constexpr double kGoalAt10x = 12;
 void BM_ArenaStepScale(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     ls::Log::game().setSinks({});
-    lodestone::registerScenes();
-    ls::PreferenceStore::current().openMemory();
-    lodestone::EventManager::clearAll();
     ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 5, .seeded = true, .visuals = false});
+    lodestone::registerScenes();
     engine.buildScene([scale](ls::Engine& e) {
         lodestone::buildArenaScene(e, lodestone::ArenaOptions{.opponents = 20 * scale, .metalScale = scale});
     });

@@ -26,19 +26,17 @@ constexpr double kGoalInstructions = 1.5e9;
 // added to `startSeconds` and `matchSeconds`.
 double playMatch(double& startSeconds, double& matchSeconds) {
     const auto t0 = std::chrono::steady_clock::now();
-    ls::PreferenceStore::current().openMemory();
-    lodestone::EventManager::clearAll();
     ls::Engine engine(ls::EngineSettings{
         .headless = true, .fixedFrame = 1.0 / 60, .seed = 5, .seeded = true, .visuals = false});
+    lodestone::registerScenes();
     lodestone::GameOptions options;
     options.autoplay = true;
     lodestone::installMatchWatcher(engine, options);
-    engine.buildScene(*ls::SceneRegistry::global().find(lodestone::kArenaScene));
+    engine.buildScene(*ls::SceneRegistry::current().find(lodestone::kArenaScene));
     const auto t1 = std::chrono::steady_clock::now();
     engine.runFor(125);
     matchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
     startSeconds += std::chrono::duration<double>(t1 - t0).count();
-    lodestone::GamePlayGUI::onMatchEnded = nullptr;
     return engine.time();
 }
 
@@ -46,7 +44,6 @@ double playMatch(double& startSeconds, double& matchSeconds) {
 // speed-up beside it are callgrind's, not the game's.
 void BM_HeadlessTimedMatchInstructions(benchmark::State& state) {
     ls::Log::game().setSinks({});
-    lodestone::registerScenes();
     double gameSeconds = 0, matchSeconds = 0, startSeconds = 0;
     for (auto _ : state) {
         bench::CollectInstructions collect;
@@ -62,7 +59,6 @@ BENCHMARK(BM_HeadlessTimedMatchInstructions)->Unit(benchmark::kMillisecond)->Ite
 
 void BM_HeadlessTimedMatch(benchmark::State& state) {
     ls::Log::game().setSinks({});
-    lodestone::registerScenes();
     double gameSeconds = 0, matchSeconds = 0, startSeconds = 0;
     for (auto _ : state) gameSeconds += playMatch(startSeconds, matchSeconds);
     const double wall = matchSeconds + startSeconds;

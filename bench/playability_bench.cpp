@@ -48,27 +48,26 @@ struct Result {
 };
 
 Result playOne(int seed, bool survival, Steering steering, int rank = 0) {
-    ls::PreferenceStore::current().openMemory();
-    ls::PreferenceStore::current().setInt("GameMode", survival ? 1 : 0);
-    if (rank > 0) {
-        ls::PreferenceStore::current().setInt("Rank", rank);
-        ls::PreferenceStore::current().setInt("MaxRankpoints", 50 * (rank + 1));
-    }
-    EventManager::OnSizedIncrease.clear();
     Result r;
     {
         ls::Engine engine(ls::EngineSettings{.headless = true,
                                              .fixedFrame = 1.0 / 60,
                                              .seed = static_cast<std::uint64_t>(seed),
                                              .seeded = true});
+        registerScenes();
+        ls::PreferenceStore::current().setInt("GameMode", survival ? 1 : 0);
+        if (rank > 0) {
+            ls::PreferenceStore::current().setInt("Rank", rank);
+            ls::PreferenceStore::current().setInt("MaxRankpoints", 50 * (rank + 1));
+        }
         GameOptions options;
         options.autoplay = true;
         installMatchWatcher(engine, options);
         bool over = false;
         MatchOutcome outcome = MatchOutcome::TimeUp;
-        auto watcher = GamePlayGUI::onMatchEnded;
+        auto watcher = GamePlayGUI::onMatchEnded();
         // Read at the end itself: the bot restarts a moment later.
-        GamePlayGUI::onMatchEnded = [&, watcher](MatchOutcome o, int rank) {
+        GamePlayGUI::onMatchEnded() = [&, watcher](MatchOutcome o, int rank) {
             over = true;
             outcome = o;
             if (auto* p = PlayerController::instance.get()) {
@@ -93,7 +92,7 @@ Result playOne(int seed, bool survival, Steering steering, int rank = 0) {
             bot->matchesWanted = 1000;  // stay in the arena: the figures are read after the end
         }
         // From the menu, as a player starts: the bot presses Play.
-        engine.buildScene(*ls::SceneRegistry::global().find(kMenuScene));
+        engine.buildScene(*ls::SceneRegistry::current().find(kMenuScene));
         bool out = false;
         for (int i = 0; i < kMatchCapSeconds * 60 && !over; ++i) {
             engine.advanceFrame();
@@ -104,9 +103,7 @@ Result playOne(int seed, bool survival, Steering steering, int rank = 0) {
         }
         r.lost = over && outcome == MatchOutcome::GameOver;
         r.over = over;
-        GamePlayGUI::onMatchEnded = nullptr;
     }
-    ls::PreferenceStore::close();
     return r;
 }
 
@@ -117,7 +114,6 @@ double median(std::vector<double> v) {
 
 void BM_Playability(benchmark::State& state) {
     ls::Log::game().setSinks({});
-    registerScenes();
     for (auto _ : state) {
         std::vector<double> levels, ratios, highRatios, newcomerLevels, newcomerSurvival;
         int reach3 = 0, losses = 0, topHalf = 0, strongWins = 0;

@@ -7,7 +7,8 @@ namespace lodestone {
 
 class StayAwake : public ls::Component {
 public:
-    static inline bool created = false;
+    // Whether this run (the current engine) has made its one already.
+    static bool& created();
 
     void onEnable() override;
     std::string_view typeName() const override { return "StayAwake"; }

@@ -165,9 +165,6 @@ public:
     void LogLevelFail(int levelNo);
     void SetGenderAge(Gender gender, int age);
 
-    // Test hook: forget the registered instance.
-    static void resetRegistration() { _instance.reset(); }
-
 private:
     void initSource(AdNetwork source);
 

@@ -1,17 +1,21 @@
 #pragma once
 // The arena's match events: five parameterless multicast events with static members only. Each
 // list is immutable and replaced in one atomic step, so a raise under way keeps calling the list
-// it started with even if a listener subscribes or unsubscribes meanwhile.
+// it started with even if a listener subscribes or unsubscribes meanwhile. The lists are the
+// current engine's (engine.h: run state): a new engine starts with none.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/atomic_shared.h"
+#include "platform/core/engine.h"
+#include "platform/core/ref.h"
 
 namespace lodestone {
 
-// A callback: a target object plus one of its methods. Two delegates are equal when both match.
+// A callback: a handle to a target component plus one of its methods. Two delegates are equal
+// when both match. Once the target is destroyed, calling the delegate does nothing.
 class Delegate {
 public:
     Delegate() = default;
@@ -19,24 +23,26 @@ public:
     static Delegate of(T* target) {
         Delegate d;
         d.target_ = target;
-        d.thunk_ = [](void* t) { (static_cast<T*>(t)->*Method)(); };
+        d.thunk_ = [](ls::Object* t) { (static_cast<T*>(t)->*Method)(); };
         return d;
     }
-    void operator()() const { thunk_(target_); }
+    void operator()() const {
+        if (ls::Object* t = target_.get()) thunk_(t);
+    }
     bool operator==(const Delegate& o) const { return target_ == o.target_ && thunk_ == o.thunk_; }
     explicit operator bool() const { return thunk_ != nullptr; }
 
 private:
-    void* target_ = nullptr;
-    void (*thunk_)(void*) = nullptr;
+    ls::Ref<ls::Object> target_;
+    void (*thunk_)(ls::Object*) = nullptr;
 };
 
-// Handler types of the four events; the same shape, distinct types.
+// Handler types of the five events; the same shape, distinct types.
 struct OnGameStart : Delegate {};
 struct OnGameOver : Delegate {};
 struct OnSizedIncreased : Delegate {};
 struct OnRespawn : Delegate {};
-// The player caught: EventManager::caughtBy names the catcher.
+// The player caught: EventManager::caughtBy() names the catcher.
 struct OnCaught : Delegate {};
 
 template <class Handler>
@@ -85,34 +91,58 @@ private:
     ls::AtomicShared<const List> list_;
 };
 
+// The five lists of a run, and who caught the player last.
+struct MatchEventLists final : ls::EngineSystem {
+    explicit MatchEventLists(ls::Engine&) {}
+    MatchEvent<OnGameStart> gamePlay;
+    MatchEvent<OnGameOver> gameFail;
+    MatchEvent<OnSizedIncreased> sizedIncrease;
+    MatchEvent<OnRespawn> playerRespawn;
+    MatchEvent<OnCaught> playerCaught;
+    std::string caughtBy;  // the scene-object name of the player's last catcher
+};
+
+// One event of EventManager: forwards to its list in the current engine.
+template <class Handler, MatchEvent<Handler> MatchEventLists::*List>
+struct MatchEventOfRun {
+    static MatchEvent<Handler>& list() { return ls::Engine::get().system<MatchEventLists>().*List; }
+    void subscribe(Handler h) const { list().subscribe(h); }
+    void unsubscribe(Handler h) const { list().unsubscribe(h); }
+    void raise() const { list().raise(); }
+    std::size_t count() const { return list().count(); }
+    void clear() const { list().clear(); }
+};
+
 class EventManager {
 public:
-    static inline MatchEvent<OnGameStart> OnGamePlay;
-    static inline MatchEvent<OnGameOver> OnGameFail;
-    static inline MatchEvent<OnSizedIncreased> OnSizedIncrease;
-    static inline MatchEvent<OnRespawn> OnPlayerRespawn;
-    static inline MatchEvent<OnCaught> OnPlayerCaught;
-    static inline std::string caughtBy;  // the scene-object name of the player's last catcher
+    static constexpr MatchEventOfRun<OnGameStart, &MatchEventLists::gamePlay> OnGamePlay{};
+    static constexpr MatchEventOfRun<OnGameOver, &MatchEventLists::gameFail> OnGameFail{};
+    static constexpr MatchEventOfRun<OnSizedIncreased, &MatchEventLists::sizedIncrease> OnSizedIncrease{};
+    static constexpr MatchEventOfRun<OnRespawn, &MatchEventLists::playerRespawn> OnPlayerRespawn{};
+    static constexpr MatchEventOfRun<OnCaught, &MatchEventLists::playerCaught> OnPlayerCaught{};
+    static const std::string& caughtBy() { return lists().caughtBy; }
 
     static void OnGameStarted() { OnGamePlay.raise(); }
     static void OnGameFailed() { OnGameFail.raise(); }
     static void OnPlayerSizedIncrease() { OnSizedIncrease.raise(); }
     static void OnPlayerRespawned() { OnPlayerRespawn.raise(); }
     static void OnPlayerCaughtBy(const std::string& catcher) {
-        caughtBy = catcher;
+        lists().caughtBy = catcher;
         OnPlayerCaught.raise();
     }
 
-    // Drops every listener of the events at once. The delegates point at their components, so
-    // a test (or benchmark) that ends its engine clears them before the next one starts.
+    // Drops every listener of the five events at once.
     static void clearAll() {
         OnGamePlay.clear();
         OnGameFail.clear();
         OnSizedIncrease.clear();
         OnPlayerRespawn.clear();
         OnPlayerCaught.clear();
-        caughtBy.clear();
+        lists().caughtBy.clear();
     }
+
+private:
+    static MatchEventLists& lists() { return ls::Engine::get().system<MatchEventLists>(); }
 };
 
 }  // namespace lodestone

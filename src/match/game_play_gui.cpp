@@ -9,6 +9,17 @@
 
 namespace lodestone {
 
+namespace {
+struct MatchWatcher final : ls::EngineSystem {
+    explicit MatchWatcher(ls::Engine&) {}
+    std::function<void(MatchOutcome, int)> onEnded;
+};
+}  // namespace
+
+std::function<void(MatchOutcome, int)>& GamePlayGUI::onMatchEnded() {
+    return ls::Engine::get().system<MatchWatcher>().onEnded;
+}
+
 std::string placeText(int place) {
     const int lastTwo = place % 100;
     const char* suffix = "th";
@@ -119,7 +130,7 @@ void GamePlayGUI::NotifyMatchEnded(MatchOutcome outcome, int rankPoints) {
     if (ended_) return;
     ended_ = true;
     rankPoints_ = rankPoints;
-    if (onMatchEnded) onMatchEnded(outcome, rankPoints);
+    if (auto& watcher = onMatchEnded()) watcher(outcome, rankPoints);
 }
 
 }  // namespace lodestone

@@ -57,8 +57,8 @@ public:
     // What the ended match added to the rank, for the end panels.
     int rankPointsAwarded() const { return rankPoints_; }
 
-    // Set by the app to hear of every match's end.
-    static inline std::function<void(MatchOutcome, int rankPoints)> onMatchEnded;
+    // Set by the app to hear of every match's end; the current engine's (a new engine has none).
+    static std::function<void(MatchOutcome, int rankPoints)>& onMatchEnded();
 
 private:
     bool ended_ = false;

@@ -20,7 +20,7 @@ void MatchNotices::onDisable() {
 }
 
 void MatchNotices::onPlayerCaught() {
-    catcher_ = EventManager::caughtBy;
+    catcher_ = EventManager::caughtBy();
 }
 
 void MatchNotices::update() {

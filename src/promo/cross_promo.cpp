@@ -69,9 +69,9 @@ void CrossPromo::ProcessGamesCount(const std::vector<ls::XmlNode>& nodes) {
 }
 
 void CrossPromo::ProcessGames(const std::vector<ls::XmlNode>& nodes) {
-    feed::RotatingPick pick{pickGame,  countAds, link, linkRead_,
-                            promoText, thumbURL, this, "name matched intersitial",
-                            {},        {},       {}};
+    feed::RotatingPick pick{pickGame(), countAds, link, linkRead_,
+                            promoText,  thumbURL, this, "name matched intersitial",
+                            {},         {},       {}};
     pick.onSelfMatch = [this] {
         if (!feed::mayRefetchSelf(selfMatches_, countAds)) {
             ls::Debug::log(

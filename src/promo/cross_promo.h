@@ -15,6 +15,7 @@
 #include "platform/data/xml.h"
 #include "platform/net/download.h"
 #include "platform/ui/ui.h"
+#include "promo/feed_reader.h"
 
 namespace lodestone {
 
@@ -40,8 +41,8 @@ private:
     int countAds = 3;
 
 public:
-    // The rotation counter of every house interstitial in the process; never reset.
-    static inline double pickGame = 0;
+    // The rotation counter of every house interstitial in the run; never reset.
+    static double& pickGame() { return feed::pickCounter<CrossPromo>(); }
 
     CrossPromo();
 

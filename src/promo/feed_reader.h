@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/engine.h"
 #include "platform/data/xml.h"
 
 namespace ls {
@@ -55,6 +56,18 @@ inline constexpr int kMaxPicturesPerPick = 4;
 // Whether the skip-self rule may fetch again after `selfMatches` refetches in a row (counted here)
 // with `countAds` games in the feed.
 bool mayRefetchSelf(int& selfMatches, int countAds);
+
+// A promotion class's pick counter: one per class and run, held by the current engine (engine.h:
+// run state), so it lives as long as the game's one engine and a new engine starts at 0.
+template <class Owner>
+struct PickCounter final : ls::EngineSystem {
+    explicit PickCounter(ls::Engine&) {}
+    double value = 0;
+};
+template <class Owner>
+double& pickCounter() {
+    return ls::Engine::get().system<PickCounter<Owner>>().value;
+}
 
 // The promotion components' rotating pick. Advances `pickGame` once, then reads each `game` whose
 // id equals it. Errors that end the step are thrown; the others are logged with `context`.

@@ -43,9 +43,9 @@ void PromoIcon2::ProcessGamesCount(const std::vector<ls::XmlNode>& nodes) {
 }
 
 void PromoIcon2::ProcessGames(const std::vector<ls::XmlNode>& nodes) {
-    feed::RotatingPick pick{pickGame,  countAds, link, linkRead_,
-                            promoText, thumbURL, this, "trumin icon name matched",
-                            {},        {},       {}};
+    feed::RotatingPick pick{pickGame(), countAds, link, linkRead_,
+                            promoText,  thumbURL, this, "trumin icon name matched",
+                            {},         {},       {}};
     pick.onSelfMatch = [this] {
         if (!feed::mayRefetchSelf(selfMatches_, countAds)) {
             ls::Debug::log("Trumin icon: every game in reach is this app; no refetch until the next tap",

@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/data/xml.h"
 #include "platform/ui/ui.h"
+#include "promo/feed_reader.h"
 
 namespace lodestone {
 
@@ -27,8 +28,8 @@ private:
     int countAds = 3;
 
 public:
-    // The rotation counter of every promo icon in the process, apart from the interstitial's.
-    static inline double pickGame = 0;
+    // The rotation counter of every promo icon in the run, apart from the interstitial's.
+    static double& pickGame() { return feed::pickCounter<PromoIcon2>(); }
 
     PromoIcon2();
 

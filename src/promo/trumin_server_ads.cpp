@@ -70,11 +70,11 @@ void TruminServerAds::ProcessGames(const std::vector<ls::XmlNode>& nodes) {
     const std::string& self = ls::AppInfo::bundleIdentifier();
     for (const ls::XmlNode& game : nodes) {
         // Once per element: the search expects the k-th element to carry id k.
-        if (pickGame < countAds)
-            pickGame += 1;
+        if (pickGame() < countAds)
+            pickGame() += 1;
         else
             ls::Debug::log("Trumin Server ads search completed", this);
-        if (feed::readId(game) != pickGame) continue;
+        if (feed::readId(game) != pickGame()) continue;
         try {
             promoText = feed::childText(game, "bundleId");
         } catch (const std::exception& e) {

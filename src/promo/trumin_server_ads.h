@@ -8,6 +8,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/data/xml.h"
+#include "promo/feed_reader.h"
 
 namespace lodestone {
 
@@ -24,8 +25,8 @@ private:
     int countAds = 3;
 
 public:
-    // The search counter of every switch in the process; advances once per game element read.
-    static inline double pickGame = 0;
+    // The search counter of every switch in the run; advances once per game element read.
+    static double& pickGame() { return feed::pickCounter<TruminServerAds>(); }
 
     TruminServerAds();
 

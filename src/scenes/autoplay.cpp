@@ -89,7 +89,7 @@ void installMatchWatcher(ls::Engine& engine, const GameOptions& options, int fir
     }
     ls::Ref<AutoplayBot> botRef = bot;
     const std::string report = options.report;
-    GamePlayGUI::onMatchEnded = [&engine, botRef, report](MatchOutcome outcome, int rankPoints) {
+    GamePlayGUI::onMatchEnded() = [&engine, botRef, report](MatchOutcome outcome, int rankPoints) {
         if (AutoplayBot* b = botRef.get()) b->matchesEnded += 1;
         if (report.empty()) return;
         std::string error;

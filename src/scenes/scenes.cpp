@@ -5,7 +5,7 @@
 namespace lodestone {
 
 void registerScenes() {
-    auto& r = ls::SceneRegistry::global();
+    auto& r = ls::SceneRegistry::current();
     r.add({kMenuScene, "Menu", [](ls::Engine& e) { buildMenuScene(e); }});
     r.add({kArenaScene, "Arena", [](ls::Engine& e) { buildArenaScene(e); }});
     r.add({kSdkDemoScene, "SdkDemo", [](ls::Engine& e) { buildSdkDemoScene(e); }});

@@ -26,7 +26,6 @@ TEST_F(AdMobTest, DebugBuildsUseSampleUnitsForBannersAndInterstitialsOnly) {
         bannerSize = BannerSize::Banner;
         sequences = {sequence({A::ADMOBINTERSTITIAL})};
         rewPriority = sequence({A::ADMOBREWARDEDVIDEO});
-        engine = std::make_unique<ls::Engine>();
         ls::AppInfo::setDebugBuild(debug);
         engine->buildScene([this](ls::Engine& e) { buildMediator(e); });
         EXPECT_EQ(detailOf(hub(), "banner.load"), debug ? AdMob::kSampleBannerUnit : "banner-a");

@@ -16,7 +16,6 @@
 #include "platform/app/app_info.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/input/input.h"
 #include "platform/services/service_hub.h"
 #include "promo/cross_promo.h"
 
@@ -34,23 +33,16 @@ struct AdsFixture : testing::Test {
     BannerSize bannerSize = BannerSize::SmartBanner;
     bool fbAdapters = true;  // false: the scene forgot to set the network B references
 
+    // A fresh engine each time, so the run's state (registrations, app info, input, the service
+    // settings) starts clean; tests change the settings before the first start().
     void SetUp() override {
-        TruminSdk::resetRegistration();
-        StayAwake::created = false;
-        ls::AppInfo::reset();
-        ls::Input::reset();
-        ls::services::serviceSettings() = {};
-        ls::services::serviceSettings().loadSeconds = 0.5;
         log = std::make_unique<ls::LogCapture>();
+        engine = std::make_unique<ls::Engine>();
+        ls::services::serviceSettings().loadSeconds = 0.5;
     }
     void TearDown() override {
         engine.reset();
         log.reset();
-        TruminSdk::resetRegistration();
-        StayAwake::created = false;
-        ls::AppInfo::reset();
-        ls::Input::reset();
-        ls::services::serviceSettings() = {};
     }
 
     static AdSequence sequence(std::vector<AdNetwork> sources, bool skipFirst = false) {
@@ -98,7 +90,6 @@ struct AdsFixture : testing::Test {
     // Starts the run: scene 0 holds the mediator, scene 1 is an empty stand-in.
     TruminSdk* start() {
         ls::AppInfo::setDebugBuild(false);
-        engine = std::make_unique<ls::Engine>();
         registry.add({0, "Menu", [this](ls::Engine& e) { buildMediator(e); }});
         registry.add({1, "Other", [](ls::Engine& e) { e.createObject("Marker"); }});
         engine->setSceneRegistry(&registry);

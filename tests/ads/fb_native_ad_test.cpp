@@ -17,7 +17,6 @@ struct FBNativeAdTest : AdsFixture {
     ls::GameObject* panel = nullptr;
 
     void build() {
-        engine = std::make_unique<ls::Engine>();
         engine->buildScene([this](ls::Engine& e) {
             ls::GameObject& canvas = e.createObject("Canvas");
             canvas.addComponent<ls::Canvas>();
@@ -61,6 +60,8 @@ TEST_F(FBNativeAdTest, ThePanelStaysHiddenUntilLoadedThenShowsTheAdsTexts) {
     };
     for (const Case c : {Case{true, "FB Native ad loaded and is valid."},
                          Case{false, "FB Native ad loaded and is invalid."}}) {
+        TearDown();
+        SetUp();
         ls::services::serviceSettings().nativeAdsValid = c.valid;
         build();
         EXPECT_THAT(lines(), ElementsAre("FB Native ad ready to load.", "FB Native ad loading..."));
@@ -86,8 +87,6 @@ TEST_F(FBNativeAdTest, ThePanelStaysHiddenUntilLoadedThenShowsTheAdsTexts) {
                 EXPECT_EQ(call.detail, "Media CallToAction Icon");
             }
         }
-        engine.reset();
-        log->clear();
     }
 }
 

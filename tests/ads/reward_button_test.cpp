@@ -17,7 +17,6 @@ using A = AdNetwork;
 struct RewardButtonTest : AdsFixture {
     TruminSdk* startWithButtons() {
         ls::AppInfo::setDebugBuild(false);
-        engine = std::make_unique<ls::Engine>();
         registry.add({0, "Menu", [this](ls::Engine& e) {
                           buildMediator(e);
                           addButton(e, "DoubleCoins", RewardType::DOUBLECOINS);

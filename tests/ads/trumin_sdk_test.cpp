@@ -263,7 +263,6 @@ TEST_F(TruminSdkTest, TheAccessorFindsOnlyAnActiveInitialisedMediator) {
     };
     sequences = {sequence({A::ADMOBINTERSTITIAL})};
     ls::AppInfo::setDebugBuild(false);
-    engine = std::make_unique<ls::Engine>();
     EarlyCaller* early = nullptr;
     engine->buildScene([&](ls::Engine& e) {
         early = e.createObject("Early").addComponent<EarlyCaller>();
@@ -276,7 +275,6 @@ TEST_F(TruminSdkTest, TheAccessorFindsOnlyAnActiveInitialisedMediator) {
 
     TearDown();
     SetUp();
-    engine = std::make_unique<ls::Engine>();
     engine->buildScene([&](ls::Engine& e) {
         buildMediator(e);
         for (const auto& o : e.objects())
@@ -361,7 +359,6 @@ TEST_F(TruminSdkTest, LevelEventsGoToEveryServiceInOrder) {
 
 TEST_F(TruminSdkTest, ScreenLoggedBeforeTheFirstFrameSendsNoAppEvent) {
     ls::AppInfo::setDebugBuild(false);
-    engine = std::make_unique<ls::Engine>();
     engine->buildScene([this](ls::Engine& e) { buildMediator(e); });
     hub().clearRecord();
     sdk().LogScreen("Main Menu");

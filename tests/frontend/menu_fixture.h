@@ -27,18 +27,12 @@ struct MenuFixture : testing::Test {
     ls::Engine engine;
 
     void SetUp() override {
-        ls::PreferenceStore::current().openMemory();
-        ls::Input::reset();
         TimedRewards::Days = 0;
         // The player's material outlives scenes (and so tests): start every test on the first skin.
         assets::playerMaterial()->mainTexture = assets::characterTexture(0);
         registry.add({kMenuScene, "Menu", buildMenuScene});
         registry.add({kArenaScene, "Arena", [](ls::Engine& e) { e.createObject("ArenaMarker"); }});
         engine.setSceneRegistry(&registry);
-    }
-    void TearDown() override {
-        ls::Input::reset();
-        ls::PreferenceStore::close();
     }
     ls::PreferenceStore& store() { return ls::PreferenceStore::current(); }
 

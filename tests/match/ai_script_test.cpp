@@ -162,12 +162,13 @@ TEST_F(OpponentTest, CapturesSmallerMagnetsAndPullsASmallerPlayer) {
 // The capture itself names the catcher: only a bigger opponent's touch of the player is heard, once,
 // and neither an equal's touch nor a capture between opponents.
 TEST_F(OpponentTest, CatchingThePlayerIsAnnouncedWithTheCatcher) {
-    struct Listener {
+    struct Listener : ls::Component {
         std::vector<std::string> heard;
-        void caught() { heard.push_back(EventManager::caughtBy); }
-    } listener;
-    EventManager::OnPlayerCaught.subscribe({Delegate::of<&Listener::caught>(&listener)});
+        void caught() { heard.push_back(EventManager::caughtBy()); }
+    };
     buildMatch(kStoredTimed);
+    auto& listener = *engine.createObject("Listener").addComponent<Listener>();
+    EventManager::OnPlayerCaught.subscribe({Delegate::of<&Listener::caught>(&listener)});
     auto* p = addPlayer(1);
     auto* even = addOpponent("Even", 1);
     auto* big = addOpponent("Big", 3);

@@ -16,7 +16,6 @@ struct Listener : ls::Component {
 };
 
 struct EventManagerTest : testing::Test {
-    void TearDown() override { EventManager::clearAll(); }
     ls::Engine engine;
 };
 
@@ -40,6 +39,21 @@ TEST_F(EventManagerTest, ClearAllDropsTheListenersOfEveryEvent) {
     EXPECT_EQ(EventManager::OnGamePlay.count() + EventManager::OnGameFail.count() +
                   EventManager::OnSizedIncrease.count() + EventManager::OnPlayerRespawn.count(),
               0u);
+}
+
+// A listener destroyed while still listed is not called; a new engine has lists of its own.
+TEST_F(EventManagerTest, ADestroyedListenerIsSkippedAndANewEngineHasNoListeners) {
+    auto* l = engine.createObject("L").addComponent<Listener>();
+    EventManager::OnGamePlay.subscribe({Delegate::of<&Listener::OnSizeIncrease>(l)});
+    engine.destroy(l->gameObject());
+    engine.advanceFrame();
+    EventManager::OnGameStarted();
+    EXPECT_EQ(EventManager::OnGamePlay.count(), 1u);
+    {
+        ls::Engine second;
+        EXPECT_EQ(EventManager::OnGamePlay.count(), 0u);
+    }
+    EXPECT_EQ(EventManager::OnGamePlay.count(), 1u);
 }
 
 TEST_F(EventManagerTest, InactiveListenerStopsHearingAndTwiceSubscribedHearsTwice) {

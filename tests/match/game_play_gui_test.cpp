@@ -36,7 +36,7 @@ TEST_F(HudTest, CountdownLabelsAndTheRedWarning) {
 TEST_F(HudTest, TimedMatchEndsAfter120SecondsWithTheStandings) {
     buildMatch(kStoredTimed);
     std::vector<std::pair<MatchOutcome, int>> ends;
-    GamePlayGUI::onMatchEnded = [&](MatchOutcome o, int rp) { ends.emplace_back(o, rp); };
+    GamePlayGUI::onMatchEnded() = [&](MatchOutcome o, int rp) { ends.emplace_back(o, rp); };
     auto* p = addPlayer(0);
     for (int i = 0; i < 6; ++i) addOpponent("Bot" + std::to_string(i), 0)->UpdatePoints(10 + i);
     frames(1);
@@ -58,7 +58,6 @@ TEST_F(HudTest, TimedMatchEndsAfter120SecondsWithTheStandings) {
     EXPECT_EQ(DataManager::RankPoints(), 1);
     frames(600);
     EXPECT_EQ(ends.size(), 1u);
-    GamePlayGUI::onMatchEnded = nullptr;
     (void)p;
 }
 

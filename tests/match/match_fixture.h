@@ -35,16 +35,6 @@ struct MatchFixture : testing::Test {
     GameManager* manager = nullptr;
     ls::GameObject* container = nullptr;
 
-    void SetUp() override {
-        ls::PreferenceStore::current().openMemory();
-        ls::AppInfo::reset();
-        EventManager::clearAll();
-    }
-    void TearDown() override {
-        EventManager::clearAll();
-        ls::PreferenceStore::close();
-    }
-
     ls::Text* label(const std::string& name, ls::Transform* parent = nullptr) {
         auto& o = engine.createObject(name, parent);
         return o.addComponent<ls::Text>();

@@ -193,7 +193,6 @@ TEST_F(PlayerTest, PointsThatLandExactlyOnTheThresholdGrowALevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.points);
         ls::Engine local(ls::EngineSettings{.seed = 7, .seeded = true});
-        EventManager::clearAll();
         auto& o = local.createObject("Player");
         auto* p = o.addComponent<PlayerController>();
         p->MagnetEffect = local.createObject("Field", &o.transform()).addComponent<ls::ParticleEffect>();

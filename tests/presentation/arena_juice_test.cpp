@@ -17,23 +17,15 @@
 namespace lodestone {
 namespace {
 
-// A headless arena on a fresh profile.
+// A headless arena on a fresh profile (a new engine starts with an empty one in memory).
 class JuiceTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ls::PreferenceStore::current().openMemory();
-        EventManager::clearAll();
-        registerScenes();
-    }
-    void TearDown() override {
-        engine_.reset();
-        GamePlayGUI::onMatchEnded = nullptr;
-        ls::PreferenceStore::close();
-    }
+    void TearDown() override { engine_.reset(); }
     void start(int scene) {
         engine_ =
             std::make_unique<ls::Engine>(ls::EngineSettings{.headless = true, .seed = 2, .seeded = true});
-        engine_->buildScene(*ls::SceneRegistry::global().find(scene));
+        registerScenes();
+        engine_->buildScene(*ls::SceneRegistry::current().find(scene));
         engine_->advanceFrame();
     }
     void frames(int n) {

@@ -21,10 +21,8 @@ namespace lodestone {
 namespace {
 
 struct ProfileTest : testing::Test {
-    void SetUp() override { ls::PreferenceStore::current().openMemory(); }
-    void TearDown() override { ls::PreferenceStore::close(); }
     ls::PreferenceStore& store() { return ls::PreferenceStore::current(); }
-    ls::Engine engine;
+    ls::Engine engine;  // a fresh in-memory store
 };
 
 TEST_F(ProfileTest, FreshProfileReadsTheDefaults) {
@@ -151,8 +149,8 @@ int totalProgress(int rank, int rankPoints, int maxRankpoints) {
 // A few matches and menu visits, through the game's own code; after each step the progress that
 // step reported is written to `out`.
 [[noreturn]] void scriptedRun(const std::string& path, FILE* out) {
-    ls::PreferenceStore::open(path);
     ls::Engine engine;
+    ls::PreferenceStore::open(path);
     auto* gm = engine.createObject("GameManager").addComponent<GameManager>();
     auto* menu = engine.createObject("Menu").addComponent<MainMenuScript>();
     gm->playerDic.append(DataManager::PlayerName(), 100);
@@ -174,6 +172,7 @@ int totalProgress(int rank, int rankPoints, int maxRankpoints) {
 }
 
 TEST(ProfileKillTest, KilledAfterAnyCommittedSaveNoProgressIsLostAndTheLadderHolds) {
+    ls::Engine engine;  // the parent's store
     const std::string dir = testing::TempDir() + "/profile-kill-" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
     const std::string path = dir + "/profile.db";
@@ -219,6 +218,7 @@ TEST(ProfileKillTest, KilledAfterAnyCommittedSaveNoProgressIsLostAndTheLadderHol
 // and each awarding as fast as it can (so saves also wait in memory while the other holds the
 // lock): every award must be counted once, and the ladder must stay whole.
 TEST(ProfileRaceTest, TwoGamesOnOneProfileNeitherLoseNorInventRankPoints) {
+    ls::Engine engine;  // the store, of the parent and of each game forked from it
     const std::string dir = testing::TempDir() + "/profile-race-" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
     const std::string path = dir + "/profile.db";

@@ -15,11 +15,7 @@ namespace {
 constexpr double kFrame = 0.0625;
 
 struct TimedRewardsTest : testing::Test {
-    void SetUp() override {
-        ls::PreferenceStore::current().openMemory();
-        TimedRewards::Days = 0;
-    }
-    void TearDown() override { ls::PreferenceStore::close(); }
+    void SetUp() override { TimedRewards::Days = 0; }
     ls::PreferenceStore& store() { return ls::PreferenceStore::current(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.advanceFrame(kFrame);

@@ -20,10 +20,7 @@ using ls::test::kSelfLink;
 struct CrossPromoTest : ls::test::FeedFixture {
     CrossPromo* promo = nullptr;
 
-    void SetUp() override {
-        FeedFixture::SetUp();
-        CrossPromo::pickGame = 0;
-    }
+    void SetUp() override { FeedFixture::SetUp(); }
     // A menu canvas at order 7 and the house interstitial, as the mediator creates it.
     void open(const std::string& xml) {
         // A fresh scene: whatever an earlier case built goes first.
@@ -121,7 +118,7 @@ TEST_F(CrossPromoTest, RotationFollowsTheCount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CrossPromo::pickGame = 0;
+        CrossPromo::pickGame() = 0;
         open(c.xml);
         EXPECT_EQ(picks(static_cast<int>(c.titles.size())), c.titles);
     }
@@ -174,7 +171,7 @@ TEST_F(CrossPromoTest, ReadErrorsAreLoggedAndTheRoutineGoesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CrossPromo::pickGame = 0;
+        CrossPromo::pickGame() = 0;
         log.clear();
         open(c.xml);
         settle();
@@ -277,13 +274,13 @@ TEST_F(CrossPromoTest, AFeedThatIsNotWellFormedChangesNothing) {
     for (const auto& c : ls::test::notWellFormedFeeds()) {
         SCOPED_TRACE(c.kind);
         log.clear();
-        CrossPromo::pickGame = 0;
+        CrossPromo::pickGame() = 0;
         const int pictures = server.hits("/pics/1.png");
         open(c.body);
         settle();
         engine.advanceFrame();
         EXPECT_FALSE(promo->hasNetwork());
-        EXPECT_EQ(CrossPromo::pickGame, 0);
+        EXPECT_EQ(CrossPromo::pickGame(), 0);
         EXPECT_EQ(promo->currentTitle(), "");
         EXPECT_EQ(server.hits("/pics/1.png"), pictures);
         EXPECT_EQ(log.errorLines().size(), 1u) << "the parser's error, unhandled";
@@ -358,7 +355,7 @@ TEST_F(CrossPromoTest, HostileAnswersKeepTheLastGoodPromotion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.clear();
-        CrossPromo::pickGame = 1;  // the next pick is game 2
+        CrossPromo::pickGame() = 1;  // the next pick is game 2
         const std::string before = promo->currentTitle();
         server.set(kInterstitialPath, c.feedAnswer);
         server.set("/pics/2.png", c.picture.value_or(Answer(200, std::string(), "image/png")));

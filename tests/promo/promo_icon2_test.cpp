@@ -22,11 +22,7 @@ using ls::test::kSelfLink;
 struct PromoIconTest : ls::test::FeedFixture {
     PromoIcon2* icon = nullptr;
 
-    void SetUp() override {
-        FeedFixture::SetUp();
-        PromoIcon2::pickGame = 0;
-        CrossPromo::pickGame = 0;
-    }
+    void SetUp() override { FeedFixture::SetUp(); }
     void open(const std::string& xml, bool withInterstitial = false) {
         server.setXml(kIconPath, xml);
         server.setXml(kInterstitialPath, xml);
@@ -115,7 +111,7 @@ TEST_F(PromoIconTest, AFeedThatIsNotWellFormedChangesNothing) {
     for (const auto& c : ls::test::notWellFormedFeeds()) {
         SCOPED_TRACE(c.kind);
         log.clear();
-        PromoIcon2::pickGame = 0;
+        PromoIcon2::pickGame() = 0;
         const int pictures = server.hits("/pics/1.png");
         for (auto& o : engine.objects())
             if (!o->transform().parent()) engine.destroy(o.get());
@@ -124,7 +120,7 @@ TEST_F(PromoIconTest, AFeedThatIsNotWellFormedChangesNothing) {
         settle();
         engine.advanceFrame();
         EXPECT_FALSE(visible());
-        EXPECT_EQ(PromoIcon2::pickGame, 0);
+        EXPECT_EQ(PromoIcon2::pickGame(), 0);
         EXPECT_EQ(server.hits("/pics/1.png"), pictures);
         EXPECT_EQ(log.errorLines().size(), 1u) << "the parser's error, unhandled";
     }
@@ -143,7 +139,7 @@ TEST_F(PromoIconTest, TheIconAndTheInterstitialRotateIndependently) {
     tap();
     settle();
     EXPECT_EQ(shownGame(), 2);
-    EXPECT_EQ(CrossPromo::pickGame, 3);
+    EXPECT_EQ(CrossPromo::pickGame(), 3);
 }
 
 // The menu as the game ships it, on the bundled feeds served as the game serves them.
@@ -151,7 +147,6 @@ TEST_F(PromoIconTest, TheMainMenuShowsABundledGame) {
     ls::FileServer bundled(std::string(LODESTONE_SOURCE_DIR) + "/assets/feeds");
     ASSERT_TRUE(bundled.running());
     ls::AppInfo::setFeedHost(bundled.address());
-    ls::PreferenceStore::current().openMemory();
     engine.buildScene(buildMenuScene);
     icon = engine.findObjectOfType<PromoIcon2>();
     ASSERT_TRUE(icon);
@@ -161,7 +156,6 @@ TEST_F(PromoIconTest, TheMainMenuShowsABundledGame) {
     ASSERT_TRUE(icon->promoImage->texture());
     EXPECT_EQ(icon->promoImage->texture()->width(), 256);
     EXPECT_EQ(log.errorLines(), std::vector<std::string>{});
-    ls::PreferenceStore::close();
 }
 
 }  // namespace

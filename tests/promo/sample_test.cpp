@@ -103,8 +103,6 @@ TEST_F(SampleTest, RewardSwitchesTheEventsObjectOffOrReportsTheSampleException) 
             EXPECT_EQ(lines().size(), 2u);
         }
         engine.reset();
-        TruminSdk::resetRegistration();
-        StayAwake::created = false;
         registry.clear();
     }
 }

@@ -20,21 +20,12 @@ std::string settings(const std::string& games, const std::string& count = "<coun
 constexpr const char* kSelf = "io.lodestone.arena";
 
 struct ServerAdsTest : ls::test::FeedFixture {
-    void SetUp() override {
-        FeedFixture::SetUp();
-        TruminServerAds::pickGame = 0;
-        TruminServerAds::resetRegistration();
-    }
-    void TearDown() override {
-        TruminServerAds::resetRegistration();
-        FeedFixture::TearDown();
-    }
     TruminServerAds* run(bool initial) {
         for (auto& o : engine.objects())
             if (!o->transform().parent()) engine.destroy(o.get());
         engine.advanceFrame();
         TruminServerAds::resetRegistration();
-        TruminServerAds::pickGame = 0;
+        TruminServerAds::pickGame() = 0;
         engine.buildScene([initial](ls::Engine& e) {
             e.createObject("Switch").addComponent<TruminServerAds>()->adsEnabling = initial;
         });
@@ -120,7 +111,7 @@ TEST_F(ServerAdsTest, AFeedThatIsNotWellFormedLeavesTheFlag) {
         TruminServerAds* ads = run(true);
         ASSERT_TRUE(ads);
         EXPECT_TRUE(ads->adsEnabling);
-        EXPECT_EQ(TruminServerAds::pickGame, 0);
+        EXPECT_EQ(TruminServerAds::pickGame(), 0);
         EXPECT_EQ(count("Bundle Identifier matched"), 0);
         EXPECT_EQ(log.errorLines().size(), 1u) << "the parser's error, unhandled";
     }

@@ -67,9 +67,9 @@ TEST(AppQuit, PlayTimeIsStoredOnEveryWayOut) {
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         ASSERT_EQ(run(args, c.kill), 0) << c.label;
 
+        ls::Engine reader;  // the profile the run left, closed at the end of the case
         ASSERT_TRUE(ls::PreferenceStore::open(profile));
         const std::string stored = ls::PreferenceStore::current().getString(TimedRewards::TIMED_REWARDS_TIME);
-        ls::PreferenceStore::close();
         auto start = ls::parseRoundTrip(stored);
         ASSERT_TRUE(start) << c.label << ": nothing stored";
         // A fresh profile: the period began when this short run did.
@@ -112,9 +112,11 @@ TEST(AppRun, AutoplayLeavesThePlayersProfileAloneUnlessGivenOne) {
         run({"lodestone", "--headless", "--autoplay", "--seconds", "2", "--log", log, "--profile", profile},
             false),
         0);
-    ASSERT_TRUE(ls::PreferenceStore::open(profile));
-    EXPECT_FALSE(ls::PreferenceStore::current().getString(TimedRewards::TIMED_REWARDS_TIME).empty());
-    ls::PreferenceStore::close();
+    {
+        ls::Engine reader;  // the profile the run left
+        ASSERT_TRUE(ls::PreferenceStore::open(profile));
+        EXPECT_FALSE(ls::PreferenceStore::current().getString(TimedRewards::TIMED_REWARDS_TIME).empty());
+    }
     removeStore(profile);
     if (saved)
         setenv("XDG_DATA_HOME", savedValue.c_str(), 1);

@@ -3,7 +3,11 @@
 // combo count, sparks and the capture shake, and the opponents' tuning by rank.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "camera/camera_script.h"
 #include "frontend/main_menu_script.h"
@@ -27,30 +31,36 @@
 namespace lodestone {
 namespace {
 
-// A headless engine on a fresh profile, at `scene`.
+// A headless engine on a fresh profile, at `scene`. The profile is a file of the test's own, so
+// it outlasts an engine when a test starts a scene again.
 class ProgressTest : public testing::Test {
 protected:
     void SetUp() override {
-        ls::PreferenceStore::current().openMemory();
+        removeProfile();
+        engine_ = makeEngine();
         DataManager::PlayerName("Ada");
-        EventManager::clearAll();
-        registerScenes();
     }
     void TearDown() override {
         engine_.reset();
-        GamePlayGUI::onMatchEnded = nullptr;
         PlayAgain::requested = false;
-        ls::PreferenceStore::close();
+        removeProfile();
     }
     ls::Engine& start(int scene) {
-        // The last match goes first: its player leaves the size event before the next one joins.
-        engine_.reset();
-        EventManager::clearAll();
-        engine_ =
-            std::make_unique<ls::Engine>(ls::EngineSettings{.headless = true, .seed = 2, .seeded = true});
-        engine_->buildScene(*ls::SceneRegistry::global().find(scene));
+        engine_.reset();  // closes the profile before the next engine opens it
+        engine_ = makeEngine();
+        engine_->buildScene(*ls::SceneRegistry::current().find(scene));
         engine_->advanceFrame();
         return *engine_;
+    }
+    std::unique_ptr<ls::Engine> makeEngine() {
+        auto engine =
+            std::make_unique<ls::Engine>(ls::EngineSettings{.headless = true, .seed = 2, .seeded = true});
+        ls::PreferenceStore::open(profile_);
+        registerScenes();
+        return engine;
+    }
+    void removeProfile() {
+        for (const char* side : {"", "-wal", "-shm"}) std::remove((profile_ + side).c_str());
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine_->advanceFrame();
@@ -73,6 +83,7 @@ protected:
         return false;
     }
     std::unique_ptr<ls::Engine> engine_;
+    const std::string profile_ = testing::TempDir() + "/progress_profile_" + std::to_string(getpid()) + ".db";
 };
 
 TEST_F(ProgressTest, TheHudShowsTheLevelAndFillsTheBarTowardTheNext) {

@@ -29,12 +29,10 @@ namespace lodestone {
 namespace {
 
 TEST(ArenaScene, HoldsTheCityTheCrowdAndEveryHudReference) {
-    ls::PreferenceStore::current().openMemory();
-    EventManager::clearAll();
     {
         ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 1, .seeded = true});
         registerScenes();
-        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.buildScene(*ls::SceneRegistry::current().find(kArenaScene));
         engine.advanceFrame();
 
         auto* list = engine.findObjectOfType<EnableBuildings>();
@@ -72,19 +70,16 @@ TEST(ArenaScene, HoldsTheCityTheCrowdAndEveryHudReference) {
         EXPECT_EQ(gui->TimeUpPointList.size(), 5u);
         EXPECT_EQ(gui->pointList[0]->text().empty(), false);  // the board is filled before play starts
     }
-    ls::PreferenceStore::close();
 }
 
 // A captured magnet comes back, five seconds later, at a point of the spawn grid (multiples of
 // 10 on x and z), not where its captor pulled it.
 // The collision matrix drops only pairs no rule looks at; every pair a hook acts on still meets.
 TEST(ArenaScene, CollisionMatrixKeepsEveryPairARuleLooksAt) {
-    ls::PreferenceStore::current().openMemory();
-    EventManager::clearAll();
     {
         ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 1, .seeded = true});
         registerScenes();
-        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.buildScene(*ls::SceneRegistry::current().find(kArenaScene));
         engine.advanceFrame();
         auto& world = engine.system<ls::PhysicsWorld>();
         using namespace arena_layout;
@@ -115,12 +110,9 @@ TEST(ArenaScene, CollisionMatrixKeepsEveryPairARuleLooksAt) {
         EXPECT_EQ(sensor->layer(), kSensorLayer);
         EXPECT_TRUE(sensor->getComponent<ObjectFinderScript>());
     }
-    ls::PreferenceStore::close();
 }
 
 TEST(ArenaScene, CapturedMagnetsRespawnOnTheSpawnGrid) {
-    ls::PreferenceStore::current().openMemory();
-    EventManager::OnSizedIncrease.clear();
     int respawns = 0;
     std::vector<std::string> offGrid;
     {
@@ -129,7 +121,7 @@ TEST(ArenaScene, CapturedMagnetsRespawnOnTheSpawnGrid) {
         GameOptions options;
         options.autoplay = true;  // the player hunts too, and gets caught now and then
         installMatchWatcher(engine, options);
-        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.buildScene(*ls::SceneRegistry::current().find(kArenaScene));
         ASSERT_EQ(GameManager::instance->currentMode, GameMode::timeBase);
         auto onGrid = [](ls::Vec3 p) {
             return std::abs(p.x - 10 * std::round(p.x / 10)) < 0.01f &&
@@ -151,8 +143,6 @@ TEST(ArenaScene, CapturedMagnetsRespawnOnTheSpawnGrid) {
             if (auto* p = PlayerController::instance.get()) watch(p->gameObject());
         }
     }
-    GamePlayGUI::onMatchEnded = nullptr;
-    ls::PreferenceStore::close();
     EXPECT_GT(respawns, 5);
     EXPECT_TRUE(offGrid.empty()) << offGrid.size() << " of " << respawns << " came back off the grid, first "
                                  << (offGrid.empty() ? "" : offGrid.front());
@@ -200,8 +190,6 @@ TEST(ArenaScene, ACoveredSpawnPointIsFound) {
 // player in any frame: every building or piece of metal that the sight line crosses is drawn
 // see-through.
 TEST(ArenaSight, ThePlayerIsNeverHiddenThroughAWholeMatch) {
-    ls::PreferenceStore::current().openMemory();
-    EventManager::OnSizedIncrease.clear();
     int hidden = 0, framesChecked = 0, seeThrough = 0;
     {
         ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 11, .seeded = true});
@@ -209,7 +197,7 @@ TEST(ArenaSight, ThePlayerIsNeverHiddenThroughAWholeMatch) {
         GameOptions options;
         options.autoplay = true;
         installMatchWatcher(engine, options);
-        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.buildScene(*ls::SceneRegistry::current().find(kArenaScene));
         auto* cam = engine.find("Main Camera");
         ASSERT_NE(cam, nullptr);
         auto* sight = cam->getComponent<CameraTransparentScript>();
@@ -240,8 +228,6 @@ TEST(ArenaSight, ThePlayerIsNeverHiddenThroughAWholeMatch) {
             }
         }
     }
-    GamePlayGUI::onMatchEnded = nullptr;
-    ls::PreferenceStore::close();
     EXPECT_GT(framesChecked, 60 * 60);
     EXPECT_GT(seeThrough, 0) << "the match should pass behind something now and then";
     EXPECT_EQ(hidden, 0) << "frames x objects hiding the player, of " << framesChecked << " frames";
@@ -250,8 +236,6 @@ TEST(ArenaSight, ThePlayerIsNeverHiddenThroughAWholeMatch) {
 // Tags pass between opponents as they come into view and the widths are kept per text: through a
 // seeded stretch of match, every shown tag's box fits its own text.
 TEST(ArenaTags, EveryShownTagIsSizedToItsOwnName) {
-    ls::PreferenceStore::current().openMemory();
-    EventManager::OnSizedIncrease.clear();
     int shown = 0, names = 0;
     {
         ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 5, .seeded = true});
@@ -259,7 +243,7 @@ TEST(ArenaTags, EveryShownTagIsSizedToItsOwnName) {
         GameOptions options;
         options.autoplay = true;
         installMatchWatcher(engine, options);
-        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.buildScene(*ls::SceneRegistry::current().find(kArenaScene));
         auto* tags = engine.findObjectOfType<NameTags>();
         ASSERT_NE(tags, nullptr);
         std::set<std::string> seen;
@@ -279,8 +263,6 @@ TEST(ArenaTags, EveryShownTagIsSizedToItsOwnName) {
         }
         names = static_cast<int>(seen.size());
     }
-    GamePlayGUI::onMatchEnded = nullptr;
-    ls::PreferenceStore::close();
     EXPECT_GT(shown, 0);
     EXPECT_GT(names, 1) << "tags should pass between several opponents";
 }

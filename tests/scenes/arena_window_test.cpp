@@ -24,9 +24,6 @@ namespace {
 
 TEST(ArenaWindow, TenSecondsInTheCityMagnetsAndHudAreDrawn) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ls::PreferenceStore::current().openMemory();
-    EventManager::clearAll();
-    ls::Input::reset();
     {
         ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 4, .seeded = true});
         auto& window = engine.system<ls::WindowSystem>();
@@ -35,7 +32,7 @@ TEST(ArenaWindow, TenSecondsInTheCityMagnetsAndHudAreDrawn) {
         std::string error;
         if (!window.open(ws, &error)) GTEST_SKIP() << "no GL window here: " << error;
         registerScenes();
-        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.buildScene(*ls::SceneRegistry::current().find(kArenaScene));
         for (int i = 0; i < 99; ++i) engine.advanceFrame(0.1);
         window.requestCapture();
         engine.advanceFrame(0.1);
@@ -63,15 +60,11 @@ TEST(ArenaWindow, TenSecondsInTheCityMagnetsAndHudAreDrawn) {
             for (int y = 300; y < 720; y += 29) colours.insert(frame->rgba(x, y) & 0xf0f0f0f0u);
         EXPECT_GT(colours.size(), 12u);
     }
-    ls::PreferenceStore::close();
 }
 
 // Dragging right on the screen moves the player's magnet to the right on the screen.
 TEST(ArenaWindow, DragRightMovesTheMagnetRightOnScreen) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ls::PreferenceStore::current().openMemory();
-    EventManager::OnSizedIncrease.clear();
-    ls::Input::reset();
     {
         ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 4, .seeded = true});
         auto& window = engine.system<ls::WindowSystem>();
@@ -80,7 +73,7 @@ TEST(ArenaWindow, DragRightMovesTheMagnetRightOnScreen) {
         std::string error;
         if (!window.open(ws, &error)) GTEST_SKIP() << "no GL window here: " << error;
         registerScenes();
-        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.buildScene(*ls::SceneRegistry::current().find(kArenaScene));
         for (int i = 0; i < 10; ++i) engine.advanceFrame(1.0 / 30);
         PlayerController* player = PlayerController::instance.get();
         ASSERT_NE(player, nullptr);
@@ -110,7 +103,6 @@ TEST(ArenaWindow, DragRightMovesTheMagnetRightOnScreen) {
             cam->worldToScreenPoint(player->transform().position()).x - cam->worldToScreenPoint(start).x;
         EXPECT_GT(moved, 20.0f) << "the magnet moved " << moved << " pixels across the screen";
     }
-    ls::PreferenceStore::close();
 }
 
 // Every screen shape, from a small desktop window to tall phones: the HUD keeps to its corners
@@ -123,9 +115,6 @@ TEST(ArenaWindow, EveryScreenShapeKeepsTheHudInItsCornersAndTheMagnetInTheMiddle
     } sizes[] = {{640, 360}, {1280, 720}, {1560, 720}, {960, 720}, {720, 1280}, {720, 1560}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
-        ls::PreferenceStore::current().openMemory();
-        EventManager::OnSizedIncrease.clear();
-        ls::Input::reset();
         {
             ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 4, .seeded = true});
             auto& window = engine.system<ls::WindowSystem>();
@@ -136,7 +125,7 @@ TEST(ArenaWindow, EveryScreenShapeKeepsTheHudInItsCornersAndTheMagnetInTheMiddle
             std::string error;
             if (!window.open(ws, &error)) GTEST_SKIP() << "no GL window here: " << error;
             registerScenes();
-            engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+            engine.buildScene(*ls::SceneRegistry::current().find(kArenaScene));
             for (int i = 0; i < 15; ++i) engine.advanceFrame(0.1);
             window.requestCapture();
             engine.advanceFrame(0.1);
@@ -166,7 +155,6 @@ TEST(ArenaWindow, EveryScreenShapeKeepsTheHudInItsCornersAndTheMagnetInTheMiddle
                     field += frame->channel(x, y, 2) > frame->channel(x, y, 0) + 25;
             EXPECT_GT(field, 40) << "the player's magnet in the middle";
         }
-        ls::PreferenceStore::close();
     }
 }
 
@@ -179,16 +167,13 @@ namespace {
 // At the south wall, where the camera behind the magnet would hang far out past the city, it is
 // pulled in toward the wall and the magnet stays in the view, above the bottom edge.
 TEST(ArenaWindow, AtTheSouthWallTheCameraStaysNearTheCityAndTheMagnetInView) {
-    ls::PreferenceStore::current().openMemory();
-    EventManager::clearAll();
-    ls::Input::reset();
     {
         ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 4, .seeded = true});
         std::string error;
         ls::WindowSystem* window = test::openHiddenWindow(engine, 1280, 720, &error);
         if (!window) GTEST_SKIP() << "no GL window here: " << error;
         registerScenes();
-        engine.buildScene(*ls::SceneRegistry::global().find(kArenaScene));
+        engine.buildScene(*ls::SceneRegistry::current().find(kArenaScene));
         engine.advanceFrame(0.1);
         PlayerController* player = PlayerController::instance.get();
         ASSERT_NE(player, nullptr);
@@ -209,7 +194,6 @@ TEST(ArenaWindow, AtTheSouthWallTheCameraStaysNearTheCityAndTheMagnetInView) {
         EXPECT_GT(s.y, 0);
         EXPECT_LT(s.y, 720 - 100) << "the magnet is well above the bottom of the view";
     }
-    ls::PreferenceStore::close();
 }
 
 }  // namespace

@@ -18,10 +18,7 @@
 namespace lodestone {
 namespace {
 
-struct CommandLineProfileTest : testing::Test {
-    void SetUp() override { ls::PreferenceStore::current().openMemory(); }
-    void TearDown() override { ls::PreferenceStore::close(); }
-};
+struct CommandLineProfileTest : testing::Test {};
 
 TEST_F(CommandLineProfileTest, ReportPlacesAPlayerOffTheBoardAtZero) {
     ls::Engine engine;
@@ -38,7 +35,6 @@ TEST_F(CommandLineProfileTest, ReportPlacesAPlayerOffTheBoardAtZero) {
 }
 
 TEST_F(CommandLineProfileTest, AReportIsWrittenWhateverTheNameAndAFailedOneEndsTheRun) {
-    DataManager::PlayerName("Ana\xff\xc0");  // not UTF-8: stored as typed
     const std::string good = testing::TempDir() + "/autoplay_report_" + std::to_string(getpid()) + ".jsonl";
     std::remove(good.c_str());
     struct Case {
@@ -49,13 +45,13 @@ TEST_F(CommandLineProfileTest, AReportIsWrittenWhateverTheNameAndAFailedOneEndsT
         SCOPED_TRACE(c.report);
         ls::setExitStatus(0);
         ls::Engine engine;
+        DataManager::PlayerName("Ana\xff\xc0");  // not UTF-8: stored as typed
         GameOptions options;
         options.report = c.report;
         installMatchWatcher(engine, options);
-        GamePlayGUI::onMatchEnded(MatchOutcome::TimeUp, 1);
+        GamePlayGUI::onMatchEnded()(MatchOutcome::TimeUp, 1);
         EXPECT_EQ(engine.quitRequested(), c.fails);
         EXPECT_EQ(ls::exitStatus(), c.fails ? 1 : 0);
-        GamePlayGUI::onMatchEnded = nullptr;
     }
     ls::setExitStatus(0);
     std::ifstream in(good);

@@ -26,10 +26,6 @@ struct MatchRun {
 
 // Plays from `scene` until the bot has seen `matches` matches end, on a fresh in-memory profile.
 MatchRun play(int scene, int matches, int storedMode, std::uint64_t seed, double maxSeconds) {
-    ls::PreferenceStore::current().openMemory();
-    if (storedMode >= 0) DataManager::GameMode(storedMode);
-    EventManager::clearAll();
-    registerScenes();
     // The process id keeps runs of this test elsewhere on the machine off the same file.
     const std::string report = testing::TempDir() + "/e2e_report_" + std::to_string(getpid()) + "_" +
                                std::to_string(seed) + ".jsonl";
@@ -38,25 +34,25 @@ MatchRun play(int scene, int matches, int storedMode, std::uint64_t seed, double
     {
         ls::Engine engine(
             ls::EngineSettings{.headless = true, .fixedFrame = 1.0 / 60, .seed = seed, .seeded = true});
+        if (storedMode >= 0) DataManager::GameMode(storedMode);
+        registerScenes();
         GameOptions options;
         options.autoplay = true;
         options.matches = matches;
         options.report = report;
         installMatchWatcher(engine, options);
-        engine.buildScene(*ls::SceneRegistry::global().find(scene));
+        engine.buildScene(*ls::SceneRegistry::current().find(scene));
         engine.runFor(maxSeconds);
         run.rankPoints = DataManager::RankPoints();
         run.rank = DataManager::Rank();
         run.maxRankpoints = DataManager::MaxRankpoints();
     }
-    GamePlayGUI::onMatchEnded = nullptr;
     std::ifstream in(report);
     for (std::string line; std::getline(in, line);) {
         run.lines.push_back(line);
         run.reports.push_back(nlohmann::json::parse(line));
     }
     std::remove(report.c_str());
-    ls::PreferenceStore::close();
     return run;
 }
 

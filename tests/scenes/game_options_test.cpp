@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/core/engine.h"
 #include "platform/store/preference_store.h"
 #include "profile/data_manager.h"
 
@@ -95,8 +96,7 @@ TEST(GameOptions, HelpListsPlatformAndGameOptionsInTheirGroups) {
 }
 
 struct CommandLineProfileTest : testing::Test {
-    void SetUp() override { ls::PreferenceStore::current().openMemory(); }
-    void TearDown() override { ls::PreferenceStore::close(); }
+    ls::Engine engine;  // a fresh profile in memory
 };
 
 TEST_F(CommandLineProfileTest, ModeAndNameAreStoredAsTheMenuStoresThem) {

@@ -199,19 +199,16 @@ TEST_P(LayoutWindow, NoTextOverlapsOrLeavesTheScreenOnAnyScreen) {
         const std::string shape =
             std::to_string(static_cast<int>(size.x)) + "x" + std::to_string(static_cast<int>(size.y));
         SCOPED_TRACE(std::string(s.name) + " at " + shape);
-        ls::PreferenceStore::current().openMemory();
-        // The longest name the menu takes, on every row and label it reaches.
-        DataManager::PlayerName("Maximilian Wolff");
-        EventManager::clearAll();
-        ls::Input::reset();
         {
             ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 4, .seeded = true});
+            // The longest name the menu takes, on every row and label it reaches.
+            DataManager::PlayerName("Maximilian Wolff");
             std::string error;
             ls::WindowSystem* window =
                 test::openHiddenWindow(engine, static_cast<int>(size.x), static_cast<int>(size.y), &error);
             if (!window) GTEST_SKIP() << "no GL window here: " << error;
             registerScenes();
-            engine.buildScene(*ls::SceneRegistry::global().find(s.scene));
+            engine.buildScene(*ls::SceneRegistry::current().find(s.scene));
             s.reach(engine);
             window->requestCapture();
             engine.advanceFrame(0.1);
@@ -223,8 +220,6 @@ TEST_P(LayoutWindow, NoTextOverlapsOrLeavesTheScreenOnAnyScreen) {
             const auto faults = layoutFaults(engine, size);
             for (const auto& f : faults) ADD_FAILURE() << f;
         }
-        GamePlayGUI::onMatchEnded = nullptr;
-        ls::PreferenceStore::close();
     }
 }
 

@@ -33,21 +33,11 @@ namespace {
 using testing::Contains;
 
 struct SdkDemoSceneTest : testing::Test {
-    void SetUp() override {
-        ls::PreferenceStore::current().openMemory();
-        TruminSdk::resetRegistration();
-        StayAwake::created = false;
-        ls::AppInfo::reset();
-        ls::services::serviceSettings() = {};
+    // The bench of the current engine's registry.
+    const ls::SceneInfo& bench() {
         registerScenes();
+        return *ls::SceneRegistry::current().find(kSdkDemoScene);
     }
-    void TearDown() override {
-        TruminSdk::resetRegistration();
-        StayAwake::created = false;
-        ls::services::serviceSettings() = {};
-        ls::PreferenceStore::close();
-    }
-    const ls::SceneInfo& bench() { return *ls::SceneRegistry::global().find(kSdkDemoScene); }
 };
 
 TEST_F(SdkDemoSceneTest, TheBenchHoldsEveryPieceAndItsOwnMediatorGivesWayToALiveOne) {
@@ -88,9 +78,9 @@ TEST_F(SdkDemoSceneTest, AutoplayPressesEveryBenchButtonOnceAndARewardThenQuits)
     // The bundled feeds, served as a run of the game serves them, so the house ad can show.
     ls::FileServer feeds(std::string(LODESTONE_SOURCE_DIR) + "/assets/feeds");
     ASSERT_TRUE(feeds.running());
-    ls::AppInfo::setFeedHost(feeds.address());
     ls::LogCapture log;
     ls::Engine engine(ls::EngineSettings{.headless = true, .seed = 3, .seeded = true});
+    ls::AppInfo::setFeedHost(feeds.address());
     GameOptions options;
     options.autoplay = true;
     installMatchWatcher(engine, options, kSdkDemoScene);
@@ -114,10 +104,10 @@ TEST_F(SdkDemoSceneTest, AutoplayPressesEveryBenchButtonOnceAndARewardThenQuits)
     EXPECT_TRUE(log.contains("Level Up"));
     EXPECT_FALSE(log.contains("Trumin Int: no ads available"));  // the house ad showed
     EXPECT_TRUE(log.errorLines().empty()) << log.errorLines().front();
-    GamePlayGUI::onMatchEnded = nullptr;
 }
 
 TEST_F(SdkDemoSceneTest, TheExportPrintsTheBenchsJsonOrFailsAfterItsErrorLine) {
+    ls::Engine engine;  // the app's, whose bundle identifier the export names
     const std::string path = testing::TempDir() + "/ad_export.json";
     auto run = [&](const AllGamesData& data, int& status) {
         std::FILE* out = std::fopen(path.c_str(), "w");

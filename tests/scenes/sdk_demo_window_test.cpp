@@ -19,11 +19,6 @@ namespace {
 
 TEST(SdkDemoWindow, TheBenchsButtonsAreDrawnAndAShownAdCoversThem) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    ls::PreferenceStore::current().openMemory();
-    ls::Input::reset();
-    TruminSdk::resetRegistration();
-    StayAwake::created = false;
-    ls::services::serviceSettings() = {};
     {
         ls::Engine engine(ls::EngineSettings{.headless = false, .seed = 2, .seeded = true});
         auto& window = engine.system<ls::WindowSystem>();
@@ -32,7 +27,7 @@ TEST(SdkDemoWindow, TheBenchsButtonsAreDrawnAndAShownAdCoversThem) {
         std::string error;
         if (!window.open(ws, &error)) GTEST_SKIP() << "no GL window here: " << error;
         registerScenes();
-        engine.buildScene(*ls::SceneRegistry::global().find(kSdkDemoScene));
+        engine.buildScene(*ls::SceneRegistry::current().find(kSdkDemoScene));
         for (int i = 0; i < 20; ++i) engine.advanceFrame(0.1);  // the networks load
 
         auto capture = [&] {
@@ -69,9 +64,6 @@ TEST(SdkDemoWindow, TheBenchsButtonsAreDrawnAndAShownAdCoversThem) {
         EXPECT_FALSE(near(covered, 900, 238, 31, 158, 158));
         EXPECT_FALSE(near(covered, 310, 640, 92, 102, 128));
     }
-    TruminSdk::resetRegistration();
-    StayAwake::created = false;
-    ls::PreferenceStore::close();
 }
 
 }  // namespace

@@ -107,6 +107,15 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
             if (!options.log.empty()) return fail("cannot open the log file '" + options.log + "'", 2);
         }
     }
+    EngineSettings settings;
+    settings.headless = options.headless;
+    settings.visuals = !options.headless;  // nothing a headless run decides may depend on them
+    settings.seeded = options.seed.has_value();
+    settings.seed = options.seed.value_or(0);
+    // Made before anything is set up: the run's state (app info, sound, the service settings, the
+    // store, the scenes) lives in it. On the heap: in a browser the frames run after this function
+    // has returned to the page.
+    auto engine = std::make_shared<Engine>(settings);
     RunChoices choices;
     if (setup.prepareRun)
         if (std::string error = setup.prepareRun(options, choices); !error.empty()) return fail(error, 2);
@@ -141,13 +150,6 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     if (setup.applyProfileOptions) setup.applyProfileOptions(options);
     if (setup.registerScenes) setup.registerScenes();
 
-    EngineSettings settings;
-    settings.headless = options.headless;
-    settings.visuals = !options.headless;  // nothing a headless run decides may depend on them
-    settings.seeded = options.seed.has_value();
-    settings.seed = options.seed.value_or(0);
-    // On the heap: in a browser the frames run after this function has returned to the page.
-    auto engine = std::make_shared<Engine>(settings);
     engine->system<StoreCheckpoint>();
 #ifndef __EMSCRIPTEN__
     engine->system<SignalWatch>();
@@ -163,9 +165,7 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
     } else if (options.scene == 0 && engine->scenes().count() == 0) {
         engine->buildScene([](Engine&) {});  // nothing registered: an empty first scene
     } else {
-        engine.reset();
-        PreferenceStore::close();
-        PreferenceStore::setFallbackNotice(nullptr);
+        engine.reset();  // closes the store
         return fail("there is no scene with build index " + std::to_string(options.scene), 2);
     }
 
@@ -183,10 +183,11 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         // Every way out ends here: let the scenes save what they keep on the way out.
         engine->closeScenes();
         windowed.reset();
+        // Closed now rather than with the engine, which other frames of the loop may still hold:
+        // what the scenes saved is in the file before the page's files are synced.
+        PreferenceStore::close();
         engine.reset();
         keep.reset();
-        PreferenceStore::close();
-        PreferenceStore::setFallbackNotice(nullptr);
         syncPersistentFiles();
         return status != 0 ? status : exitStatus();
     };

@@ -38,7 +38,7 @@ struct AppSetup {
     // (a file that cannot be opened) and makes its choices about the run. Returns "" or the
     // one-line reason to stop (exit 2).
     std::function<std::string(const AppOptions&, RunChoices&)> prepareRun;
-    // Registers the build's scenes (SceneRegistry::global()).
+    // Registers the build's scenes (SceneRegistry::current()).
     std::function<void()> registerScenes;
     // Before the store opens: starts what the game serves to itself for the run (its bundled
     // files on a port of its own) and returns what keeps it up, held until after the last frame.

@@ -9,6 +9,7 @@
 
 #include "platform/app/browser.h"
 #include "platform/audio/audio.h"
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 
 extern char** environ;
@@ -25,9 +26,13 @@ struct State {
     std::vector<std::string> opened;
     std::optional<bool> debugBuild;
 };
+// The run's: the current engine's.
+struct AppInfoState final : EngineSystem {
+    explicit AppInfoState(Engine&) {}
+    State state;
+};
 State& state() {
-    static State s;
-    return s;
+    return Engine::get().system<AppInfoState>().state;
 }
 
 bool safeUrl(std::string_view url) {
@@ -117,10 +122,6 @@ void AppInfo::setOpeningEnabled(bool enabled) {
 }
 const std::vector<std::string>& AppInfo::openedUrls() {
     return state().opened;
-}
-
-void AppInfo::reset() {
-    state() = State{};
 }
 
 }  // namespace ls

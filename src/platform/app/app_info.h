@@ -1,5 +1,6 @@
 #pragma once
 // What the game may ask about the device it runs on, and the few things it may ask the device to do.
+// The settings and counts are the current engine's (engine.h: run state).
 
 #include <optional>
 #include <string>
@@ -43,9 +44,6 @@ public:
     static bool openUrl(std::string_view url);
     static void setOpeningEnabled(bool enabled);
     static const std::vector<std::string>& openedUrls();
-
-    // Back to defaults (tests).
-    static void reset();
 };
 
 }  // namespace ls

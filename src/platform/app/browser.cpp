@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/core/engine.h"
 #include "platform/store/preference_store.h"
 #endif
 
@@ -136,6 +137,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lodestone_preference(char* key, int 
     static std::string out;
     const std::string k = key ? key : "";
     std::free(key);
+    out.clear();
+    if (!Engine::current()) return out.c_str();  // the run is over: no store to read
     PreferenceStore& store = PreferenceStore::current();
     if (asInt) {
         const int v = store.getInt(k, INT_MIN);

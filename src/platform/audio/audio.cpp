@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/core/engine.h"
 #include "platform/core/log.h"
 
 namespace ls {
@@ -20,11 +21,19 @@ struct State {
     SoundClipPtr music;
     float musicVolume = 0.3f;
 };
-State& state() {
-    static State s;
-    return s;
-}
 constexpr int kMusicChannel = 0;
+
+void closeDevice(State& s);
+
+// The run's sound: the current engine's. The device goes with it.
+struct AudioState final : EngineSystem {
+    explicit AudioState(Engine&) {}
+    ~AudioState() override { closeDevice(state); }
+    State state;
+};
+State& state() {
+    return Engine::get().system<AudioState>().state;
+}
 
 Mix_Chunk* chunkFor(const SoundClipPtr& clip) {
     State& s = state();
@@ -69,7 +78,11 @@ bool Audio::open(std::string* error) {
 }
 
 void Audio::close() {
-    State& s = state();
+    closeDevice(state());
+}
+
+namespace {
+void closeDevice(State& s) {
     if (!s.open) return;
     Mix_HaltChannel(-1);
     for (auto& [key, entry] : s.chunks) Mix_FreeChunk(entry.second);
@@ -79,6 +92,7 @@ void Audio::close() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.open = false;
 }
+}  // namespace
 
 bool Audio::isOpen() {
     return state().open;

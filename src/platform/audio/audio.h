@@ -1,7 +1,8 @@
 #pragma once
 // Sound through SDL2_mixer: short clips on a pool of channels and one looping music clip. Clips are
 // mono 16-bit samples made by the caller (nothing is read from files). Until open() succeeds, and
-// always in headless runs, which never open it, every call is silent and harmless.
+// always in headless runs, which never open it, every call is silent and harmless. The device and
+// the counts are the current engine's (engine.h: run state): destroying the engine closes the device.
 
 #include <cstdint>
 #include <memory>

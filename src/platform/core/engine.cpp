@@ -19,7 +19,7 @@ constexpr double kStepEpsilon = 1e-9;
 
 Engine::Engine(EngineSettings settings)
     : settings_(settings),
-      registry_(&SceneRegistry::global()),
+      registry_(&ownScenes_),
       fixedList_(std::make_unique<HookList>()),
       updateList_(std::make_unique<HookList>()),
       lateList_(std::make_unique<HookList>()),
@@ -45,8 +45,40 @@ Engine::~Engine() {
     *lateList_ = {};
     // Children before parents, so no transform points at a freed parent.
     while (!objects_.empty()) objects_.pop_back();
-    systems_.clear();
+    destroySystems();
+    // Out of the stack of live engines, also when a newer one outlives it.
     if (gCurrent == this) gCurrent = previous_;
+    for (Engine* e = gCurrent; e; e = e->previous_)
+        if (e->previous_ == this) {
+            e->previous_ = previous_;
+            break;
+        }
+}
+
+namespace engine_detail {
+std::size_t nextSystemSlot() {
+    static std::size_t next = 0;
+    return next++;
+}
+}  // namespace engine_detail
+
+EngineSystem& Engine::addSystem(std::size_t slot, std::unique_ptr<EngineSystem> system) {
+    if (bySlot_.size() <= slot) bySlot_.resize(slot + 1, nullptr);
+    bySlot_[slot] = system.get();
+    systems_.push_back({slot, std::move(system)});
+    return *bySlot_[slot];
+}
+
+void Engine::destroySystems() {
+    // In creation order. A system's destructor may still reach another through its facade: one
+    // not yet destroyed is found, one already gone is made again and goes later in this loop.
+    for (std::size_t i = 0; i < systems_.size(); ++i) {
+        std::unique_ptr<EngineSystem> gone = std::move(systems_[i].system);
+        bySlot_[systems_[i].slot] = nullptr;
+        gone.reset();
+    }
+    systems_.clear();
+    bySlot_.clear();
 }
 
 Engine* Engine::current() {
@@ -67,7 +99,8 @@ void Engine::advanceFrame(double realSeconds) {
     const float frameDelta = unscaledDelta_ * timeScale_;
     time_ += frameDelta;
 
-    for (auto& s : systems_) s.system->processEvents();
+    // By index: a system's hook may make another system (a facade's first use).
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->processEvents();
     startPass();
 
     accumulator_ += frameDelta;

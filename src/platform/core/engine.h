@@ -26,6 +26,13 @@
 // runs the target still exists: handles stay valid and getComponent / getComponents still find a
 // component whose destruction was asked for.
 //
+// Run state. What the game reaches through static facades (Input, AppInfo, Audio, the preference
+// store, the match events, the service settings, the scene registry, the promotion counters) is
+// held by systems of the current engine: a new engine starts clean, and destroying it releases
+// that state (the store closes last thing, after closeScenes has let the scenes save). A facade
+// needs an engine, as Time does: using one while none exists is an error (an assertion). What runs
+// before the engine (command-line parsing, the data folder, the log) holds no run state.
+//
 // Time scale 0 stops physics steps at once, also when a hook sets it inside a step: the frame's
 // remaining steps do not run, and are dropped rather than made up when time starts again.
 
@@ -35,7 +42,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
 #include "platform/core/game_object.h"
@@ -62,10 +68,11 @@ struct SceneInfo {
     std::function<void(Engine&)> build;
 };
 
-// The build's scenes by index; the game registers them before the first load.
+// The build's scenes by index; each engine has its own, which the game fills before the first load.
 class SceneRegistry {
 public:
-    static SceneRegistry& global();
+    // The current engine's (Engine::get().scenes()).
+    static SceneRegistry& current();
     void add(SceneInfo scene);
     const SceneInfo* find(int buildIndex) const;
     int count() const { return static_cast<int>(scenes_.size()); }
@@ -106,6 +113,16 @@ public:
     virtual void beforeSceneLoad() {}
 };
 
+namespace engine_detail {
+std::size_t nextSystemSlot();
+// One small number per system kind, so finding a system is an index (facades ask every frame).
+template <class T>
+std::size_t systemSlot() {
+    static const std::size_t slot = nextSystemSlot();
+    return slot;
+}
+}  // namespace engine_detail
+
 struct EngineSettings {
     bool headless = true;
     double fixedFrame = 1.0 / 60.0;  // headless frame length
@@ -131,7 +148,7 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this process (the last one constructed and not yet destroyed).
+    // The engine of this process (the last one constructed and not yet destroyed); null when none.
     static Engine* current();
     static Engine& get();
 
@@ -223,20 +240,18 @@ public:
 
     // --- systems ---
     // The system of kind T, created (T(Engine&)) on first use; systems run in creation order.
+    // Systems also hold the state that belongs to a run (the store, input, app info, ...), so a new
+    // engine starts clean and destroying it releases them.
     template <class T>
     T& system() {
-        for (auto& s : systems_)
-            if (s.type == std::type_index(typeid(T))) return static_cast<T&>(*s.system);
-        auto owned = std::make_unique<T>(*this);
-        T& ref = *owned;
-        systems_.push_back({std::type_index(typeid(T)), std::move(owned)});
-        return ref;
+        const std::size_t slot = engine_detail::systemSlot<T>();
+        if (slot < bySlot_.size() && bySlot_[slot]) return static_cast<T&>(*bySlot_[slot]);
+        return static_cast<T&>(addSystem(slot, std::make_unique<T>(*this)));
     }
     template <class T>
     T* findSystem() const {
-        for (auto& s : systems_)
-            if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.system.get());
-        return nullptr;
+        const std::size_t slot = engine_detail::systemSlot<T>();
+        return slot < bySlot_.size() ? static_cast<T*>(bySlot_[slot]) : nullptr;
     }
 
     // --- used by GameObject and Component ---
@@ -264,7 +279,7 @@ private:
     struct RoutineEntry;
     struct HookList;
     struct SystemEntry {
-        std::type_index type;
+        std::size_t slot;
         std::unique_ptr<EngineSystem> system;
     };
     struct PendingDestroy {
@@ -272,6 +287,8 @@ private:
         double due;
     };
 
+    EngineSystem& addSystem(std::size_t slot, std::unique_ptr<EngineSystem> system);
+    void destroySystems();
     void wakeBatch(const std::vector<GameObject*>& batch);
     void refreshActive(GameObject& object, bool parentActive);
     void enableComponent(Component& c);
@@ -305,6 +322,7 @@ private:
     void buildInert(const std::function<void(Engine&)>& build, std::vector<GameObject*>& built);
 
     EngineSettings settings_;
+    SceneRegistry ownScenes_;
     SceneRegistry* registry_;
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
     // refreshActive's copies of the components and children it walks, as stacks shared by its
@@ -340,7 +358,8 @@ private:
     std::shared_ptr<AsyncOperation> asyncLoad_;
     std::vector<GameObject*> asyncBuilt_;
 
-    std::vector<SystemEntry> systems_;
+    std::vector<SystemEntry> systems_;   // creation order
+    std::vector<EngineSystem*> bySlot_;  // by engine_detail::systemSlot
     TweenSystem tweens_;
     Random random_;
 

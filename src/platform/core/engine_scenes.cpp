@@ -10,9 +10,8 @@
 
 namespace ls {
 
-SceneRegistry& SceneRegistry::global() {
-    static SceneRegistry r;
-    return r;
+SceneRegistry& SceneRegistry::current() {
+    return Engine::get().scenes();
 }
 
 void SceneRegistry::add(SceneInfo scene) {
@@ -83,7 +82,7 @@ void Engine::discardAsyncLoad() {
 void Engine::closeScenes() {
     discardAsyncLoad();
     requestedScene_ = -1;
-    for (auto& s : systems_) s.system->beforeSceneLoad();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->beforeSceneLoad();
     std::vector<GameObject*> roots;
     for (auto& o : objects_)
         if (!o->transform_.parent_ && !o->dead_) roots.push_back(o.get());
@@ -117,7 +116,7 @@ void Engine::performSceneLoad() {
     const bool activate = asyncLoad_ && asyncLoad_->built_ && asyncLoad_->allowSceneActivation;
     if (!sync && !activate) return;
 
-    for (auto& s : systems_) s.system->beforeSceneLoad();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->beforeSceneLoad();
     // A plain load replaces everything, a waiting background scene included; switching a
     // background scene in replaces everything but it.
     std::vector<GameObject*> roots;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cassert>
 
+#include "platform/core/engine.h"
+
 namespace ls {
 
 namespace {
@@ -28,12 +30,20 @@ struct State {
     std::vector<TextEdit> edits;
 };
 
+// The run's input: the current engine's.
+struct InputState final : EngineSystem {
+    explicit InputState(Engine&) {}
+    State state;
+    bool grabbed = false;
+};
+
 State& state() {
-    static State s;
-    return s;
+    return Engine::get().system<InputState>().state;
+}
+bool& grabbedFlag() {
+    return Engine::get().system<InputState>().grabbed;
 }
 
-bool gGrabbed = false;
 const std::vector<Touch> kNoTouches;
 
 int index(Key k) {
@@ -49,7 +59,7 @@ TouchSlot* findSlot(int fingerId) {
 }  // namespace
 
 const std::vector<Touch>& Input::touches() {
-    return gGrabbed ? kNoTouches : rawTouches();
+    return grabbedFlag() ? kNoTouches : rawTouches();
 }
 
 const std::vector<Touch>& Input::rawTouches() {
@@ -79,36 +89,36 @@ Vec2 Input::mousePosition() {
 }
 
 bool Input::getMouseButton(int b) {
-    return !gGrabbed && b >= 0 && b < kButtons && state().buttonHeld[b];
+    return !grabbedFlag() && b >= 0 && b < kButtons && state().buttonHeld[b];
 }
 bool Input::getMouseButtonDown(int b) {
-    return !gGrabbed && b >= 0 && b < kButtons && state().buttonDown[b];
+    return !grabbedFlag() && b >= 0 && b < kButtons && state().buttonDown[b];
 }
 bool Input::getMouseButtonUp(int b) {
-    return !gGrabbed && b >= 0 && b < kButtons && state().buttonUp[b];
+    return !grabbedFlag() && b >= 0 && b < kButtons && state().buttonUp[b];
 }
 
 bool Input::getKey(Key k) {
-    return !gGrabbed && state().held[index(k)];
+    return !grabbedFlag() && state().held[index(k)];
 }
 bool Input::getKeyDown(Key k) {
-    return !gGrabbed && state().down[index(k)];
+    return !grabbedFlag() && state().down[index(k)];
 }
 bool Input::getKeyUp(Key k) {
-    return !gGrabbed && state().up[index(k)];
+    return !grabbedFlag() && state().up[index(k)];
 }
 bool Input::anyKeyDown() {
-    if (gGrabbed) return false;
+    if (grabbedFlag()) return false;
     const auto& d = state().down;
     return std::any_of(d.begin() + 1, d.end(), [](bool b) { return b; });
 }
 const std::string& Input::inputString() {
     static const std::string kNone;
-    return gGrabbed ? kNone : state().text;
+    return grabbedFlag() ? kNone : state().text;
 }
 const std::vector<TextEdit>& Input::textEdits() {
     static const std::vector<TextEdit> kNone;
-    return gGrabbed ? kNone : state().edits;
+    return grabbedFlag() ? kNone : state().edits;
 }
 
 void Input::beginFrame() {
@@ -205,12 +215,12 @@ void Input::injectText(std::string_view utf8) {
 
 void Input::reset() {
     state() = State{};
-    gGrabbed = false;
+    grabbedFlag() = false;
 }
 
 void Input::setGrabbed(bool grabbed) {
-    if (gGrabbed == grabbed) return;
-    gGrabbed = grabbed;
+    if (grabbedFlag() == grabbed) return;
+    grabbedFlag() = grabbed;
     if (grabbed) return;
     State& s = state();
     s.slots.clear();
@@ -225,7 +235,7 @@ void Input::setGrabbed(bool grabbed) {
 }
 
 bool Input::grabbed() {
-    return gGrabbed;
+    return grabbedFlag();
 }
 
 bool Input::rawKeyDown(Key k) {

@@ -5,7 +5,7 @@
 //
 // Per-frame state ("went down this frame", typed text, ended touches) is cleared by beginFrame(),
 // which the window calls before reading the frame's events. Headless tests call it themselves
-// between frames.
+// between frames. The state is the current engine's (engine.h: run state).
 
 #include <cstdint>
 #include <string>
@@ -93,7 +93,7 @@ public:
     static void injectKey(Key key, bool down);
     // Appends typed UTF-8 text to this frame's inputString() and textEdits().
     static void injectText(std::string_view utf8);
-    // Forgets everything (held keys and buttons too): focus loss, and between tests.
+    // Forgets everything (held keys and buttons too): focus loss.
     static void reset();
 
     // --- grabbing (a full-screen ad) ---

@@ -64,9 +64,15 @@ UiQuad rect(Vec2 min, Vec2 max, Color color) {
 
 }  // namespace
 
+namespace {
+struct SettingsSlot final : EngineSystem {
+    explicit SettingsSlot(Engine&) {}
+    ServiceSettings settings;
+};
+}  // namespace
+
 ServiceSettings& serviceSettings() {
-    static ServiceSettings s;
-    return s;
+    return Engine::get().system<SettingsSlot>().settings;
 }
 
 bool parseFillSetting(const std::string& setting, std::map<std::string, bool>& fill, std::string* error) {

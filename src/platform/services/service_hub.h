@@ -39,8 +39,8 @@ struct ServiceSettings {
     bool nativeAdsValid = true;
 };
 
-// The process's settings, read by every hub when it is created (runApp sets them from the command
-// line; tests change them before making an engine).
+// The run's settings, the current engine's, read by its hub when it is created (runApp sets them
+// from the command line; tests change them before the hub's first use).
 ServiceSettings& serviceSettings();
 
 // Parses an --ads value such as "a=fill,b=nofill,c.video=fill" into `fill`; false with a reason.

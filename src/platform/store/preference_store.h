@@ -64,21 +64,24 @@ public:
     // "<dataFolder>/profile.db", or "" when there is no data folder.
     static std::string defaultPath();
 
-    // Opens `path` as the process-wide current store, replacing any previous one. Returns true if the
-    // store is backed by that file (a corrupt one having been moved aside), false if it fell back to
-    // memory. Main thread only; invalidates references obtained from current().
+    // The current store belongs to the current engine (engine.h: run state): a new engine starts
+    // with an in-memory one, and destroying the engine closes it. A store made on its own (tests)
+    // needs no engine.
+    // Opens `path` as the current store, replacing any previous one. Returns true if the store is
+    // backed by that file (a corrupt one having been moved aside), false if it fell back to memory.
+    // Main thread only; invalidates references obtained from current().
     static bool open(const std::string& path = defaultPath());
-    // The process-wide store; an in-memory one if none was opened. The reference stays valid until
-    // the next open() or close().
+    // The current store; an in-memory one if none was opened. The reference stays valid until the
+    // next open() or close(), or the engine's end.
     static PreferenceStore& current();
-    // Closes the process-wide store; current() then gives a fresh in-memory one. Main thread only.
+    // Closes the current store; current() then gives a fresh in-memory one. Main thread only.
     static void close();
 
-    // Called once per process, with one line, the first time a store falls back to memory (so the
-    // player hears of it even when the log goes to a file). Empty by default.
+    // Called once per run (engine), with one line, the first time a store falls back to memory (so
+    // the player hears of it even when the log goes to a file). Empty by default.
     static void setFallbackNotice(std::function<void(const std::string&)> notice);
     // Called on every new file connection before it is used; lets tests stand in for a full disk
-    // (PRAGMA max_page_count). Empty by default.
+    // (PRAGMA max_page_count). Empty by default; the current engine's, as the notice is.
     static void setConnectionHookForTests(std::function<void(sqlite3*)> hook);
 
     // Whether `path` is a file with bytes that do not start as a SQLite database does (an empty or

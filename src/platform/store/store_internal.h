@@ -1,6 +1,7 @@
 #pragma once
-// What the two halves of the preference store share (preference_store_file.cpp opens, checks and
-// falls back; preference_store.cpp reads and writes values). Included by those two files only.
+// What the parts of the preference store share (preference_store_file.cpp opens and falls back,
+// store_files.cpp tells what a file is, preference_store.cpp reads and writes values). Included by
+// those files only.
 
 #include <sqlite3.h>
 

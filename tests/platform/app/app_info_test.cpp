@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/app/app_info.h"
+#include "platform/core/engine.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST(AppInfoOpen, AFinishedOpenerIsReapedAndOddAddressesAreRefused) {
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
 
-    ls::AppInfo::reset();
+    ls::Engine engine;  // the app info's
     ls::AppInfo::setOpeningEnabled(true);
     for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "https://a.example/x y", ""})
         EXPECT_FALSE(ls::AppInfo::openUrl(bad)) << bad;
@@ -60,7 +61,6 @@ TEST(AppInfoOpen, AFinishedOpenerIsReapedAndOddAddressesAreRefused) {
     EXPECT_EQ(line, "https://example.com/store?id=1;touch${IFS}x&y=$(id)");  // one argument, no shell
 
     ::setenv("PATH", oldPath.c_str(), 1);
-    ls::AppInfo::reset();
     fs::remove_all(bin);
 }
 

@@ -18,7 +18,6 @@ namespace {
 TEST(StoreCheckpoint, ASceneLoadLetsTheLogStartOver) {
     const std::string path = testing::TempDir() + "/checkpoint_" + std::to_string(getpid()) + ".db";
     for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
-    ASSERT_TRUE(PreferenceStore::open(path));
     auto writeMany = [](int from) {
         for (int i = from; i < from + 150; ++i)
             PreferenceStore::current().setInt("key" + std::to_string(i), i);
@@ -26,6 +25,7 @@ TEST(StoreCheckpoint, ASceneLoadLetsTheLogStartOver) {
     auto walSize = [&] { return std::filesystem::file_size(path + "-wal"); };
     {
         Engine engine;
+        ASSERT_TRUE(PreferenceStore::open(path));
         SceneRegistry registry;
         engine.setSceneRegistry(&registry);
         registry.add({0, "menu", [](Engine&) {}});
@@ -39,7 +39,6 @@ TEST(StoreCheckpoint, ASceneLoadLetsTheLogStartOver) {
         EXPECT_LE(walSize(), grown) << "the log kept growing past a scene load";
         EXPECT_EQ(PreferenceStore::current().getInt("key299", 0), 299);
     }
-    PreferenceStore::close();
     for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
 }
 

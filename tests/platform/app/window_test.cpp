@@ -24,7 +24,6 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        Input::reset();
         engine = std::make_unique<Engine>(EngineSettings{.headless = false});
         window = &engine->system<WindowSystem>();
         WindowSettings ws;
@@ -34,10 +33,7 @@ protected:
         std::string error;
         if (!window->open(ws, &error)) GTEST_SKIP() << "no GL window here: " << error;
     }
-    void TearDown() override {
-        engine.reset();
-        Input::reset();
-    }
+    void TearDown() override { engine.reset(); }
 
     // A camera looking at an unlit box filling the middle of the screen.
     MeshRenderer* boxScene(Color colour) {

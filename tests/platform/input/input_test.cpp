@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/engine.h"
+
 namespace ls {
 namespace {
 
 class InputTest : public ::testing::Test {
 protected:
-    void SetUp() override { Input::reset(); }
-    void TearDown() override { Input::reset(); }
+    Engine engine;  // the input's
 };
 
 TEST_F(InputTest, TouchWalksThroughItsPhasesAndLeavesAfterEnding) {

@@ -237,15 +237,12 @@ struct FeedFixture : testing::Test {
     ls::LogCapture log;
 
     void SetUp() override {
-        ls::AppInfo::reset();
         ls::AppInfo::setFeedHost(server.host());
         // Game k's picture is (10 + k) pixels wide, so a test can tell which one is shown.
         for (int k = 1; k <= 6; ++k)
             server.setPicture("/pics/" + std::to_string(k) + ".png", pngBytes(10 + k, 4));
         engine.system<ls::HttpClient>().limits.totalTimeoutMs = 4000;
     }
-    void TearDown() override { ls::AppInfo::reset(); }
-
     // Runs frames (with real time passing, which the transfers need) until nothing is in flight.
     void settle(double maxSeconds = 10) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);

@@ -19,11 +19,9 @@ class AdWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        Input::reset();
-        serviceSettings() = {};
+        engine = std::make_unique<Engine>(EngineSettings{.headless = false});
         serviceSettings().simulatedViewer = false;  // the player closes it
         serviceSettings().loadSeconds = 0;
-        engine = std::make_unique<Engine>(EngineSettings{.headless = false});
         window = &engine->system<WindowSystem>();
         WindowSettings ws;
         ws.hidden = true;
@@ -32,11 +30,7 @@ protected:
         std::string error;
         if (!window->open(ws, &error)) GTEST_SKIP() << "no GL window here: " << error;
     }
-    void TearDown() override {
-        engine.reset();
-        Input::reset();
-        serviceSettings() = {};
-    }
+    void TearDown() override { engine.reset(); }
     FrameImage drawFrame() {
         window->requestCapture();
         engine->advanceFrame(1.0 / 60);

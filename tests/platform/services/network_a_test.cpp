@@ -52,7 +52,7 @@ TEST_F(NetworkATest, AnInterstitialLoadsOnceAndShowsOnce) {
         } else {
             EXPECT_THAT(events(), ElementsAre("interstitial.failedToLoad No fill"));
         }
-        engine.reset();
+        make();  // ends this case\'s engine before its ads; the next case\'s settings go to the new one
     }
 }
 
@@ -85,7 +85,7 @@ TEST_F(NetworkATest, ABannerShowsItselfOnlyWhenItFills) {
         EXPECT_FALSE(banner->visible());
         banner->Show();
         EXPECT_TRUE(banner->visible());
-        engine.reset();
+        make();  // ends this case\'s engine before its ads; the next case\'s settings go to the new one
     }
 }
 

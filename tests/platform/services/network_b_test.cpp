@@ -66,7 +66,7 @@ TEST_F(NetworkBTest, AFailedLoadIsNeitherValidNorShownAndAnAdShowsOnce) {
         if (fills) {
             EXPECT_THAT(got, ElementsAre("load", "impression", "close", "destroyed"));
         }
-        engine.reset();
+        make();  // ends this case\'s engine before its ads; the next case\'s settings go to the new one
     }
 }
 
@@ -100,7 +100,7 @@ TEST_F(NetworkBTest, ADisposedAdRaisesNothing) {
         wait(ServiceHub::kInterstitialViewSeconds + 1);
         EXPECT_EQ(got, c.got);
         EXPECT_FALSE(hub().showing());
-        engine.reset();
+        make();  // ends this case\'s engine before its ads; the next case\'s settings go to the new one
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(NetworkBTest, FullScreenEventsFollowTheViewerAndTheRewardData) {
                 if (e.find("didClose") != std::string::npos) heard.push_back("close");
             }
             EXPECT_EQ(got, heard);
-            engine.reset();
+            make();  // ends this case\'s engine before its ads; the next case\'s settings go to the new one
         }
     }
 }
@@ -233,7 +233,7 @@ TEST_F(NetworkBTest, ANativeAdFillsTheGamesViewsOnlyWhileNotDisposed) {
                 wait(0.1);
                 EXPECT_EQ(clicks, 1);
             }
-            engine.reset();
+            make();  // ends this case\'s engine before its ads; the next case\'s settings go to the new one
         }
     }
 }

@@ -72,7 +72,7 @@ TEST_F(NetworkCTest, TheResultFollowsTheViewerAndThePlacementLoadsAgain) {
             wait(0.6);
             EXPECT_TRUE(Advertisement::IsReady(placement));
         }
-        engine.reset();
+        make();  // ends this case\'s engine before its ads; the next case\'s settings go to the new one
     }
 }
 

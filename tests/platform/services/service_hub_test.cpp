@@ -147,7 +147,7 @@ TEST_F(ServiceHubTest, FullScreenEventOrdersFollowTheViewer) {
         const auto cEvents = events("network-c");
         EXPECT_EQ(std::vector<std::string>(cEvents.begin(), cEvents.begin() + 3), c.c);
         EXPECT_EQ(results.size(), 1u);
-        engine.reset();
+        make();  // ends this case\'s engine before its ads; the next case\'s settings go to the new one
     }
 }
 
@@ -257,7 +257,7 @@ TEST_F(ServiceHubTest, InputIsReleasedWhenTheHubGoesWithAnAdUp) {
     make();
     hub().present(FullScreenAd{});
     ASSERT_TRUE(Input::grabbed());
-    engine.reset();
+    make();  // the input goes with the engine: the next one starts with none grabbed
     EXPECT_FALSE(Input::grabbed());
 }
 

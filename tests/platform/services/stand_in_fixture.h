@@ -1,6 +1,6 @@
 #pragma once
 // An engine with the ad stand-ins on fresh settings, stepped at 60 frames a second, and the
-// events a service raised, as "name detail".
+// events a service raised, as "name detail". Settings set before make() are the next engine's.
 
 #include <gtest/gtest.h>
 
@@ -9,23 +9,21 @@
 #include <vector>
 
 #include "platform/core/engine.h"
-#include "platform/input/input.h"
 #include "platform/services/service_hub.h"
 
 namespace ls::services::test {
 
 struct StandInFixture : testing::Test {
-    void SetUp() override {
-        serviceSettings() = {};
-        Input::reset();
-    }
-    void TearDown() override {
+    // A fresh engine: default settings, no input.
+    void SetUp() override { engine = std::make_unique<Engine>(); }
+    void TearDown() override { engine.reset(); }
+    // A new engine, on the service settings as they stand now.
+    void make() {
+        const ServiceSettings settings = serviceSettings();
         engine.reset();
-        serviceSettings() = {};
-        Input::reset();
+        engine = std::make_unique<Engine>();
+        serviceSettings() = settings;
     }
-    // A new engine, reading serviceSettings() as they are now.
-    void make() { engine = std::make_unique<Engine>(); }
     ServiceHub& hub() { return engine->system<ServiceHub>(); }
     void wait(double seconds) {
         for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i) engine->advanceFrame();

@@ -14,11 +14,7 @@ namespace ls::testing {
 
 class UiFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Input::reset();
-        canvas = makeCanvas("Canvas", 0);
-    }
-    void TearDown() override { Input::reset(); }
+    void SetUp() override { canvas = makeCanvas("Canvas", 0); }
 
     Canvas* makeCanvas(std::string name, int sortingOrder) {
         auto& o = engine.createObject(std::move(name));
