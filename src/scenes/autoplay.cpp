@@ -16,6 +16,7 @@
 #include "match/player_controller.h"
 #include "platform/app/app.h"
 #include "platform/core/log.h"
+#include "platform/data/json_text.h"
 #include "platform/render/camera.h"
 #include "platform/render/screen.h"
 #include "platform/services/service_hub.h"
@@ -71,7 +72,7 @@ std::string matchReportLine(ls::Engine& engine, int outcome, int rankPoints) {
                    {"level", player ? player->level : 0}};
     j["rankPoints"] = rankPoints;
     // A name is any bytes the player typed; bytes that are not UTF-8 become U+FFFD, never a throw.
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return ls::compactJson(j);
 }
 
 void installMatchWatcher(ls::Engine& engine, const GameOptions& options, int firstScene) {

@@ -8,6 +8,7 @@
 
 #include "platform/core/guarded.h"
 #include "platform/core/log.h"
+#include "platform/data/json_text.h"
 #include "platform/input/input.h"
 #include "platform/render/screen.h"
 #include "platform/ui/font.h"
@@ -131,7 +132,7 @@ void ServiceHub::record(std::string service, std::string name, std::string detai
                                {"service", service},
                                {event ? "event" : "call", name}};
         if (!detail.empty()) line["detail"] = detail;
-        const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        const std::string text = compactJson(line) + "\n";
         // A run that cannot keep its events ends, as one that cannot keep its reports does.
         if (!events_.writeLine(text)) engine_.quit();
     }
