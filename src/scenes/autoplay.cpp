@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include "platform/services/service_hub.h"
 
 #include <nlohmann/json.hpp>
 
@@ -137,7 +136,7 @@ void AutoplayBot::update() {
         waited_ = 0;
     }
     // A full-screen ad takes the screen: the viewer deals with it, the player presses nothing.
-    if (auto* ads = engine().findSystem<ls::services::ServiceHub>(); ads && ads->showing()) {
+    if (auto* ads = engine().findSystem<ls::services::ServiceHub>(); ads && ads->presenter().showing()) {
         waited_ = 0;
         return;
     }

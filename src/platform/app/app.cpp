@@ -15,7 +15,7 @@
 #ifndef __EMSCRIPTEN__
 #include "platform/net/file_server.h"
 #endif
-#include "platform/services/service_hub.h"
+#include "platform/services/service_settings.h"
 #include "platform/store/preference_store.h"
 
 namespace ls {

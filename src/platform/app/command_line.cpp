@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "platform/core/log.h"
-#include "platform/services/service_hub.h"
+#include "platform/services/service_settings.h"
 #include "platform/store/preference_store.h"
 
 namespace ls {

@@ -81,7 +81,7 @@ TEST_F(AdWindowTest, AShownInterstitialCoversTheScreenAndItsCloseButtonClosesIt)
     const Vec2 size(static_cast<float>(window->drawableWidth()),
                     static_cast<float>(window->drawableHeight()));
     Vec2 closeMin, closeMax;
-    ServiceHub::closeButtonRect(size, closeMin, closeMax);
+    AdPresenter::closeButtonRect(size, closeMin, closeMax);
     const Vec2 closeCentre = (closeMin + closeMax) * 0.5f;
     const Vec2 corner(4, size.y - 4);
 
@@ -104,16 +104,16 @@ TEST_F(AdWindowTest, AShownInterstitialCoversTheScreenAndItsCloseButtonClosesIt)
     // A click elsewhere reaches neither the ad nor the game.
     click(size * 0.5f);
     for (int i = 0; i < 3; ++i) drawFrame();
-    EXPECT_TRUE(engine->system<ServiceHub>().showing());
+    EXPECT_TRUE(engine->system<ServiceHub>().presenter().showing());
     EXPECT_EQ(gameClicks, 0);
 
     // The close button closes on release, not on press.
     press(closeCentre, true);
     for (int i = 0; i < 3; ++i) drawFrame();
-    EXPECT_TRUE(engine->system<ServiceHub>().showing());
+    EXPECT_TRUE(engine->system<ServiceHub>().presenter().showing());
     press(closeCentre, false);
     for (int i = 0; i < 3; ++i) drawFrame();
-    EXPECT_FALSE(engine->system<ServiceHub>().showing());
+    EXPECT_FALSE(engine->system<ServiceHub>().presenter().showing());
     EXPECT_EQ(closedEvents, 1);
     EXPECT_EQ(gameClicks, 0);
     FrameImage after = drawFrame();
