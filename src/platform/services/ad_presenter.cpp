@@ -142,8 +142,8 @@ std::shared_ptr<AdBanner> AdPresenter::addBanner() {
 }
 
 void AdPresenter::bannerRect(const AdBanner& banner, Vec2 size, Vec2& min, Vec2& max) {
-    // A phone held in landscape is about 400 dp tall.
-    const float dp = size.y / 400.0f;
+    // A phone is about 400 dp across its shorter side, whichever way it is held.
+    const float dp = std::min(size.x, size.y) / 400.0f;
     const Vec2 s(banner.sizeDp.x > 0 ? banner.sizeDp.x * dp : size.x, banner.sizeDp.y * dp);
     float x = (size.x - s.x) * 0.5f, y = size.y - s.y;
     switch (banner.anchor) {

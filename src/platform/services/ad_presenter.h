@@ -69,7 +69,7 @@ public:
 
     // A banner to draw; the handle keeps it listed while it lives.
     std::shared_ptr<AdBanner> addBanner();
-    // The banner's rectangle in screen pixels for a screen of `size`.
+    // The banner's rectangle in screen pixels for a screen of `size` (dp from its shorter side).
     static void bannerRect(const AdBanner& banner, Vec2 size, Vec2& min, Vec2& max);
 
     // The viewer's (or the player's) part and the countdown, once a frame in the events phase.

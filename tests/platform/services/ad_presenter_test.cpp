@@ -111,6 +111,11 @@ TEST_F(AdPresenterTest, BannerRectanglesSitWhereTheirAnchorSays) {
     AdPresenter::bannerRect(smart, Vec2(1600, 800), min, max);
     EXPECT_EQ(min, Vec2(0, 0));
     EXPECT_EQ(max, Vec2(1600, 100));
+    // Held upright, the shorter side is the width: a banner still fits across the screen.
+    AdBanner upright;
+    AdPresenter::bannerRect(upright, Vec2(400, 800), min, max);
+    EXPECT_EQ(min, Vec2(40, 750));
+    EXPECT_EQ(max, Vec2(360, 800));
 }
 
 }  // namespace
