@@ -256,7 +256,7 @@ void TruminSdk::initializeFbRewarded() {
 void TruminSdk::ShowSequence(int sequenceId) {
     if (sequenceId > static_cast<int>(adSequences.size()) - 1 || sequenceId < 0) return;
     AdSequence& s = adSequences[static_cast<std::size_t>(sequenceId)];
-    ls::services::ServiceHub::get().record("game", "ShowSequence", std::to_string(sequenceId));
+    ls::services::ServiceHub::get().journal().record("game", "ShowSequence", std::to_string(sequenceId));
     s.Count(0);
     if (s.skipFirst && s.IsFirst()) return;
     if (s.adSequence.empty()) return;

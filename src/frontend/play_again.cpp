@@ -13,7 +13,8 @@ void PlayAgain::start() {
 
 void PlayAgain::update() {
     if (!pending_) return;
-    if (auto* ads = engine().findSystem<ls::services::ServiceHub>(); ads && ads->showing()) return;
+    if (auto* ads = engine().findSystem<ls::services::ServiceHub>(); ads && ads->presenter().showing())
+        return;
     pending_ = false;
     if (auto* m = menu.get()) m->OnPlayButtonClick();
 }

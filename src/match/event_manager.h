@@ -1,14 +1,13 @@
 #pragma once
 // The arena's match events: five parameterless multicast events with static members only. Each
-// list is immutable and replaced in one atomic step, so a raise under way keeps calling the list
-// it started with even if a listener subscribes or unsubscribes meanwhile. The lists are the
-// current engine's (engine.h: run state): a new engine starts with none.
+// list is immutable and replaced whole, so a raise under way keeps calling the list it started
+// with even if a listener subscribes or unsubscribes meanwhile. Main thread only. The lists are
+// the current engine's (engine.h: run state): a new engine starts with none.
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/core/atomic_shared.h"
 #include "platform/core/engine.h"
 #include "platform/core/ref.h"
 
@@ -64,31 +63,23 @@ public:
     }
     // Calls every callback in subscription order; nothing when the list is empty.
     void raise() const {
-        auto list = list_.load();
+        const std::shared_ptr<const List> list = list_;  // held: a listener may replace list_
         if (!list) return;
         for (const Handler& h : *list) h();
     }
-    std::size_t count() const {
-        auto list = list_.load();
-        return list ? list->size() : 0;
-    }
-    void clear() { list_.store(nullptr); }
+    std::size_t count() const { return list_ ? list_->size() : 0; }
+    void clear() { list_ = nullptr; }
 
 private:
     using List = std::vector<Handler>;
     template <class Edit>
     void update(Edit edit) {
-        auto current = list_.load();
-        for (;;) {
-            List next = current ? *current : List{};
-            edit(next);
-            // An empty list is kept as no list at all.
-            std::shared_ptr<const List> replacement =
-                next.empty() ? nullptr : std::make_shared<const List>(std::move(next));
-            if (list_.compare_exchange_weak(current, replacement)) return;
-        }
+        List next = list_ ? *list_ : List{};
+        edit(next);
+        // An empty list is kept as no list at all.
+        list_ = next.empty() ? nullptr : std::make_shared<const List>(std::move(next));
     }
-    ls::AtomicShared<const List> list_;
+    std::shared_ptr<const List> list_;
 };
 
 // The five lists of a run, and who caught the player last.

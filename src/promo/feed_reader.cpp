@@ -1,10 +1,10 @@
 #include "promo/feed_reader.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "platform/app/app_info.h"
 #include "platform/core/log.h"
+#include "platform/data/parse_number.h"
 
 namespace lodestone::feed {
 
@@ -52,13 +52,10 @@ short parseInt16(std::string_view text) {
     }
     if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos)
         throw FeedReadError("The id " + shown + " is not a whole number");
-    long value = 0;
-    for (char c : s) {
-        value = value * 10 + (c - '0');
-        if (value > 32768) break;
-    }
+    long value = 0;  // digits alone, so a number too long for a long is just out of range
+    const bool fits = ls::parseWholeInt(s, value);
     if (negative) value = -value;
-    if (value < -32768 || value > 32767)
+    if (!fits || value < -32768 || value > 32767)
         throw FeedReadError("The id " + shown + " is outside -32768 to 32767");
     return static_cast<short>(value);
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/data/json_text.h"
 
 namespace lodestone {
 
@@ -38,7 +39,7 @@ std::string JsonGenerator::toJson() const {
     j["Adsequence"] = std::move(sequences);
     j["AllBundleIds"] = GamesList.AllBundleIds;
     // A bundle id that is not valid UTF-8 is written with replacement characters, not thrown on.
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return ls::compactJson(j);
 }
 
 }  // namespace lodestone

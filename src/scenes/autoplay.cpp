@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include "platform/services/service_hub.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +16,7 @@
 #include "match/player_controller.h"
 #include "platform/app/app.h"
 #include "platform/core/log.h"
+#include "platform/data/json_text.h"
 #include "platform/render/camera.h"
 #include "platform/render/screen.h"
 #include "platform/services/service_hub.h"
@@ -72,7 +72,7 @@ std::string matchReportLine(ls::Engine& engine, int outcome, int rankPoints) {
                    {"level", player ? player->level : 0}};
     j["rankPoints"] = rankPoints;
     // A name is any bytes the player typed; bytes that are not UTF-8 become U+FFFD, never a throw.
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return ls::compactJson(j);
 }
 
 void installMatchWatcher(ls::Engine& engine, const GameOptions& options, int firstScene) {
@@ -137,7 +137,7 @@ void AutoplayBot::update() {
         waited_ = 0;
     }
     // A full-screen ad takes the screen: the viewer deals with it, the player presses nothing.
-    if (auto* ads = engine().findSystem<ls::services::ServiceHub>(); ads && ads->showing()) {
+    if (auto* ads = engine().findSystem<ls::services::ServiceHub>(); ads && ads->presenter().showing()) {
         waited_ = 0;
         return;
     }

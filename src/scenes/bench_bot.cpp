@@ -44,7 +44,7 @@ bool BenchBot::pressOfferedReward() {
 
 bool BenchBot::adShowing() const {
     auto* ads = engine().findSystem<ls::services::ServiceHub>();
-    return ads && ads->showing();
+    return ads && ads->presenter().showing();
 }
 
 void BenchBot::update() {

@@ -12,7 +12,7 @@ using A = AdNetwork;
 using AdMobTest = AdsFixture;
 
 std::string detailOf(ls::services::ServiceHub& hub, const std::string& name) {
-    for (const auto& c : hub.calls())
+    for (const auto& c : hub.journal().calls())
         if (c.service == "network-a" && c.name == name) return c.detail;
     return "(none)";
 }

@@ -108,10 +108,10 @@ struct AdsFixture : testing::Test {
     void settle() {
         wait(1.0);
         log->clear();
-        hub().clearRecord();
+        hub().journal().clear();
     }
     std::vector<std::string> lines() const { return log->lines(); }
-    std::vector<std::string> calls(const std::string& service) { return hub().names(service); }
+    std::vector<std::string> calls(const std::string& service) { return hub().journal().names(service); }
     int count(const std::string& service, const std::string& name) {
         const auto n = calls(service);
         return static_cast<int>(std::count(n.begin(), n.end(), name));

@@ -193,14 +193,14 @@ TEST_F(FbAdsTest, AShowNeverUsesAnObjectTheCloseDisposed) {
         sdk().ShowSequence(0);
         wait(6);
         EXPECT_TRUE(log->contains("FB Ad loaded and is valid. Click show to present!"));
-        ASSERT_TRUE(hub().pressClose());
+        ASSERT_TRUE(hub().presenter().pressClose());
         wait(0.1);
         EXPECT_TRUE(t.isLoaded(sdk()));  // the newer object's load set it
         EXPECT_EQ(count("network-b", t.kind() + ".dispose"), 1);
         // The shown object, not disposed, reports its activity gone after the close: no news.
         EXPECT_FALSE(log->contains(t.activityGone()[0]));
         log->clear();
-        hub().clearRecord();
+        hub().journal().clear();
         sdk().ShowSequence(0);
         EXPECT_THAT(lines(), ElementsAre(t.looking(), "FB Ad not loaded. Click load to request an ad.",
                                          "NO Network : trying next"));
@@ -209,7 +209,7 @@ TEST_F(FbAdsTest, AShowNeverUsesAnObjectTheCloseDisposed) {
         // The reload brings a fresh object that shows.
         wait(6);
         EXPECT_TRUE(t.mediatorShow(sdk()));
-        EXPECT_TRUE(hub().showing());
+        EXPECT_TRUE(hub().presenter().showing());
     }
 }
 
@@ -255,12 +255,12 @@ TEST_F(FbAdsTest, AFlagLeftByAnOlderObjectShowsNothingAndTheSequenceGoesOn) {
                     ElementsAre(interstitial ? "Looking for FB interstitial" : "Looking for FB Rewarded",
                                 "FB Ad not loaded. Click load to request an ad.", "NO Network : trying next",
                                 "Looking for Trumin Interstitial", "Network Successful : Break"));
-        EXPECT_FALSE(hub().showing());
+        EXPECT_FALSE(hub().presenter().showing());
         if (c.heldFails) continue;
         // The held object's own load makes the next show real.
         wait(1);
         EXPECT_TRUE(interstitial ? sdk().ShowFbInterstitial() : sdk().ShowFbRewardedVideo());
-        EXPECT_TRUE(hub().showing());
+        EXPECT_TRUE(hub().presenter().showing());
     }
 }
 

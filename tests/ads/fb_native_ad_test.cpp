@@ -82,7 +82,7 @@ TEST_F(FBNativeAdTest, ThePanelStaysHiddenUntilLoadedThenShowsTheAdsTexts) {
         EXPECT_FALSE(ad->adChoices->ad().expired());
         EXPECT_EQ(count("network-b", "native.registerForInteraction"), 1);
         // Media view, call to action and icon, in that order.
-        for (const auto& call : hub().calls()) {
+        for (const auto& call : hub().journal().calls()) {
             if (call.name == "native.registerForInteraction") {
                 EXPECT_EQ(call.detail, "Media CallToAction Icon");
             }
@@ -93,7 +93,7 @@ TEST_F(FBNativeAdTest, ThePanelStaysHiddenUntilLoadedThenShowsTheAdsTexts) {
 TEST_F(FBNativeAdTest, ASecondLoadReleasesTheFirstAdBeforeRequestingAnother) {
     build();
     wait(1);
-    hub().clearRecord();
+    hub().journal().clear();
     ad->LoadAd();
     EXPECT_THAT(calls("network-b"),
                 ElementsAre("native.dispose", "native.create", "native.register", "native.load"));
@@ -112,7 +112,7 @@ TEST_F(FBNativeAdTest, AFailedLoadLeavesThePanelHiddenAndDestructionReleasesTheA
     wait(1);
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_TRUE(log->contains("FB Native ad failed to load with error: No fill"));
-    hub().clearRecord();
+    hub().journal().clear();
     engine->destroy(ad->gameObject());
     engine->advanceFrame();
     EXPECT_THAT(calls("network-b"), ElementsAre("native.dispose"));

@@ -78,7 +78,7 @@ TEST_F(RewardButtonTest, NetworkAIsPreferredAndAWatchedViewRewardsOnlyThePressed
     EXPECT_EQ(count("network-a", "rewarded.show"), 1);
     EXPECT_EQ(count("network-c", "show"), 0);
     log->clear();
-    ASSERT_TRUE(until([&] { return !hub().showing(); }));
+    ASSERT_TRUE(until([&] { return !hub().presenter().showing(); }));
     wait(0.1);
     const auto l = lines();
     auto at = [&](const std::string& text) { return std::find(l.begin(), l.end(), text) - l.begin(); };
@@ -187,7 +187,7 @@ TEST_F(RewardButtonTest, StaleButtonsAfterASceneChangeFailOneByOneUntilTheSceneF
     const auto reports = calls("crash-report");
     ASSERT_EQ(reports.size(), 2u);
     int recorded = 0;
-    for (const auto& c : hub().calls())
+    for (const auto& c : hub().journal().calls())
         if (c.service == "crash-report") {
             EXPECT_THAT(c.detail, HasSubstr("enableMe | at RewardButton | "));
             ++recorded;

@@ -117,7 +117,7 @@ TEST_F(TruminSdkTest, EveryShowAttemptSchedulesItsOwnReloadOnGameTime) {
     EXPECT_EQ(count("network-b", "interstitial.create"), 2);
 
     // A paused game holds the reloads back.
-    hub().clearRecord();
+    hub().journal().clear();
     sdk().ShowSequence(0);
     engine->setTimeScale(0);
     wait(10);
@@ -218,7 +218,7 @@ TEST_F(TruminSdkTest, AnErrorInASourceIsReportedAndTheLoopGoesOn) {
     EXPECT_EQ(log->entries()[1].level, ls::LogLevel::Info);
     EXPECT_EQ(log->entries()[1].context, &sdk());
     std::vector<std::string> reports;
-    for (const auto& c : hub().calls())
+    for (const auto& c : hub().journal().calls())
         if (c.service == "crash-report") reports.push_back(c.name + ": " + c.detail);
     EXPECT_THAT(reports, ElementsAre("customException: showAdnetwork | at TruminSDK | " + what,
                                      "customException: showAdnetwork | at TruminSDK | " + what));
@@ -236,7 +236,7 @@ TEST_F(TruminSdkTest, AMissingNetworkBReferenceFailsOnlyItsOwnSources) {
     const std::string interstitial = "TruminSdk.fbInterstitialAd refers to no object";
     const std::string rewarded = "TruminSdk.fbRewardedVideoAd refers to no object";
     std::vector<std::string> reports;
-    for (const auto& c : hub().calls())
+    for (const auto& c : hub().journal().calls())
         if (c.service == "crash-report") reports.push_back(c.name + ": " + c.detail);
     EXPECT_THAT(reports, ElementsAre("customException: initAdNetwork | at TruminSDK | " + interstitial,
                                      "customException: initAdNetwork | at TruminSDK | " + rewarded));
@@ -290,7 +290,7 @@ TEST_F(TruminSdkTest, StartUpInitialisesEveryNamedSourceInOrder) {
     rewPriority = sequence({A::ADMOBREWARDEDVIDEO, A::UnityRewardedVideo});
     start();
     std::vector<std::string> order;
-    for (const auto& c : hub().calls())
+    for (const auto& c : hub().journal().calls())
         if (!c.event) order.push_back(c.service + " " + c.name);
     EXPECT_THAT(order,
                 ElementsAre("network-a initialize", "analytics initialize", "analytics progression.start",
@@ -332,7 +332,7 @@ TEST_F(TruminSdkTest, NetworkCVideoShowsByPlacement) {
 
 std::vector<std::string> eventsOf(const ls::services::ServiceHub& hub) {
     std::vector<std::string> out;
-    for (const auto& c : hub.calls())
+    for (const auto& c : hub.journal().calls())
         if (!c.event && c.service != "game") out.push_back(c.service + " " + c.name + " " + c.detail);
     return out;
 }
@@ -345,12 +345,12 @@ TEST_F(TruminSdkTest, LevelEventsGoToEveryServiceInOrder) {
                 ElementsAre("analytics progression.complete Level Completed 3",
                             "analytics progression.start Level Start 4", "app-events event Level Up 3",
                             "event-report levelEnd 3 score 0 success", "event-report levelStart 4"));
-    hub().clearRecord();
+    hub().journal().clear();
     sdk().LogLevelFail(3);
     EXPECT_THAT(eventsOf(hub()),
                 ElementsAre("analytics progression.fail Level Fail3", "app-events event Level Fail 3",
                             "event-report levelEnd 3 score 0 failure"));
-    hub().clearRecord();
+    hub().journal().clear();
     sdk().LogScreen("Main Menu");
     sdk().SetGenderAge(Gender::Female, 30);
     EXPECT_THAT(eventsOf(hub()), ElementsAre("analytics design Main Menu", "app-events event Main Menu",
@@ -360,7 +360,7 @@ TEST_F(TruminSdkTest, LevelEventsGoToEveryServiceInOrder) {
 TEST_F(TruminSdkTest, ScreenLoggedBeforeTheFirstFrameSendsNoAppEvent) {
     ls::AppInfo::setDebugBuild(false);
     engine->buildScene([this](ls::Engine& e) { buildMediator(e); });
-    hub().clearRecord();
+    hub().journal().clear();
     sdk().LogScreen("Main Menu");
     EXPECT_THAT(eventsOf(hub()), ElementsAre("analytics design Main Menu", "event-report custom Main Menu"));
     engine->advanceFrame();

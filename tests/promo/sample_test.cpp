@@ -47,7 +47,7 @@ struct SampleTest : AdsFixture {
     }
     std::vector<std::string> details(const std::string& service) {
         std::vector<std::string> out;
-        for (const auto& c : hub().calls())
+        for (const auto& c : hub().journal().calls())
             if (c.service == service) out.push_back(c.name + " " + c.detail);
         return out;
     }

@@ -134,12 +134,12 @@ TEST_F(ProgressTest, PlayAgainRestartsThroughTheMenuAndGoesOnIntoTheLoadingScree
     ls::services::FullScreenAd ad;
     ad.network = "Network A";
     ad.format = "Interstitial";
-    engine_->system<ls::services::ServiceHub>().present(ad);
+    engine_->system<ls::services::ServiceHub>().presenter().present(ad);
     frames(3);
     menu = engine_->findObjectOfType<MainMenuScript>();
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->LoadingScreen->activeSelf()) << "still behind the ad";
-    ASSERT_TRUE(engine_->system<ls::services::ServiceHub>().pressClose());
+    ASSERT_TRUE(engine_->system<ls::services::ServiceHub>().presenter().pressClose());
     frames(2);
     EXPECT_TRUE(menu->LoadingScreen->activeSelf());
 

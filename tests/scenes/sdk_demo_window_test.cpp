@@ -58,7 +58,7 @@ TEST(SdkDemoWindow, TheBenchsButtonsAreDrawnAndAShownAdCoversThem) {
         ASSERT_TRUE(show->click());
         auto covered = capture();
         ASSERT_TRUE(covered);
-        EXPECT_TRUE(engine.system<ls::services::ServiceHub>().showing());
+        EXPECT_TRUE(engine.system<ls::services::ServiceHub>().presenter().showing());
         EXPECT_FALSE(near(covered, 70, 238, 56, 128, 235));
         EXPECT_FALSE(near(covered, 640, 345, 255, 209, 64));
         EXPECT_FALSE(near(covered, 900, 238, 31, 158, 158));

@@ -12,7 +12,7 @@
 #include "platform/app/page_query.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/services/service_hub.h"
+#include "platform/services/service_settings.h"
 #include "platform/store/preference_store.h"
 
 namespace ls {

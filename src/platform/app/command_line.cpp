@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "platform/core/log.h"
-#include "platform/services/service_hub.h"
+#include "platform/services/service_settings.h"
 #include "platform/store/preference_store.h"
 
 namespace ls {
@@ -117,7 +117,7 @@ void addPlatformOptions(CommandLine& cl, AppOptions& o) {
         o.bundleId = v;
         return std::string();
     });
-    cl.option("--ads", "SPEC", "ad fill per network or format, e.g. a=fill,b=nofill (default: all fill)",
+    cl.option("--ads", "FILL", "ad fill per network or format, e.g. a=fill,b=nofill (default: all fill)",
               [&o](const std::string& v) {
                   if (v.empty()) return std::string("--ads needs a fill setting such as a=fill,b=nofill");
                   std::string why;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/data/parse_number.h"
+
 namespace ls {
 
 namespace {
@@ -55,13 +57,9 @@ void appendNumber(std::string& out, int value, int width) {
 // Exactly `count` ASCII digits at `pos`; no signs, no spaces, no locale.
 bool readNumber(std::string_view text, std::size_t pos, std::size_t count, int& out) {
     if (pos + count > text.size()) return false;
-    int value = 0;
-    for (std::size_t i = pos; i < pos + count; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    out = value;
+    unsigned value = 0;  // unsigned: a sign is refused
+    if (!parseWholeInt(text.substr(pos, count), value)) return false;
+    out = static_cast<int>(value);
     return true;
 }
 

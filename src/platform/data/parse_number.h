@@ -1,7 +1,7 @@
 #pragma once
-// Parsing a whole string as a float, with std::from_chars's rules (no leading spaces or '+', no
-// hexadecimal, out of range refused). Some standard libraries (the browser toolchain's) have only
-// the integer overloads of from_chars; strtof stands in there.
+// Parsing a whole string as one number, with std::from_chars's rules (no leading spaces or '+', no
+// hexadecimal, out of range refused; an unsigned type takes no '-'). Some standard libraries (the
+// browser toolchain's) have only the integer overloads of from_chars; strtof stands in there.
 
 #include <cerrno>
 #include <charconv>
@@ -24,6 +24,16 @@ inline bool parseWholeFloatStrtof(std::string_view text, float& out) {
     return true;
 }
 }  // namespace detail
+
+// True when all of `text` is one integer that `Int` holds; `out` is then set.
+template <class Int>
+bool parseWholeInt(std::string_view text, Int& out) {
+    Int v{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    out = v;
+    return true;
+}
 
 // True when all of `text` is one number; `out` is then set.
 inline bool parseWholeFloat(std::string_view text, float& out) {

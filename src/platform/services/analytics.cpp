@@ -20,15 +20,16 @@ const char* statusName(ProgressionStatus s) {
 }  // namespace
 
 void GameAnalytics::Initialize() {
-    ServiceHub::get().record(kService, "initialize");
+    ServiceHub::get().journal().record(kService, "initialize");
 }
 
 void GameAnalytics::NewProgressionEvent(ProgressionStatus status, const std::string& progression) {
-    ServiceHub::get().record(kService, std::string("progression.") + statusName(status), progression);
+    ServiceHub::get().journal().record(kService, std::string("progression.") + statusName(status),
+                                       progression);
 }
 
 void GameAnalytics::NewDesignEvent(const std::string& eventId) {
-    ServiceHub::get().record(kService, "design", eventId);
+    ServiceHub::get().journal().record(kService, "design", eventId);
 }
 
 }  // namespace ls::services::analytics

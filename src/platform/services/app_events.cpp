@@ -18,11 +18,11 @@ std::shared_ptr<State> state() {
 
 void AppEvents::Init() {
     ServiceHub& hub = ServiceHub::get();
-    hub.record(kService, "init");
+    hub.journal().record(kService, "init");
     auto s = state();
-    hub.post(0, [s] {
+    hub.callbacks().post(0, [s] {
         s->ready = true;
-        ServiceHub::get().record(kService, "initialized", "", true);
+        ServiceHub::get().journal().record(kService, "initialized", "", true);
     });
 }
 
@@ -31,7 +31,7 @@ bool AppEvents::IsInitialized() {
 }
 
 void AppEvents::LogAppEvent(const std::string& name) {
-    ServiceHub::get().record(kService, "event", name);
+    ServiceHub::get().journal().record(kService, "event", name);
 }
 
 }  // namespace ls::services::appevents

@@ -6,7 +6,8 @@ namespace ls::services::crashreport {
 
 void CrashReport::RecordCustomException(const std::string& name, const std::string& reason,
                                         const std::string& stackTrace) {
-    ServiceHub::get().record("crash-report", "customException", name + " | " + reason + " | " + stackTrace);
+    ServiceHub::get().journal().record("crash-report", "customException",
+                                       name + " | " + reason + " | " + stackTrace);
 }
 
 }  // namespace ls::services::crashreport

@@ -11,11 +11,11 @@ constexpr const char* kService = "event-report";
 }
 
 void EventReport::CustomEvent(const std::string& name) {
-    ServiceHub::get().record(kService, "custom", name);
+    ServiceHub::get().journal().record(kService, "custom", name);
 }
 
 void EventReport::LevelStart(const std::string& levelName) {
-    ServiceHub::get().record(kService, "levelStart", levelName);
+    ServiceHub::get().journal().record(kService, "levelStart", levelName);
 }
 
 void EventReport::LevelEnd(const std::string& levelName, std::optional<double> score,
@@ -24,7 +24,7 @@ void EventReport::LevelEnd(const std::string& levelName, std::optional<double> s
     detail << levelName;
     if (score) detail << " score " << *score;
     if (success) detail << (*success ? " success" : " failure");
-    ServiceHub::get().record(kService, "levelEnd", detail.str());
+    ServiceHub::get().journal().record(kService, "levelEnd", detail.str());
 }
 
 }  // namespace ls::services::eventreport

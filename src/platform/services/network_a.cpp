@@ -17,8 +17,8 @@ ServiceHub& hub() {
 // Queues an event: recorded and raised in the events phase `delay` seconds from now.
 template <class T, class F>
 void later(const std::shared_ptr<T>& self, double delay, std::string name, std::string detail, F raise) {
-    hub().post(delay, [self, name = std::move(name), detail = std::move(detail), raise] {
-        hub().record(kService, name, detail, true);
+    hub().callbacks().post(delay, [self, name = std::move(name), detail = std::move(detail), raise] {
+        hub().journal().record(kService, name, detail, true);
         raise(*self);
     });
 }
@@ -31,7 +31,7 @@ const AdSize AdSize::Leaderboard{728, 90, "Leaderboard"};
 const AdSize AdSize::SmartBanner{0, 50, "SmartBanner"};
 
 void MobileAds::Initialize(const std::string& appId) {
-    hub().record(kService, "initialize", appId);
+    hub().journal().record(kService, "initialize", appId);
 }
 
 // ---------------------------------------------------------------- banner
@@ -41,25 +41,25 @@ std::shared_ptr<BannerView> BannerView::create(std::string adUnitId, AdSize size
     b->unit_ = std::move(adUnitId);
     b->size_ = size;
     b->position_ = position;
-    auto strip = hub().addBanner();
+    auto strip = hub().presenter().addBanner();
     strip->label = "Test ad - Network A banner";
     strip->sizeDp = Vec2(static_cast<float>(size.width), static_cast<float>(size.height));
-    strip->anchor = static_cast<int>(position);
+    strip->anchor = static_cast<BannerAnchor>(position);  // numbered alike
     b->strip_ = strip;
-    hub().record(kService, "banner.create",
-                 b->unit_ + " " + size.name + " " + std::to_string(static_cast<int>(position)));
+    hub().journal().record(kService, "banner.create",
+                           b->unit_ + " " + size.name + " " + std::to_string(static_cast<int>(position)));
     return b;
 }
 
 BannerView::~BannerView() = default;
 
 void BannerView::LoadAd(const AdRequest&) {
-    hub().record(kService, "banner.load", unit_);
-    const bool fill = hub().fills("a", "banner");
+    hub().journal().record(kService, "banner.load", unit_);
+    const bool fill = hub().settings().fills("a", "banner");
     later(shared_from_this(), hub().settings().loadSeconds, fill ? "banner.loaded" : "banner.failedToLoad",
           fill ? "" : kNoFill, [fill](BannerView& b) {
               if (fill) {
-                  std::static_pointer_cast<ServiceHub::Banner>(b.strip_)->visible = true;
+                  b.strip_->visible = true;
                   b.OnAdLoaded.raise(b);
               } else {
                   b.OnAdFailedToLoad.raise(b, {kNoFill});
@@ -68,17 +68,17 @@ void BannerView::LoadAd(const AdRequest&) {
 }
 
 void BannerView::Show() {
-    hub().record(kService, "banner.show", unit_);
-    std::static_pointer_cast<ServiceHub::Banner>(strip_)->visible = true;
+    hub().journal().record(kService, "banner.show", unit_);
+    strip_->visible = true;
 }
 
 void BannerView::Hide() {
-    hub().record(kService, "banner.hide", unit_);
-    std::static_pointer_cast<ServiceHub::Banner>(strip_)->visible = false;
+    hub().journal().record(kService, "banner.hide", unit_);
+    strip_->visible = false;
 }
 
 bool BannerView::visible() const {
-    return std::static_pointer_cast<ServiceHub::Banner>(strip_)->visible;
+    return strip_->visible;
 }
 
 std::string BannerView::toString() const {
@@ -90,15 +90,15 @@ std::string BannerView::toString() const {
 std::shared_ptr<InterstitialAd> InterstitialAd::create(std::string adUnitId) {
     std::shared_ptr<InterstitialAd> ad(new InterstitialAd());
     ad->unit_ = std::move(adUnitId);
-    hub().record(kService, "interstitial.create", ad->unit_);
+    hub().journal().record(kService, "interstitial.create", ad->unit_);
     return ad;
 }
 
 void InterstitialAd::LoadAd(const AdRequest&) {
-    hub().record(kService, "interstitial.load", unit_);
+    hub().journal().record(kService, "interstitial.load", unit_);
     if (state_ != State::Idle) return;  // an interstitial object loads once
     state_ = State::Loading;
-    const bool fill = hub().fills("a", "interstitial");
+    const bool fill = hub().settings().fills("a", "interstitial");
     later(shared_from_this(), hub().settings().loadSeconds,
           fill ? "interstitial.loaded" : "interstitial.failedToLoad", fill ? "" : kNoFill,
           [fill](InterstitialAd& ad) {
@@ -115,7 +115,7 @@ bool InterstitialAd::IsLoaded() const {
 }
 
 void InterstitialAd::Show() {
-    hub().record(kService, "interstitial.show", unit_);
+    hub().journal().record(kService, "interstitial.show", unit_);
     if (state_ != State::Loaded) return;
     state_ = State::Shown;
     auto self = shared_from_this();
@@ -130,7 +130,7 @@ void InterstitialAd::Show() {
     shown.left = [self] {
         later(self, 0, "interstitial.closed", "", [](InterstitialAd& ad) { ad.OnAdClosed.raise(ad); });
     };
-    hub().present(std::move(shown));
+    hub().presenter().present(std::move(shown));
 }
 
 std::string InterstitialAd::toString() const {
@@ -145,11 +145,11 @@ std::shared_ptr<RewardBasedVideoAd> RewardBasedVideoAd::Instance() {
 }
 
 void RewardBasedVideoAd::LoadAd(const AdRequest&, const std::string& adUnitId) {
-    hub().record(kService, "rewarded.load", adUnitId);
+    hub().journal().record(kService, "rewarded.load", adUnitId);
     if (state_ == State::Loading || state_ == State::Loaded) return;
     unit_ = adUnitId;
     state_ = State::Loading;
-    const bool fill = hub().fills("a", "rewarded");
+    const bool fill = hub().settings().fills("a", "rewarded");
     later(shared_from_this(), hub().settings().loadSeconds,
           fill ? "rewarded.loaded" : "rewarded.failedToLoad", fill ? "" : kNoFill,
           [fill](RewardBasedVideoAd& ad) {
@@ -166,7 +166,7 @@ bool RewardBasedVideoAd::IsLoaded() const {
 }
 
 void RewardBasedVideoAd::Show() {
-    hub().record(kService, "rewarded.show", unit_);
+    hub().journal().record(kService, "rewarded.show", unit_);
     if (state_ != State::Loaded) return;
     state_ = State::Shown;
     auto self = shared_from_this();
@@ -181,7 +181,7 @@ void RewardBasedVideoAd::Show() {
     FullScreenAd shown;
     shown.network = "Network A";
     shown.format = "Rewarded video";
-    shown.countdown = ServiceHub::kRewardedCountdown;
+    shown.countdown = AdPresenter::kRewardedCountdown;
     shown.completed = [self] {
         std::ostringstream detail;
         detail << kTestReward.Type << " " << kTestReward.Amount;
@@ -194,7 +194,7 @@ void RewardBasedVideoAd::Show() {
               [](RewardBasedVideoAd& ad) { ad.OnAdLeavingApplication.raise(ad); });
         closed();
     };
-    hub().present(std::move(shown));
+    hub().presenter().present(std::move(shown));
 }
 
 }  // namespace ls::services::networka

@@ -8,6 +8,10 @@
 
 #include "platform/services/ad_event.h"
 
+namespace ls::services {
+struct AdBanner;
+}
+
 namespace ls::services::networka {
 
 // Built from a fresh builder with nothing added.
@@ -24,6 +28,7 @@ struct AdSize {
     static const AdSize Banner, MediumRectangle, IABBanner, Leaderboard, SmartBanner;
 };
 
+// Numbered as the presenter's BannerAnchor.
 enum class AdPosition {
     Top = 0,
     Bottom = 1,
@@ -69,11 +74,10 @@ public:
 
 private:
     BannerView() = default;
-    struct Strip;
     std::string unit_;
     AdSize size_;
     AdPosition position_ = AdPosition::Bottom;
-    std::shared_ptr<void> strip_;
+    std::shared_ptr<AdBanner> strip_;  // what the presenter draws
 };
 
 class InterstitialAd : public std::enable_shared_from_this<InterstitialAd> {

@@ -24,28 +24,29 @@ void call(const std::function<void()>& fn) {
 
 AdObject::AdObject(std::string kind, std::string placement)
     : kind_(std::move(kind)), placement_(std::move(placement)) {
-    hub().record(kService, kind_ + ".create", placement_);
+    hub().journal().record(kService, kind_ + ".create", placement_);
 }
 
 void AdObject::Register(GameObject& object) {
     registered_ = &object;
-    hub().record(kService, kind_ + ".register", placement_ + " " + object.name());
+    hub().journal().record(kService, kind_ + ".register", placement_ + " " + object.name());
 }
 
 void AdObject::deliver(double delay, std::string name, std::string detail, std::function<void()> fn) {
     std::shared_ptr<AdObject> self = shared_from_this();
-    hub().post(delay, [self, name = std::move(name), detail = std::move(detail), fn = std::move(fn)] {
-        if (self->disposed_ || !self->registered_) return;
-        hub().record(kService, self->kind_ + "." + name, detail, true);
-        fn();
-    });
+    hub().callbacks().post(delay,
+                           [self, name = std::move(name), detail = std::move(detail), fn = std::move(fn)] {
+                               if (self->disposed_ || !self->registered_) return;
+                               hub().journal().record(kService, self->kind_ + "." + name, detail, true);
+                               fn();
+                           });
 }
 
 void AdObject::LoadAd() {
-    hub().record(kService, kind_ + ".load", placement_);
+    hub().journal().record(kService, kind_ + ".load", placement_);
     if (disposed_ || state_ != State::Idle) return;
     state_ = State::Loading;
-    const bool fill = hub().fills("b", kind_);
+    const bool fill = hub().settings().fills("b", kind_);
     deliver(hub().settings().loadSeconds, fill ? "didLoad" : "didFailWithError", fill ? "" : kNoFill,
             [this, fill] {
                 state_ = fill ? State::Loaded : State::Failed;
@@ -63,11 +64,11 @@ bool AdObject::IsValid() const {
 void AdObject::Dispose() {
     if (disposed_) return;
     disposed_ = true;
-    hub().record(kService, kind_ + ".dispose", placement_);
+    hub().journal().record(kService, kind_ + ".dispose", placement_);
 }
 
 bool AdObject::beginShow() {
-    hub().record(kService, kind_ + ".show", placement_);
+    hub().journal().record(kService, kind_ + ".show", placement_);
     if (!IsValid()) return false;
     state_ = State::Shown;
     return true;
@@ -101,7 +102,7 @@ bool InterstitialAd::Show() {
     shown.left = [self] {
         self->deliver(0, "activityDestroyed", "", [self] { call(self->interstitialAdActivityDestroyed); });
     };
-    hub().present(std::move(shown));
+    hub().presenter().present(std::move(shown));
     return true;
 }
 
@@ -129,7 +130,7 @@ bool RewardedVideoAd::Show() {
     FullScreenAd shown;
     shown.network = "Network B";
     shown.format = "Rewarded video";
-    shown.countdown = ServiceHub::kRewardedCountdown;
+    shown.countdown = AdPresenter::kRewardedCountdown;
     shown.closed = [self](bool watched) {
         // Only a view of an ad with reward data can be validated by network B's server.
         if (self->rewardData_) {
@@ -145,7 +146,7 @@ bool RewardedVideoAd::Show() {
     shown.left = [self] {
         self->deliver(0, "activityDestroyed", "", [self] { call(self->rewardedVideoAdActivityDestroyed); });
     };
-    hub().present(std::move(shown));
+    hub().presenter().present(std::move(shown));
     return true;
 }
 
@@ -236,8 +237,8 @@ void NativeAd::failed(const std::string& message) {
 void NativeAd::RegisterGameObjectsForInteraction(GameObject* mediaView, GameObject* callToAction,
                                                  GameObject* iconView) {
     auto name = [](GameObject* o) { return o ? o->name() : std::string("none"); };
-    hub().record(kService, "native.registerForInteraction",
-                 name(mediaView) + " " + name(callToAction) + " " + name(iconView));
+    hub().journal().record(kService, "native.registerForInteraction",
+                           name(mediaView) + " " + name(callToAction) + " " + name(iconView));
     if (disposed_) return;
     if (mediaView) fillArea(*mediaView, nativeMediaTexture(), "TEST AD MEDIA");
     if (iconView) fillArea(*iconView, nativeIconTexture(), "");
@@ -254,13 +255,13 @@ void NativeAd::RegisterGameObjectsForInteraction(GameObject* mediaView, GameObje
 }
 
 void NativeAd::click() {
-    hub().record(kService, "native.click", placement_);
+    hub().journal().record(kService, "native.click", placement_);
     deliver(0, "didClick", "", [this] { call(NativeAdDidClick); });
 }
 
 void AdChoices::SetAd(const std::shared_ptr<NativeAd>& ad) {
     ad_ = ad;
-    hub().record(kService, "native.adChoices", ad ? ad->placementId() : "none");
+    hub().journal().record(kService, "native.adChoices", ad ? ad->placementId() : "none");
     if (drawn_ || !ad || !getComponent<RectTransform>()) return;
     drawn_ = true;
     GameObject& badge = engine().createObject("AdChoicesMark", &transform());

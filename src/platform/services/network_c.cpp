@@ -26,11 +26,11 @@ std::shared_ptr<State> state() {
 }
 
 void loadPlacement(const std::string& placement) {
-    if (!hub().fills("c", placement)) return;
+    if (!hub().settings().fills("c", placement)) return;
     auto s = state();
-    hub().post(hub().settings().loadSeconds, [s, placement] {
+    hub().callbacks().post(hub().settings().loadSeconds, [s, placement] {
         s->ready[placement] = true;
-        hub().record(kService, "ready", placement, true);
+        hub().journal().record(kService, "ready", placement, true);
     });
 }
 
@@ -56,7 +56,7 @@ bool Advertisement::isInitialized() {
 }
 
 void Advertisement::Initialize(const std::string& gameId) {
-    hub().record(kService, "initialize", gameId);
+    hub().journal().record(kService, "initialize", gameId);
     auto s = state();
     if (s->initialized) return;
     s->initialized = true;
@@ -75,11 +75,11 @@ void Advertisement::Show(const std::string& placementId) {
 }
 
 void Advertisement::Show(const std::string& placementId, ShowOptions options) {
-    hub().record(kService, "show", placementId);
+    hub().journal().record(kService, "show", placementId);
     auto callback = std::make_shared<std::function<void(ShowResult)>>(std::move(options.resultCallback));
     auto finish = [placementId, callback](ShowResult r) {
-        hub().post(0, [placementId, callback, r] {
-            hub().record(kService, "result", placementId + " " + resultName(r), true);
+        hub().callbacks().post(0, [placementId, callback, r] {
+            hub().journal().record(kService, "result", placementId + " " + resultName(r), true);
             if (*callback) (*callback)(r);
         });
     };
@@ -91,7 +91,7 @@ void Advertisement::Show(const std::string& placementId, ShowOptions options) {
     FullScreenAd shown;
     shown.network = "Network C";
     shown.format = placementId == "rewardedVideo" ? "Rewarded video" : "Video";
-    shown.countdown = placementId == "rewardedVideo" ? ServiceHub::kRewardedCountdown : 0;
+    shown.countdown = placementId == "rewardedVideo" ? AdPresenter::kRewardedCountdown : 0;
     shown.closed = [placementId, finish](bool watched) {
         finish(watched ? ShowResult::Finished : ShowResult::Skipped);
         loadPlacement(placementId);
@@ -100,7 +100,7 @@ void Advertisement::Show(const std::string& placementId, ShowOptions options) {
         finish(ShowResult::Skipped);
         loadPlacement(placementId);
     };
-    hub().present(std::move(shown));
+    hub().presenter().present(std::move(shown));
 }
 
 }  // namespace ls::services::networkc

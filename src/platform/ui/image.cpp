@@ -11,15 +11,20 @@ Sprite Sprite::region(TexturePtr texture, int x, int y, int w, int h) {
     return s;
 }
 
-void Image::populate(UiDrawList& out, const UiNode& node) {
+UiQuad imageQuad(const Rect& rect, Color color, const Sprite& sprite) {
     UiQuad q;
-    q.color = drawColor(color_, node);
+    q.color = color;
+    q.min = rect.min;
+    q.max = rect.max;
+    q.uvMin = sprite.uvMin;
+    q.uvMax = sprite.uvMax;
+    q.texture = sprite.texture.get();
+    return q;
+}
+
+void Image::populate(UiDrawList& out, const UiNode& node) {
+    UiQuad q = imageQuad(node.rect, drawColor(color_, node), sprite_);
     if (q.color.a <= 0 || fill_ <= 0) return;
-    q.min = node.rect.min;
-    q.max = node.rect.max;
-    q.uvMin = sprite_.uvMin;
-    q.uvMax = sprite_.uvMax;
-    q.texture = sprite_.texture.get();
     if (fill_ < 1) {
         // Screen y grows downwards, so "bottom" is the max side; v grows downwards too.
         const bool fromStart = fillOrigin_ == FillOrigin::LeftOrBottom;

@@ -18,6 +18,10 @@ struct Sprite {
     explicit operator bool() const { return texture != nullptr; }
 };
 
+// The quad an Image draws over `rect` (screen pixels) when wholly filled: a plain colour, or the
+// sprite tinted by it. For drawing outside a canvas (the ad stand-ins' overlay).
+UiQuad imageQuad(const Rect& rect, Color color, const Sprite& sprite = {});
+
 enum class FillMethod { Horizontal, Vertical };
 // Where a partial fill starts.
 enum class FillOrigin { LeftOrBottom, RightOrTop };

@@ -163,6 +163,43 @@ void layoutText(FontLibrary& fonts, const std::vector<TextRun>& runs, const Text
     if (fonts.generation() != generation) layoutOnce(fonts, runs, options, out);
 }
 
+namespace {
+
+// The glyphs of a layout as quads at `origin` (whole pixels), each colour passed through `paint`.
+template <class Paint>
+void appendGlyphs(UiDrawList& out, const TextLayout& layout, Vec2 origin, Paint paint) {
+    for (const LaidGlyph& g : layout.glyphs) {
+        UiQuad q;
+        q.color = paint(g.color);
+        if (q.color.a <= 0) continue;
+        q.min = origin + g.min;
+        q.max = origin + g.max;
+        q.uvMin = g.uvMin;
+        q.uvMax = g.uvMax;
+        q.texture = g.page;
+        out.quads.push_back(q);
+    }
+}
+
+}  // namespace
+
+void drawLabel(UiDrawList& out, FontLibrary& fonts, std::string_view text, const Rect& box,
+               const TextStyle& style, TextAnchor alignment) {
+    if (text.empty()) return;
+    TextLayoutOptions o;
+    o.box = Vec2(std::round(box.width()), std::round(box.height()));
+    o.alignment = alignment;
+    o.wrap = false;
+    o.baseSize = style.size;
+    // Kept between calls, as a Text keeps its own, so an overlay drawn every frame takes no memory.
+    thread_local std::vector<TextRun> runs(1);
+    thread_local TextLayout layout;
+    runs[0].text.assign(text);
+    runs[0].style = style;
+    layoutText(fonts, runs, o, layout);
+    appendGlyphs(out, layout, Vec2(std::round(box.min.x), std::round(box.min.y)), [](Color c) { return c; });
+}
+
 void Text::setText(std::string text) {
     text_ = std::move(text);
 }
@@ -206,18 +243,8 @@ void Text::populate(UiDrawList& out, const UiNode& node) {
         cacheKey_ = key;
         cacheText_.assign(text_);
     }
-    const Vec2 origin(std::round(node.rect.min.x), std::round(node.rect.min.y));
-    for (const LaidGlyph& g : cache_.glyphs) {
-        UiQuad q;
-        q.color = drawColor(g.color, node);
-        if (q.color.a <= 0) continue;
-        q.min = origin + g.min;
-        q.max = origin + g.max;
-        q.uvMin = g.uvMin;
-        q.uvMax = g.uvMax;
-        q.texture = g.page;
-        out.quads.push_back(q);
-    }
+    appendGlyphs(out, cache_, Vec2(std::round(node.rect.min.x), std::round(node.rect.min.y)),
+                 [&](Color c) { return drawColor(c, node); });
 }
 
 }  // namespace ls

@@ -56,6 +56,12 @@ TextLayout layoutText(FontLibrary& fonts, const std::vector<TextRun>& runs, cons
 void layoutText(FontLibrary& fonts, const std::vector<TextRun>& runs, const TextLayoutOptions& options,
                 TextLayout& out);
 
+// A one-line label drawn outside a canvas (the ad stand-ins' overlay): `text` laid out unwrapped
+// as a Text lays it out, at `style.size` pixels, aligned in `box` (screen pixels), its glyphs
+// appended to `out`.
+void drawLabel(UiDrawList& out, FontLibrary& fonts, std::string_view text, const Rect& box,
+               const TextStyle& style, TextAnchor alignment = TextAnchor::MiddleCenter);
+
 class Text : public Graphic {
 public:
     Text() { raycastTarget_ = false; }

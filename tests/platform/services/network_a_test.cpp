@@ -34,25 +34,25 @@ TEST_F(NetworkATest, AnInterstitialLoadsOnceAndShowsOnce) {
         ad->OnAdFailedToLoad +=
             [&](InterstitialAd&, const AdFailedToLoadEventArgs& e) { failures.push_back(e.Message); };
         ad->Show();  // not loaded: nothing goes up
-        EXPECT_FALSE(hub().showing());
+        EXPECT_FALSE(hub().presenter().showing());
         ad->LoadAd(AdRequest::Builder().Build());
         ad->LoadAd(AdRequest::Builder().Build());
         wait(0.6);
         EXPECT_EQ(ad->IsLoaded(), fills);
         EXPECT_EQ(failures, fills ? std::vector<std::string>{} : std::vector<std::string>{"No fill"});
         ad->Show();
-        EXPECT_EQ(hub().showing(), fills);
+        EXPECT_EQ(hub().presenter().showing(), fills);
         EXPECT_FALSE(ad->IsLoaded());
-        wait(ServiceHub::kInterstitialViewSeconds + 0.1);
+        wait(AdPresenter::kInterstitialViewSeconds + 0.1);
         ad->Show();
-        EXPECT_FALSE(hub().showing());
+        EXPECT_FALSE(hub().presenter().showing());
         if (fills) {
             EXPECT_THAT(events(),
                         ElementsAre("interstitial.loaded", "interstitial.opening", "interstitial.closed"));
         } else {
             EXPECT_THAT(events(), ElementsAre("interstitial.failedToLoad No fill"));
         }
-        make();  // ends this case\'s engine before its ads; the next case\'s settings go to the new one
+        make();  // ends this case's engine before its ads; the next case's settings go to the new one
     }
 }
 
@@ -67,7 +67,7 @@ TEST_F(NetworkATest, LeavingTheAppFromAnInterstitialClosesIt) {
     ad->Show();
     wait(1);
     EXPECT_EQ(closed, 1);
-    EXPECT_FALSE(hub().showing());
+    EXPECT_FALSE(hub().presenter().showing());
 }
 
 TEST_F(NetworkATest, ABannerShowsItselfOnlyWhenItFills) {
@@ -85,7 +85,7 @@ TEST_F(NetworkATest, ABannerShowsItselfOnlyWhenItFills) {
         EXPECT_FALSE(banner->visible());
         banner->Show();
         EXPECT_TRUE(banner->visible());
-        make();  // ends this case\'s engine before its ads; the next case\'s settings go to the new one
+        make();  // ends this case's engine before its ads; the next case's settings go to the new one
     }
 }
 
@@ -110,7 +110,7 @@ TEST_F(NetworkATest, TheSharedRewardedVideoLoadsAgainOnlyAfterItIsDone) {
     EXPECT_THAT(events(), ElementsAre("rewarded.failedToLoad No fill", "rewarded.loaded"));
     ad->Show();
     EXPECT_FALSE(ad->IsLoaded());
-    ASSERT_TRUE(hub().pressClose());
+    ASSERT_TRUE(hub().presenter().pressClose());
     wait(0.1);
     EXPECT_FALSE(ad->IsLoaded());
     ad->LoadAd(AdRequest::Builder().Build(), "unit");

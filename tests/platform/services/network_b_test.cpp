@@ -58,15 +58,15 @@ TEST_F(NetworkBTest, AFailedLoadIsNeitherValidNorShownAndAnAdShowsOnce) {
         EXPECT_THAT(got, ElementsAre(fills ? "load" : "fail No fill"));
         EXPECT_EQ(ad->IsValid(), fills);
         EXPECT_EQ(ad->Show(), fills);
-        EXPECT_EQ(hub().showing(), fills);
+        EXPECT_EQ(hub().presenter().showing(), fills);
         EXPECT_FALSE(ad->Show());
         EXPECT_FALSE(ad->IsValid());
-        wait(ServiceHub::kInterstitialViewSeconds + 0.1);
-        EXPECT_FALSE(hub().showing());
+        wait(AdPresenter::kInterstitialViewSeconds + 0.1);
+        EXPECT_FALSE(hub().presenter().showing());
         if (fills) {
             EXPECT_THAT(got, ElementsAre("load", "impression", "close", "destroyed"));
         }
-        make();  // ends this case\'s engine before its ads; the next case\'s settings go to the new one
+        make();  // ends this case's engine before its ads; the next case's settings go to the new one
     }
 }
 
@@ -97,10 +97,10 @@ TEST_F(NetworkBTest, ADisposedAdRaisesNothing) {
         ad->Dispose();
         EXPECT_FALSE(ad->IsValid());
         EXPECT_FALSE(ad->Show());
-        wait(ServiceHub::kInterstitialViewSeconds + 1);
+        wait(AdPresenter::kInterstitialViewSeconds + 1);
         EXPECT_EQ(got, c.got);
-        EXPECT_FALSE(hub().showing());
-        make();  // ends this case\'s engine before its ads; the next case\'s settings go to the new one
+        EXPECT_FALSE(hub().presenter().showing());
+        make();  // ends this case's engine before its ads; the next case's settings go to the new one
     }
 }
 
@@ -154,11 +154,11 @@ TEST_F(NetworkBTest, FullScreenEventsFollowTheViewerAndTheRewardData) {
             ad->Register(*owner);
             ad->LoadAd();
             wait(0.6);
-            hub().clearRecord();
+            hub().journal().clear();
             const bool shown = isRewarded ? std::static_pointer_cast<RewardedVideoAd>(ad)->Show()
                                           : std::static_pointer_cast<InterstitialAd>(ad)->Show();
             ASSERT_TRUE(shown);
-            wait(ServiceHub::kRewardedCountdown + 1);
+            wait(AdPresenter::kRewardedCountdown + 1);
             std::vector<std::string> expected = isRewarded ? c.rewarded : c.interstitial;
             for (auto& e : expected) e = (isRewarded ? "rewarded." : "interstitial.") + e;
             EXPECT_EQ(events(), expected) << (isRewarded ? "rewarded" : "interstitial");
@@ -170,7 +170,7 @@ TEST_F(NetworkBTest, FullScreenEventsFollowTheViewerAndTheRewardData) {
                 if (e.find("didClose") != std::string::npos) heard.push_back("close");
             }
             EXPECT_EQ(got, heard);
-            make();  // ends this case\'s engine before its ads; the next case\'s settings go to the new one
+            make();  // ends this case's engine before its ads; the next case's settings go to the new one
         }
     }
 }
@@ -220,7 +220,7 @@ TEST_F(NetworkBTest, ANativeAdFillsTheGamesViewsOnlyWhileNotDisposed) {
             EXPECT_FALSE(ad->AdvertiserName.empty());
             EXPECT_FALSE(ad->CallToAction.empty());
             if (disposed) ad->Dispose();
-            hub().clearRecord();
+            hub().journal().clear();
             ad->RegisterGameObjectsForInteraction(media, nullptr, icon);
             wait(0.1);
             const std::size_t pictures = disposed ? 0 : 1;
@@ -233,9 +233,50 @@ TEST_F(NetworkBTest, ANativeAdFillsTheGamesViewsOnlyWhileNotDisposed) {
                 wait(0.1);
                 EXPECT_EQ(clicks, 1);
             }
-            make();  // ends this case\'s engine before its ads; the next case\'s settings go to the new one
+            make();  // ends this case's engine before its ads; the next case's settings go to the new one
         }
     }
+}
+
+// Delivery through the registered object, and a native ad's texts, on the hub's own settings.
+using NetworkBHubTest = test::StandInFixture;
+
+TEST_F(NetworkBHubTest, NetworkBDeliversOnlyThroughALiveRegisteredObject) {
+    serviceSettings().loadSeconds = 0.1;
+    make();
+    GameObject& owner = engine->createObject("Owner");
+    auto unregistered = InterstitialAd::create("p1");
+    auto registered = InterstitialAd::create("p2");
+    auto orphaned = InterstitialAd::create("p3");
+    int loads = 0;
+    for (auto* ad : {&unregistered, &registered, &orphaned}) (*ad)->InterstitialAdDidLoad = [&] { ++loads; };
+    registered->Register(owner);
+    GameObject& doomed = engine->createObject("Doomed");
+    orphaned->Register(doomed);
+    for (auto* ad : {&unregistered, &registered, &orphaned}) (*ad)->LoadAd();
+    engine->destroy(&doomed);
+    wait(0.5);
+    EXPECT_EQ(loads, 1);
+    registered->Dispose();
+    EXPECT_FALSE(registered->IsValid());
+    EXPECT_FALSE(registered->Show());
+}
+
+TEST_F(NetworkBHubTest, NativeAdFillsItsTextsThenCountsAsSeenWhenItsAreasAreRegistered) {
+    serviceSettings().loadSeconds = 0.1;
+    make();
+    GameObject& panel = engine->createObject("Panel");
+    auto ad = NativeAd::create("native");
+    ad->Register(panel);
+    ad->LoadAd();
+    wait(0.5);
+    EXPECT_TRUE(ad->IsValid());
+    EXPECT_FALSE(ad->AdvertiserName.empty());
+    EXPECT_FALSE(ad->CallToAction.empty());
+    ad->RegisterGameObjectsForInteraction(&panel, nullptr, &panel);
+    wait(0.1);
+    EXPECT_THAT(events("network-b"),
+                ElementsAre("native.didLoad", "native.didDownloadMedia", "native.willLogImpression"));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ TEST_F(NetworkCTest, PlacementsAreReadyOnlyOnceInitialisedAndFilled) {
     make();
     std::vector<ShowResult> results;
     Advertisement::Show("rewardedVideo", {[&](ShowResult r) { results.push_back(r); }});
-    EXPECT_FALSE(hub().showing());
+    EXPECT_FALSE(hub().presenter().showing());
     wait(0.1);
     EXPECT_THAT(results, ElementsAre(ShowResult::Failed));
     EXPECT_FALSE(Advertisement::isInitialized());
@@ -64,15 +64,15 @@ TEST_F(NetworkCTest, TheResultFollowsTheViewerAndThePlacementLoadsAgain) {
             SCOPED_TRACE(placement);
             std::vector<ShowResult> results;
             Advertisement::Show(placement, {[&](ShowResult r) { results.push_back(r); }});
-            EXPECT_TRUE(hub().showing());
+            EXPECT_TRUE(hub().presenter().showing());
             EXPECT_FALSE(Advertisement::IsReady(placement));
-            wait(ServiceHub::kRewardedCountdown + 0.2);
-            EXPECT_FALSE(hub().showing());
+            wait(AdPresenter::kRewardedCountdown + 0.2);
+            EXPECT_FALSE(hub().presenter().showing());
             EXPECT_THAT(results, ElementsAre(placement[0] == 'v' ? c.video : c.rewarded));
             wait(0.6);
             EXPECT_TRUE(Advertisement::IsReady(placement));
         }
-        make();  // ends this case\'s engine before its ads; the next case\'s settings go to the new one
+        make();  // ends this case's engine before its ads; the next case's settings go to the new one
     }
 }
 

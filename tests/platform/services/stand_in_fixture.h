@@ -30,7 +30,7 @@ struct StandInFixture : testing::Test {
     }
     std::vector<std::string> events(const std::string& service) {
         std::vector<std::string> out;
-        for (const auto& c : hub().calls())
+        for (const auto& c : hub().journal().calls())
             if (c.event && c.service == service)
                 out.push_back(c.name + (c.detail.empty() ? "" : " " + c.detail));
         return out;

@@ -17,6 +17,7 @@ namespace {
 
 class AdWindowTest : public ::testing::Test {
 protected:
+    virtual Vec2 windowSize() const { return {640, 360}; }
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         engine = std::make_unique<Engine>(EngineSettings{.headless = false});
@@ -25,8 +26,8 @@ protected:
         window = &engine->system<WindowSystem>();
         WindowSettings ws;
         ws.hidden = true;
-        ws.width = 640;
-        ws.height = 360;
+        ws.width = static_cast<int>(windowSize().x);
+        ws.height = static_cast<int>(windowSize().y);
         std::string error;
         if (!window->open(ws, &error)) GTEST_SKIP() << "no GL window here: " << error;
     }
@@ -75,7 +76,7 @@ TEST_F(AdWindowTest, AShownInterstitialCoversTheScreenAndItsCloseButtonClosesIt)
     const Vec2 size(static_cast<float>(window->drawableWidth()),
                     static_cast<float>(window->drawableHeight()));
     Vec2 closeMin, closeMax;
-    ServiceHub::closeButtonRect(size, closeMin, closeMax);
+    AdPresenter::closeButtonRect(size, closeMin, closeMax);
     const Vec2 closeCentre = (closeMin + closeMax) * 0.5f;
     const Vec2 corner(4, size.y - 4);
 
@@ -98,16 +99,16 @@ TEST_F(AdWindowTest, AShownInterstitialCoversTheScreenAndItsCloseButtonClosesIt)
     // A click elsewhere reaches neither the ad nor the game.
     click(size * 0.5f);
     for (int i = 0; i < 3; ++i) drawFrame();
-    EXPECT_TRUE(engine->system<ServiceHub>().showing());
+    EXPECT_TRUE(engine->system<ServiceHub>().presenter().showing());
     EXPECT_EQ(gameClicks, 0);
 
     // The close button closes on release, not on press.
     press(closeCentre, true);
     for (int i = 0; i < 3; ++i) drawFrame();
-    EXPECT_TRUE(engine->system<ServiceHub>().showing());
+    EXPECT_TRUE(engine->system<ServiceHub>().presenter().showing());
     press(closeCentre, false);
     for (int i = 0; i < 3; ++i) drawFrame();
-    EXPECT_FALSE(engine->system<ServiceHub>().showing());
+    EXPECT_FALSE(engine->system<ServiceHub>().presenter().showing());
     EXPECT_EQ(closedEvents, 1);
     EXPECT_EQ(gameClicks, 0);
     FrameImage after = drawFrame();
@@ -140,6 +141,39 @@ TEST_F(AdWindowTest, ATopBannerIsDrawnAtTheTopAndABottomOneAtTheBottom) {
         f = drawFrame();
         EXPECT_TRUE(near(f, atTop ? top : bottom, 0, 255, 0)) << "a hidden banner is not drawn";
     }
+}
+
+// A phone held upright: a banner is sized by the screen's width then, and its label stays on it.
+class PortraitAdWindowTest : public AdWindowTest {
+protected:
+    Vec2 windowSize() const override { return {360, 640}; }
+};
+
+TEST_F(PortraitAdWindowTest, ABannersLabelStaysInsideItsStrip) {
+    engine->buildScene(
+        [](Engine& e) { e.createObject("Camera").addComponent<Camera>()->clearColor = Color(0, 1, 0); });
+    auto banner =
+        networka::BannerView::create("unit", networka::AdSize::SmartBanner, networka::AdPosition::Top);
+    banner->LoadAd(networka::AdRequest::Builder().Build());
+    engine->advanceFrame(1.0 / 60);
+    ASSERT_TRUE(banner->visible());
+    const FrameImage f = drawFrame();
+    const Vec2 size(static_cast<float>(window->drawableWidth()),
+                    static_cast<float>(window->drawableHeight()));
+    Vec2 min, max;
+    AdBanner strip;
+    strip.sizeDp = Vec2(0, 50);
+    strip.anchor = BannerAnchor::Top;
+    AdPresenter::bannerRect(strip, size, min, max);
+    int ink = 0;
+    for (int y = static_cast<int>(min.y) + 4; y < static_cast<int>(max.y) - 1; ++y) {
+        for (int x : {1, 2, static_cast<int>(size.x) - 3, static_cast<int>(size.x) - 2})
+            EXPECT_TRUE(near(f, Vec2(static_cast<float>(x), static_cast<float>(y)), 237, 242, 250))
+                << "the label reaches the strip's edge at " << x << ", " << y;
+        for (int x = 0; x < static_cast<int>(size.x); ++x)
+            if (!near(f, Vec2(static_cast<float>(x), static_cast<float>(y)), 237, 242, 250)) ++ink;
+    }
+    EXPECT_GT(ink, 100) << "the label is drawn";
 }
 
 }  // namespace
