@@ -1,7 +1,8 @@
 # Keeps the platform (src/platform/) apart from the game and its rooms in order. Fails when a
 # platform file
 #  - includes a header of the game (anything under src/ that is not itself under src/platform/);
-#  - names the game: the words below, in any case, in code, strings or comments;
+#  - names the game: the words below, in any case, in code, strings or comments, in any file (the
+#    page's shell and scripts as well as the C++);
 #  - includes a header of a room on a higher floor than its own (floors below, lowest first; a
 #    room may include its own floor and those below it).
 # Run by ctest: cmake -DSOURCE_DIR=<repo> -P <this file>.
@@ -16,11 +17,18 @@ set(game_words "[Mm][Aa][Gg][Nn][Ee][Tt]|[Aa][Rr][Ee][Nn][Aa]")
 
 file(GLOB_RECURSE game_headers RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h)
 list(FILTER game_headers EXCLUDE REGEX "^platform/")
-file(GLOB_RECURSE platform_files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/platform/*.h
-     ${SOURCE_DIR}/src/platform/*.cpp)
+file(GLOB_RECURSE platform_files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/platform/*)
 set(bad "")
 foreach(rel ${platform_files})
   set(f ${SOURCE_DIR}/${rel})
+  file(STRINGS ${f} named REGEX "${game_words}")
+  foreach(line ${named})
+    string(STRIP "${line}" line)
+    string(APPEND bad "  ${rel}: names the game: ${line}\n")
+  endforeach()
+  if(NOT rel MATCHES "\\.(h|cpp)$")
+    continue()
+  endif()
   string(REGEX REPLACE "^src/platform/([^/]+)/.*" "\\1" room "${rel}")
   list(FIND floors "${room}" floor)
   if(floor LESS 0)
@@ -38,11 +46,6 @@ foreach(rel ${platform_files})
         string(APPEND bad "  ${rel}: #include \"${inc}\" (${room} may not include ${CMAKE_MATCH_1}, a floor up)\n")
       endif()
     endif()
-  endforeach()
-  file(STRINGS ${f} named REGEX "${game_words}")
-  foreach(line ${named})
-    string(STRIP "${line}" line)
-    string(APPEND bad "  ${rel}: names the game: ${line}\n")
   endforeach()
 endforeach()
 if(bad)

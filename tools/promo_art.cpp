@@ -1,7 +1,7 @@
 // Draws the bundled promotion pictures: a full-screen picture and an icon for each game in the
 // bundled feeds. Run `build/<preset>/promo_art assets/feeds/truminstudioads` after changing them.
 // With --app-icons it draws the page's own icons instead (home screen, maskable, favicon):
-// `build/<preset>/promo_art --app-icons src/platform/app/web/icons`.
+// `build/<preset>/promo_art --app-icons assets/page/icons`.
 
 #include <algorithm>
 #include <cmath>

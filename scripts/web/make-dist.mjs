@@ -1,7 +1,7 @@
-// Writes the deployable page: node make-dist.mjs BUILD FEEDS WEB OUT
+// Writes the deployable page: node make-dist.mjs BUILD FEEDS PAGE WEB OUT
 // BUILD is the emscripten build folder (lodestone.html, .js, .wasm, .data), FEEDS the bundled
-// feeds (served beside the page), WEB the page's own files (manifest, worker, icons), OUT the
-// folder a static host serves. Code and data get names from their content, so a host can keep
+// feeds and PAGE the game's page data (manifest, icons), both served beside the page as they are,
+// WEB the platform's page files (the worker), OUT the folder a static host serves. Code and data get names from their content, so a host can keep
 // them for good; every text file gets brotli and gzip copies beside it. Compressed copies are
 // kept in BUILD/dist-cache by content, so a build with nothing changed only copies files.
 import { createHash } from 'node:crypto';
@@ -9,9 +9,9 @@ import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, renameS
 import { dirname, join, relative } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
-const [build, feeds, web, out] = process.argv.slice(2);
+const [build, feeds, page, web, out] = process.argv.slice(2);
 if (!out) {
-  console.error('usage: make-dist.mjs BUILD FEEDS WEB OUT');
+  console.error('usage: make-dist.mjs BUILD FEEDS PAGE WEB OUT');
   process.exit(2);
 }
 const hash = (buf) => createHash('sha256').update(buf).digest('hex').slice(0, 16);
@@ -63,9 +63,7 @@ html = html.replace('src="lodestone.js"', `src="${files.js.url}"`)
   .replace('/*LODESTONE_FILES*/null', JSON.stringify(files));
 put('index.html', Buffer.from(html));
 
-put('manifest.webmanifest', readFileSync(join(web, 'manifest.webmanifest')));
-for (const f of walk(join(web, 'icons'))) put(join('icons', relative(join(web, 'icons'), f)), readFileSync(f));
-for (const f of walk(feeds)) put(relative(feeds, f), readFileSync(f));
+for (const dir of [page, feeds]) for (const f of walk(dir)) put(relative(dir, f), readFileSync(f));
 
 // The worker: this build's version and every file it keeps (not the compressed copies, which
 // the host picks for the browser).

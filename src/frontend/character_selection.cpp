@@ -18,7 +18,7 @@ void CharacterBuyScript::UnlockCharacter() {
         case HowToUnlock::Free:
             return;
         case HowToUnlock::TimeBase:
-            unlocked = TimedRewards::Days >= TimeToUnlock;
+            unlocked = TimedRewards::Days() >= TimeToUnlock;
             break;
         case HowToUnlock::PointsBase:
             unlocked = DataManager::MaxPoints() >= PointsToUnlock;

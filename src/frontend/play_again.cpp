@@ -6,8 +6,8 @@
 namespace lodestone {
 
 void PlayAgain::start() {
-    pending_ = requested;
-    requested = false;
+    pending_ = requested();
+    requested() = false;
     update();
 }
 

@@ -4,6 +4,7 @@
 // any full-screen ad the restart showed has closed (the match would start behind it).
 
 #include "platform/core/engine.h"
+#include "platform/core/run_value.h"
 
 namespace lodestone {
 
@@ -11,8 +12,8 @@ class MainMenuScript;
 
 class PlayAgain : public ls::Component {
 public:
-    // Set by the end panel's button; read and cleared by the next menu.
-    static inline bool requested = false;
+    // Set by the end panel's button; read and cleared by the next menu of the same run.
+    static bool& requested() { return ls::runValue<PlayAgain, bool>(); }
     ls::Ref<MainMenuScript> menu;
 
     void start() override;

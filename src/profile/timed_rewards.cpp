@@ -13,8 +13,8 @@ ls::PreferenceStore& store() {
 
 void TimedRewards::onEnable() {
     initTimer();
-    Days = store().getInt("playingDays", 1);
-    currentDay = Days;
+    Days() = store().getInt("playingDays", 1);
+    currentDay = Days();
 }
 
 void TimedRewards::initTimer() {
@@ -41,17 +41,17 @@ void TimedRewards::update() {
     timer -= engine().deltaTime();
     if (timer <= 0) canClaim = true;
     if (timer < 0) {
-        Days += 1;
+        Days() += 1;
         Reset();
-        store().setInt("playingDays", Days);
-        currentDay = Days;
+        store().setInt("playingDays", Days());
+        currentDay = Days();
     } else {
         remainingTime = static_cast<int>(timer);
     }
 }
 
 void TimedRewards::onDisable() {
-    store().setInt("playingDays", Days);
+    store().setInt("playingDays", Days());
     const ls::DateTime start = ls::DateTime::now().addSeconds(-(maxTimeInSec - timer));
     store().setString(TIMED_REWARDS_TIME, ls::formatRoundTrip(start));
 }

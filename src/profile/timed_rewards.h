@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/core/run_value.h"
 #include "platform/data/date_time.h"
 
 namespace lodestone {
@@ -19,7 +20,8 @@ public:
     bool canClaim = false;
     static constexpr const char* TIMED_REWARDS_TIME = "TimedRewardsTime";
     static constexpr const char* FMT = "O";
-    static inline int Days = 0;
+    // Completed periods, one count per run (a new engine starts at 0).
+    static int& Days() { return ls::runValue<TimedRewards, int>(); }
     int remainingTime = 0;
     int currentDay = 0;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/run_value.h"
 #include "platform/data/xml.h"
 
 namespace ls {
@@ -57,16 +58,11 @@ inline constexpr int kMaxPicturesPerPick = 4;
 // with `countAds` games in the feed.
 bool mayRefetchSelf(int& selfMatches, int countAds);
 
-// A promotion class's pick counter: one per class and run, held by the current engine (engine.h:
-// run state), so it lives as long as the game's one engine and a new engine starts at 0.
-template <class Owner>
-struct PickCounter final : ls::EngineSystem {
-    explicit PickCounter(ls::Engine&) {}
-    double value = 0;
-};
+// A promotion class's pick counter: one per class and run, held by the current engine, so it lives
+// as long as the game's one engine and a new engine starts at 0.
 template <class Owner>
 double& pickCounter() {
-    return ls::Engine::get().system<PickCounter<Owner>>().value;
+    return ls::runValue<Owner, double>();
 }
 
 // The promotion components' rotating pick. Advances `pickGame` once, then reads each `game` whose

@@ -13,6 +13,7 @@ TruminServerAds::TruminServerAds()
       crossPromoXMLUrlAndroid(feed::address(feed::kAdsSettingsFeed)) {}
 
 TruminServerAds* TruminServerAds::Instance() {
+    ls::Ref<TruminServerAds>& _instance = registered();
     if (!_instance) {
         if (ls::Engine* engine = ls::Engine::current()) {
             // Only a live one: a switch on an inactive object never fetches.
@@ -30,6 +31,7 @@ TruminServerAds* TruminServerAds::Instance() {
 }
 
 void TruminServerAds::start() {
+    ls::Ref<TruminServerAds>& _instance = registered();
     if (!_instance) {
         _instance = this;
     } else if (_instance.get() != this) {

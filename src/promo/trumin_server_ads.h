@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/run_value.h"
 #include "platform/data/xml.h"
 #include "promo/feed_reader.h"
 
@@ -18,7 +19,10 @@ public:
     bool adsEnabling = false;
 
 private:
-    static inline ls::Ref<TruminServerAds> _instance;
+    // The registered switch, one per run.
+    static ls::Ref<TruminServerAds>& registered() {
+        return ls::runValue<TruminServerAds, ls::Ref<TruminServerAds>>();
+    }
     std::string promoText;  // the last bundleId read
     std::string adsValue;   // the last adsEnabled read
     std::string crossPromoXMLUrlIOS, crossPromoXMLUrlWeb, crossPromoXMLUrlAndroid;
@@ -39,9 +43,6 @@ public:
 
     void ProcessGamesCount(const std::vector<ls::XmlNode>& nodes);
     void ProcessGames(const std::vector<ls::XmlNode>& nodes);
-
-    // Test hook: forget the registered instance.
-    static void resetRegistration() { _instance.reset(); }
 
 private:
     ls::Routine fetchRoutine();

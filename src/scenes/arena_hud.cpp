@@ -69,7 +69,7 @@ ls::GameObject& endPanel(ls::Engine& e, const std::string& name, ls::Transform& 
     ls::Button* again =
         button(e, "PlayAgainButton", **box, {kBottom, {132, 20}, {250, 72}}, "PLAY AGAIN", kGood, 28);
     again->addListener([] {
-        PlayAgain::requested = true;
+        PlayAgain::requested() = true;
         if (auto* gm = GameManager::instance.get()) gm->OnRestartButtonClick();
     });
     root.setActive(false);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/core/run_value.h"
 #include "platform/render/texture_generators.h"
 #include "scenes/game_art.h"
 
@@ -57,8 +58,10 @@ ls::TexturePtr characterTexture(int index) {
 }
 
 std::shared_ptr<ls::Material> playerMaterial() {
-    static std::shared_ptr<ls::Material> m =
-        std::make_shared<ls::Material>("Player", ls::Color::white(), characterTexture(0));
+    // The chosen skin lasts across the run's scenes; a new run starts on the first.
+    struct PlayerMaterial {};
+    auto& m = ls::runValue<PlayerMaterial, std::shared_ptr<ls::Material>>();
+    if (!m) m = std::make_shared<ls::Material>("Player", ls::Color::white(), characterTexture(0));
     return m;
 }
 

@@ -128,7 +128,7 @@ TEST_F(CharacterSelectionTest, UnlockRulesHoldFromTheirThresholdsAndNeverRevert)
         if (c.key)
             store().setInt(c.key, c.value);
         else
-            TimedRewards::Days = c.value;
+            TimedRewards::Days() = c.value;
         ls::GameObject& model = engine.createObject(c.what);
         model.setActive(false);
         auto* buy = model.addComponent<CharacterBuyScript>();
@@ -139,7 +139,7 @@ TEST_F(CharacterSelectionTest, UnlockRulesHoldFromTheirThresholdsAndNeverRevert)
 
         // Values falling back never take a character away.
         store().deleteAll();
-        TimedRewards::Days = 0;
+        TimedRewards::Days() = 0;
         buy->UnlockCharacter();
         EXPECT_EQ(buy->isAvailable, c.available);
     }

@@ -27,9 +27,6 @@ struct MenuFixture : testing::Test {
     ls::Engine engine;
 
     void SetUp() override {
-        TimedRewards::Days = 0;
-        // The player's material outlives scenes (and so tests): start every test on the first skin.
-        assets::playerMaterial()->mainTexture = assets::characterTexture(0);
         registry.add({kMenuScene, "Menu", buildMenuScene});
         registry.add({kArenaScene, "Arena", [](ls::Engine& e) { e.createObject("ArenaMarker"); }});
         engine.setSceneRegistry(&registry);

@@ -47,21 +47,19 @@ TEST_F(ProfileTest, StoredEmptyNameStaysEmptyAndWritesGoStraightToTheStore) {
 }
 
 TEST_F(ProfileTest, PlayTimeCounterCountsADayWhenThePeriodRunsOut) {
-    TimedRewards::Days = 0;
     auto* t = engine.createObject("Timer").addComponent<TimedRewards>(1.0f);
-    EXPECT_EQ(TimedRewards::Days, 1);  // "playingDays" defaults to 1
+    EXPECT_EQ(TimedRewards::Days(), 1);  // "playingDays" defaults to 1
     for (int i = 0; i < 59; ++i) engine.advanceFrame();
     EXPECT_EQ(t->remainingTime, 0);
     EXPECT_FALSE(t->canClaim);
     engine.advanceFrame();
     engine.advanceFrame();
-    EXPECT_EQ(TimedRewards::Days, 2);
+    EXPECT_EQ(TimedRewards::Days(), 2);
     EXPECT_EQ(store().getInt("playingDays"), 2);
     EXPECT_FALSE(t->canClaim);  // the reset starts the next period
 }
 
 TEST_F(ProfileTest, AClaimStartsAPeriodNowAndHoldsTheCounterUntilReset) {
-    TimedRewards::Days = 0;
     auto* t = engine.createObject("Timer").addComponent<TimedRewards>(10.0f);
     for (int i = 0; i < 60 * 4; ++i) engine.advanceFrame();
     ASSERT_NEAR(t->timer, 6.0, 0.05);
@@ -74,7 +72,7 @@ TEST_F(ProfileTest, AClaimStartsAPeriodNowAndHoldsTheCounterUntilReset) {
     // Claimable: the counter stands still, however long the game runs, and counts no day.
     for (int i = 0; i < 60 * 15; ++i) engine.advanceFrame();
     EXPECT_EQ(t->timer, 10.0);
-    EXPECT_EQ(TimedRewards::Days, 1);
+    EXPECT_EQ(TimedRewards::Days(), 1);
     t->Reset();
     EXPECT_FALSE(t->canClaim);
     EXPECT_FALSE(store().hasKey("TimedRewardsTime"));
@@ -106,7 +104,7 @@ TEST_F(ProfileTest, ClosedThirtyMinutesInAndReopenedTenMinutesLaterLeavesTwenty)
     store().setString("TimedRewardsTime", ls::formatRoundTrip(start->addSeconds(-600)));
     obj.setActive(true);
     EXPECT_NEAR(t->timer, 1200, 1);
-    EXPECT_EQ(TimedRewards::Days, 1);
+    EXPECT_EQ(TimedRewards::Days(), 1);
 }
 
 TEST_F(ProfileTest, ReopenedFiveHoursLaterAddsOneDayOnly) {
@@ -115,7 +113,7 @@ TEST_F(ProfileTest, ReopenedFiveHoursLaterAddsOneDayOnly) {
                       ls::formatRoundTrip(ls::DateTime::now().addSeconds(-1800 - 5 * 3600.0)));
     auto* t = engine.createObject("Timer").addComponent<TimedRewards>(3600.0f);
     engine.advanceFrame();
-    EXPECT_EQ(TimedRewards::Days, 2);
+    EXPECT_EQ(TimedRewards::Days(), 2);
     EXPECT_EQ(t->timer, 3600.0);
 }
 
@@ -125,7 +123,7 @@ TEST_F(ProfileTest, PeriodThatRanOutWhileClosedAddsOneDay) {
     store().setString("TimedRewardsTime", ls::formatRoundTrip(start));
     engine.createObject("Timer").addComponent<TimedRewards>(3600.0f);
     engine.advanceFrame();
-    EXPECT_EQ(TimedRewards::Days, 5);
+    EXPECT_EQ(TimedRewards::Days(), 5);
     EXPECT_FALSE(store().hasKey("TimedRewardsTime"));
 }
 

@@ -15,7 +15,6 @@ namespace {
 constexpr double kFrame = 0.0625;
 
 struct TimedRewardsTest : testing::Test {
-    void SetUp() override { TimedRewards::Days = 0; }
     ls::PreferenceStore& store() { return ls::PreferenceStore::current(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.advanceFrame(kFrame);
@@ -32,14 +31,14 @@ TEST_F(TimedRewardsTest, APeriodEndingExactlyOnAFrameStopsTheCounterWithoutADay)
     EXPECT_TRUE(t->canClaim);
     frames(10);
     EXPECT_EQ(t->timer, 0.0);
-    EXPECT_EQ(TimedRewards::Days, 1);
+    EXPECT_EQ(TimedRewards::Days(), 1);
     EXPECT_EQ(t->currentDay, 1);
     EXPECT_FALSE(store().hasKey("playingDays"));
     // Reset starts the next period, which then runs past zero and counts a day.
     t->Reset();
     engine.advanceFrame(0.1);
     engine.advanceFrame(0.1);
-    EXPECT_EQ(TimedRewards::Days, 2);
+    EXPECT_EQ(TimedRewards::Days(), 2);
     EXPECT_EQ(t->currentDay, 2);
     EXPECT_EQ(store().getInt("playingDays"), 2);
     EXPECT_FALSE(t->canClaim);
@@ -64,7 +63,7 @@ TEST_F(TimedRewardsTest, BecomingActiveReadsTheDaysAndThePeriodStart) {
     const ls::DateTime start = ls::DateTime::now().addSeconds(-100);
     store().setString("TimedRewardsTime", ls::formatRoundTrip(start));
     auto* t = engine.createObject("Timer").addComponent<TimedRewards>(3600.0f);
-    EXPECT_EQ(TimedRewards::Days, 7);
+    EXPECT_EQ(TimedRewards::Days(), 7);
     EXPECT_EQ(t->currentDay, 7);
     ASSERT_TRUE(t->lastRewardTime);
     EXPECT_EQ(*t->lastRewardTime, *ls::parseRoundTrip(ls::formatRoundTrip(start)));
@@ -86,7 +85,7 @@ TEST_F(TimedRewardsTest, BecomingInactiveWritesTheDaysAndTheRunningPeriodsStart)
     store().setInt("playingDays", 3);
     auto& obj = engine.createObject("Timer");
     auto* t = obj.addComponent<TimedRewards>(600.0f);
-    TimedRewards::Days = 5;
+    TimedRewards::Days() = 5;
     t->timer = 450;  // 150 s into the period
     obj.setActive(false);
     EXPECT_EQ(store().getInt("playingDays"), 5);

@@ -24,7 +24,6 @@ struct ServerAdsTest : ls::test::FeedFixture {
         for (auto& o : engine.objects())
             if (!o->transform().parent()) engine.destroy(o.get());
         engine.advanceFrame();
-        TruminServerAds::resetRegistration();
         TruminServerAds::pickGame() = 0;
         engine.buildScene([initial](ls::Engine& e) {
             e.createObject("Switch").addComponent<TruminServerAds>()->adsEnabling = initial;
@@ -139,7 +138,6 @@ TEST_F(ServerAdsTest, ASecondSwitchDestroysItselfAndChangesNothing) {
 }
 
 TEST_F(ServerAdsTest, TheAccessorSkipsASwitchOnAnInactiveObject) {
-    TruminServerAds::resetRegistration();
     engine.buildScene([](ls::Engine& e) {
         e.createObject("Asleep").addComponent<TruminServerAds>();
         for (const auto& o : e.objects()) o->setActive(false);
@@ -157,7 +155,6 @@ TEST_F(ServerAdsTest, OnlyTheAccessorKeepsTheSwitchAcrossSceneLoads) {
     engine.setSceneRegistry(&registry);
     for (bool lookedUp : {false, true}) {
         SCOPED_TRACE(lookedUp);
-        TruminServerAds::resetRegistration();
         engine.buildScene([](ls::Engine& e) { e.createObject("Switch").addComponent<TruminServerAds>(); });
         if (lookedUp) {
             EXPECT_TRUE(TruminServerAds::Instance());

@@ -42,7 +42,6 @@ protected:
     }
     void TearDown() override {
         engine_.reset();
-        PlayAgain::requested = false;
         removeProfile();
     }
     ls::Engine& start(int scene) {
@@ -125,7 +124,7 @@ TEST_F(ProgressTest, PlayAgainRestartsThroughTheMenuAndGoesOnIntoTheLoadingScree
     EXPECT_EQ(DataManager::Rank(), 1) << "the menu's recreation promotes as after MAIN MENU";
     EXPECT_TRUE(menu->LoadingScreen->activeSelf());
     EXPECT_FALSE(menu->MainMenu->activeSelf());
-    EXPECT_FALSE(PlayAgain::requested);
+    EXPECT_FALSE(PlayAgain::requested());
 
     // An ad the restart put up is closed first: the match does not start behind it.
     start(kArenaScene);

@@ -43,7 +43,6 @@ TEST_F(CommandLineProfileTest, AReportIsWrittenWhateverTheNameAndAFailedOneEndsT
     };
     for (const Case& c : {Case{good, false}, Case{"/dev/full", true}}) {
         SCOPED_TRACE(c.report);
-        ls::setExitStatus(0);
         ls::Engine engine;
         DataManager::PlayerName("Ana\xff\xc0");  // not UTF-8: stored as typed
         GameOptions options;
@@ -53,7 +52,6 @@ TEST_F(CommandLineProfileTest, AReportIsWrittenWhateverTheNameAndAFailedOneEndsT
         EXPECT_EQ(engine.quitRequested(), c.fails);
         EXPECT_EQ(ls::exitStatus(), c.fails ? 1 : 0);
     }
-    ls::setExitStatus(0);
     std::ifstream in(good);
     std::string line;
     ASSERT_TRUE(std::getline(in, line));

@@ -95,7 +95,6 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         return 0;
     }
 
-    setExitStatus(0);
     // The debug log is chatty (a line a frame at times): a file unless standard error is asked for.
     // It holds the game's lines only: platform diagnostics stay on standard error.
     const std::string logPath = options.log.empty() ? openDefaultLogPath() : options.log;
@@ -186,10 +185,11 @@ int runApp(int argc, char** argv, const AppSetup& setup) {
         // Closed now rather than with the engine, which other frames of the loop may still hold:
         // what the scenes saved is in the file before the page's files are synced.
         PreferenceStore::close();
+        const int runStatus = exitStatus();  // the engine's, so read before it goes
         engine.reset();
         keep.reset();
         syncPersistentFiles();
-        return status != 0 ? status : exitStatus();
+        return status != 0 ? status : runStatus;
     };
     if (windowed && !windowed->begin()) {
         const int status = loop.finish();

@@ -27,11 +27,12 @@
 // component whose destruction was asked for.
 //
 // Run state. What the game reaches through static facades (Input, AppInfo, Audio, the preference
-// store, the match events, the service settings, the scene registry, the promotion counters) is
-// held by systems of the current engine: a new engine starts clean, and destroying it releases
-// that state (the store closes last thing, after closeScenes has let the scenes save). A facade
-// needs an engine, as Time does: using one while none exists is an error (an assertion). What runs
-// before the engine (command-line parsing, the data folder, the log) holds no run state.
+// store, the match events, the service settings, the scene registry, the promotion counters, the
+// exit status; the game's own values through RunValue) is held by systems of the current engine:
+// a new engine starts clean, and destroying it releases that state (the store closes last thing,
+// after closeScenes has let the scenes save). A facade needs an engine, as Time does: using one
+// while none exists is an error (an assertion). What runs before the engine (command-line parsing,
+// the data folder, the log and its sinks, which also outlive it) holds no run state.
 //
 // Time scale 0 stops physics steps at once, also when a hook sets it inside a step: the frame's
 // remaining steps do not run, and are dropped rather than made up when time starts again.

@@ -1,17 +1,22 @@
 #include "platform/core/exit_status.h"
 
+#include "platform/core/engine.h"
+
 namespace ls {
 
 namespace {
-int gExitStatus = 0;
+struct ExitStatus final : EngineSystem {
+    explicit ExitStatus(Engine&) {}
+    int status = 0;
+};
 }  // namespace
 
 void setExitStatus(int status) {
-    gExitStatus = status;
+    Engine::get().system<ExitStatus>().status = status;
 }
 
 int exitStatus() {
-    return gExitStatus;
+    return Engine::get().system<ExitStatus>().status;
 }
 
 }  // namespace ls

@@ -1,5 +1,6 @@
 #pragma once
-// The status the process ends with, which any floor may set on a failure found during the run.
+// The status the run ends with, which any floor may set on a failure found during the run. It
+// belongs to the current engine (engine.h: run state): a new engine starts at 0.
 
 namespace ls {
 

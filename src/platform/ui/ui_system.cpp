@@ -100,7 +100,8 @@ void UiSystem::layoutTree(Transform& t, const LayoutFrame& parent, bool root, fl
     // Both classes are final, so comparing the exact type answers what a cast would, for far less
     // than a cast's walk of the class tree on every node every frame.
     for (auto& c : o.components()) {
-        const std::type_info& type = typeid(*c);
+        const Component& component = *c;  // typeid of a bare dereference warns in the page's compiler
+        const std::type_info& type = typeid(component);
         if (!rt && type == typeid(RectTransform))
             rt = static_cast<RectTransform*>(c.get());
         else if (!group && type == typeid(CanvasGroup))

@@ -34,7 +34,7 @@ TEST(EventsFile, AppendsToWhatTheFileHoldsAndFlushesEveryLine) {
 }
 
 TEST(EventsFile, AFileThatRefusesALineEndsTheRunsSuccessWithOneLine) {
-    setExitStatus(0);
+    Engine engine;  // the run whose status the failure sets
     EventsFile events;
     ASSERT_TRUE(events.open("/dev/full"));  // opens fine; only writing shows it is full
     LogCapture log(Log::platform());
@@ -46,7 +46,6 @@ TEST(EventsFile, AFileThatRefusesALineEndsTheRunsSuccessWithOneLine) {
     EXPECT_EQ(log.errorLines().size(), 1u);
     EXPECT_FALSE(events.isOpen());
     EXPECT_EQ(exitStatus(), 1);
-    setExitStatus(0);
 
     EventsFile missing;
     EXPECT_FALSE(missing.open(testing::TempDir() + "/no/such/folder/events.jsonl"));
