@@ -118,41 +118,41 @@ ls::GameObject& magnetBody(ls::Engine& e, ls::GameObject& root, ls::MaterialPtr 
 }
 
 ls::Prefab opponentTemplate() {
-    return ls::Prefab{
-        "Opponent", [](ls::GameObject& root) {
-            ls::Engine& e = root.engine();
-            root.setTag("Magnet");
-            ls::ParticleEffect* fx = nullptr;
-            ls::GameObject& attach =
-                magnetBody(e, root, arena_art::materials().opponent, AI_Script::kEqual, &fx);
-            auto* steer = root.addComponent<ls::SteeringBasics>();
-            // Set by the player's rank: gentle for a Beginner, quick and far-sighted higher up.
-            const OpponentTuning tuning = opponentTuning(DataManager::Rank());
-            steer->maxVelocity = tuning.maxVelocity;
-            steer->maxAcceleration = tuning.maxAcceleration;
-            steer->turnSpeed = tuning.turnSpeed;
-            steer->slowRadius = 3;
-            steer->targetRadius = 0.3f;
-            auto* wander = root.addComponent<ls::Wander>();
-            wander->wanderOffset = 5;
-            wander->wanderRadius = 2;
-            wander->wanderRate = tuning.wanderRate;
-            auto* ai = root.addComponent<AI_Script>();
-            ai->MagnetEffect = fx;
-            ai->ObjectParentTransform = &attach;
-            auto& sensor = e.createObject("Sensor", &root.transform());
-            sensor.setLayer(arena_layout::kSensorLayer);
-            sensor.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.radius = tuning.sensorRadius, .isTrigger = true});
-            sensor.addComponent<ObjectFinderScript>();
-            // A different skin per opponent keeps the crowd readable.
-            auto* model = root.transform().find("Model");
-            if (model)
-                if (auto* r = model->gameObject()->getComponent<ls::MeshRenderer>()) {
-                    const int skin =
-                        1 + static_cast<int>(root.creationOrder() % (assets::characterCount() - 1));
-                    r->material()->mainTexture = assets::characterTexture(skin);
-                }
-        }};
+    return ls::Prefab{"Opponent", [](ls::GameObject& root) {
+                          ls::Engine& e = root.engine();
+                          root.setTag("Magnet");
+                          ls::ParticleEffect* fx = nullptr;
+                          ls::GameObject& attach =
+                              magnetBody(e, root, arena_art::materials().opponent, AI_Script::kEqual, &fx);
+                          auto* steer = root.addComponent<ls::SteeringBasics>();
+                          // Set by the player's rank: gentle for a Beginner, quick and far-sighted higher up.
+                          const OpponentTuning tuning = opponentTuning(DataManager::Rank());
+                          steer->maxVelocity = tuning.maxVelocity;
+                          steer->maxAcceleration = tuning.maxAcceleration;
+                          steer->turnSpeed = tuning.turnSpeed;
+                          steer->slowRadius = 3;
+                          steer->targetRadius = 0.3f;
+                          auto* wander = root.addComponent<ls::Wander>();
+                          wander->wanderOffset = 5;
+                          wander->wanderRadius = 2;
+                          wander->wanderRate = tuning.wanderRate;
+                          auto* ai = root.addComponent<AI_Script>();
+                          ai->MagnetEffect = fx;
+                          ai->ObjectParentTransform = &attach;
+                          auto& sensor = e.createObject("Sensor", &root.transform());
+                          sensor.setLayer(arena_layout::kSensorLayer);
+                          sensor.addComponent<ls::SphereCollider>(
+                              ls::SphereColliderDef{.radius = tuning.sensorRadius, .isTrigger = true});
+                          sensor.addComponent<ObjectFinderScript>();
+                          // A different skin per opponent keeps the crowd readable.
+                          auto* model = root.transform().find("Model");
+                          if (model)
+                              if (auto* r = model->gameObject()->getComponent<ls::MeshRenderer>()) {
+                                  const int skin = 1 + static_cast<int>(root.creationOrder() %
+                                                                        (assets::characterCount() - 1));
+                                  r->material()->mainTexture = assets::characterTexture(skin);
+                              }
+                      }};
 }
 
 // The ring that marks metal the player can take now; hidden until PickupGlow shows it.

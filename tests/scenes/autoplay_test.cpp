@@ -63,7 +63,9 @@ TEST_F(CommandLineProfileTest, AReportIsWrittenWhateverTheNameAndAFailedOneEndsT
 // same order throughout.
 TEST(AutoplayTargets, KeptListsFollowTheSceneAsAFindWould) {
     ls::Engine engine;
-    auto metal = [&](const char* name) { return engine.createObject(name).addComponent<AttractorObjectScript>(5, 0); };
+    auto metal = [&](const char* name) {
+        return engine.createObject(name).addComponent<AttractorObjectScript>(5, 0);
+    };
     auto* can = metal("Can");
     auto* rival = engine.createObject("Rival").addComponent<AI_Script>();
     AutoplayBot::Targets targets;
@@ -83,7 +85,8 @@ TEST(AutoplayTargets, KeptListsFollowTheSceneAsAFindWould) {
     engine.advanceFrame(ls::Engine::kFixedStep);
     EXPECT_EQ(listed(), (std::vector<std::string>{"Bus", "Rival"}));
     std::vector<std::string> found;
-    for (auto* m : engine.findObjectsOfType<AttractorObjectScript>()) found.push_back(m->gameObject()->name());
+    for (auto* m : engine.findObjectsOfType<AttractorObjectScript>())
+        found.push_back(m->gameObject()->name());
     EXPECT_EQ(found, (std::vector<std::string>{"Bus"}));
     EXPECT_EQ(targets.metal.back().get(), bus);
     EXPECT_EQ(targets.opponents.front().get(), rival);

@@ -20,7 +20,8 @@ std::unique_ptr<T> takeSpare(std::vector<std::unique_ptr<T>>& spare) {
 
 // Moves the entries `ended` picks to `spare`, emptied; the others keep their order.
 template <class T, class Ended>
-void recycleEnded(std::vector<std::unique_ptr<T>>& list, std::vector<std::unique_ptr<T>>& spare, Ended ended) {
+void recycleEnded(std::vector<std::unique_ptr<T>>& list, std::vector<std::unique_ptr<T>>& spare,
+                  Ended ended) {
     std::size_t live = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (ended(*list[i])) {

@@ -71,7 +71,8 @@ void SteeringBasics::lookWhereYoureGoing() {
     if (smoothing) {
         samples_.push_back(dir);
         const auto keep = static_cast<std::size_t>(std::max(1, numSamplesForSmoothing));
-        if (samples_.size() > keep) samples_.erase(samples_.begin(), samples_.end() - static_cast<std::ptrdiff_t>(keep));
+        if (samples_.size() > keep)
+            samples_.erase(samples_.begin(), samples_.end() - static_cast<std::ptrdiff_t>(keep));
         Vec3 sum(0);
         for (auto& s : samples_) sum += s;
         dir = sum / static_cast<float>(samples_.size());

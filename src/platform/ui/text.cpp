@@ -38,7 +38,8 @@ struct Scratch {
     std::vector<LineMetrics> lm;
 };
 
-void layoutOnce(FontLibrary& fonts, const std::vector<TextRun>& runs, const TextLayoutOptions& o, TextLayout& out) {
+void layoutOnce(FontLibrary& fonts, const std::vector<TextRun>& runs, const TextLayoutOptions& o,
+                TextLayout& out) {
     thread_local Scratch scratch;
     std::vector<Item>& items = scratch.items;
     std::vector<Line>& lines = scratch.lines;
@@ -225,8 +226,8 @@ void Text::populate(UiDrawList& out, const UiNode& node) {
     if (text_.empty()) return;
     FontLibrary& fonts = ui().fonts();
     const Vec2 box(std::round(node.rect.width()), std::round(node.rect.height()));
-    CacheKey key{fontSize_, node.pixelScale, lineSpacing_, box, color_, alignment_, bold_, rich_, wrap_,
-                 fonts.generation()};
+    CacheKey key{fontSize_,  node.pixelScale, lineSpacing_, box,   color_,
+                 alignment_, bold_,           rich_,        wrap_, fonts.generation()};
     // The text is compared apart: a key holding a copy of it would be built every frame.
     const bool same = key == cacheKey_ && cacheText_ == text_;
     if (!same) {

@@ -74,8 +74,8 @@ TEST_F(LayerMatrixTest, MatrixIsSymmetricAndIgnoresLayersOutOfRange) {
 // matrix allows does.
 struct PairCase {
     const char* name;
-    bool trigger;   // the static side is a trigger
-    bool dynamic;   // the moving side falls under gravity instead of being carried
+    bool trigger;  // the static side is a trigger
+    bool dynamic;  // the moving side falls under gravity instead of being carried
 };
 
 class LayerPairTest : public LayerMatrixTest, public ::testing::WithParamInterface<PairCase> {};
@@ -166,8 +166,10 @@ TEST_P(LayerChangeTest, StandingPairEndsSilentlyAndBeginsAgainWhenAllowed) {
     EXPECT_EQ(world.pairCount(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(LayerChanges, LayerChangeTest, ::testing::Values(Change::Matrix, Change::ObjectLayer),
-                         [](const auto& info) { return info.param == Change::Matrix ? "Matrix" : "ObjectLayer"; });
+INSTANTIATE_TEST_SUITE_P(LayerChanges, LayerChangeTest,
+                         ::testing::Values(Change::Matrix, Change::ObjectLayer), [](const auto& info) {
+                             return info.param == Change::Matrix ? "Matrix" : "ObjectLayer";
+                         });
 
 // A body whose one collider sits at its origin uses that shape directly; one whose collider is off
 // centre keeps a compound. Both must fall, land, report and cast alike.
@@ -208,11 +210,13 @@ TEST(SingleShapeBody, BehavesAsTheCompoundDid) {
     };
     const Run direct = run(false), compound = run(true);
     EXPECT_EQ(direct.journal, compound.journal);
-    EXPECT_EQ(direct.journal, (Journal{"Floor.enter:Field", "Field.enter:Floor", "Floor.hit:Ball", "Ball.hit:Floor"}));
+    EXPECT_EQ(direct.journal,
+              (Journal{"Floor.enter:Field", "Field.enter:Floor", "Floor.hit:Ball", "Ball.hit:Floor"}));
     ASSERT_EQ(direct.heights.size(), compound.heights.size());
     // The same fall; the compound sinks a little further into the floor on landing before it is
     // pushed out, and both come to rest on it.
-    for (std::size_t i = 0; i < direct.heights.size(); ++i) EXPECT_NEAR(direct.heights[i], compound.heights[i], 0.1f);
+    for (std::size_t i = 0; i < direct.heights.size(); ++i)
+        EXPECT_NEAR(direct.heights[i], compound.heights[i], 0.1f);
     EXPECT_NEAR(direct.heights.back(), 0.5f, 0.01f);
     EXPECT_NEAR(compound.heights.back(), 0.5f, 0.01f);
     EXPECT_NEAR(direct.contact.x, compound.contact.x, 1e-3f);

@@ -45,17 +45,17 @@ enum class Mount { Body, Follower, Static };
 struct PairCase {
     const char* name;
     Shape still, mover;
-    Mount mount;            // how the mover is carried: its own body's shape, a trigger riding a body, or static
-    Vec3 stillScale{1};     // on the still object's parent
-    float turn = 0;         // the still object's turn about y, degrees
-    float touchX;           // the mover's x where the two just touch
+    Mount mount;         // how the mover is carried: its own body's shape, a trigger riding a body, or static
+    Vec3 stillScale{1};  // on the still object's parent
+    float turn = 0;      // the still object's turn about y, degrees
+    float touchX;        // the mover's x where the two just touch
     bool stillHasBody = false;
     bool stillHasTwoParts = false;  // a second solid box on the still object, far side: a compound
 };
 
 // Far, near, touching, a little inside, deep inside, wobbling near the surface, then away.
-const float kGaps[] = {2.0f,  0.2f,  0.04f, 0.01f,  0.004f, 0.0f,  -0.1f, -0.3f, 0.003f, 0.02f,
-                       0.045f, 0.06f, 0.004f, 0.049f, 0.07f, -0.05f, 0.5f,  3.0f};
+const float kGaps[] = {2.0f,  0.2f,   0.04f, 0.01f,  0.004f, 0.0f,  -0.1f,  -0.3f, 0.003f,
+                       0.02f, 0.045f, 0.06f, 0.004f, 0.049f, 0.07f, -0.05f, 0.5f,  3.0f};
 
 Journal run(const PairCase& c, bool quick) {
     Engine engine;

@@ -325,11 +325,13 @@ TEST_F(StaticCells, StillRenderersAreFoundByCellAndDrawnAsWhenEachWasTested) {
     EXPECT_LT(cells().rs().frame().instances.size(), cells().r.size() / 2);
     // The camera turning and travelling takes whole cells in and out and cuts others.
     for (int i = 0; i < 90; ++i)
-        frame([i](World& w) {
-            auto& t = w.camera->gameObject()->transform();
-            t.setEulerAngles(Vec3(10, i * 4.0f, 0));
-            t.setPosition(Vec3(i * 0.5f - 20, 4, -5));
-        }, "camera turn " + std::to_string(i));
+        frame(
+            [i](World& w) {
+                auto& t = w.camera->gameObject()->transform();
+                t.setEulerAngles(Vec3(10, i * 4.0f, 0));
+                t.setPosition(Vec3(i * 0.5f - 20, 4, -5));
+            },
+            "camera turn " + std::to_string(i));
 }
 
 // Each change happens to a still renderer (or to a moving one stopping), once out of view and
@@ -341,8 +343,10 @@ TEST_F(StaticCells, ChangedRenderersAreDrawnExactlyWhenTestingEachWouldDrawThem)
         std::function<void(World&, int)> change;
     };
     const Case cases[] = {
-        {"moved into view", [](World& w, int i) { w.r[i]->gameObject()->transform().setPosition(Vec3(1, 1, 8)); }},
-        {"moved out of view", [](World& w, int i) { w.r[i]->gameObject()->transform().setPosition(Vec3(0, 0, -40)); }},
+        {"moved into view",
+         [](World& w, int i) { w.r[i]->gameObject()->transform().setPosition(Vec3(1, 1, 8)); }},
+        {"moved out of view",
+         [](World& w, int i) { w.r[i]->gameObject()->transform().setPosition(Vec3(0, 0, -40)); }},
         {"disabled", [](World& w, int i) { w.r[i]->setEnabled(false); }},
         {"made invisible", [](World& w, int i) { w.r[i]->visible = false; }},
         {"made a shadow caster", [](World& w, int i) { w.r[i]->castsBlobShadow = true; }},
@@ -350,16 +354,19 @@ TEST_F(StaticCells, ChangedRenderersAreDrawnExactlyWhenTestingEachWouldDrawThem)
         {"made glass", [this](World& w, int i) { w.r[i]->setSharedMaterial(glass); }},
         {"given a long mesh", [this](World& w, int i) { w.r[i]->setMesh(longBox); }},
         {"given no mesh", [](World& w, int i) { w.r[i]->setMesh(nullptr); }},
-        {"its mesh grown", [this](World& w, int) {
+        {"its mesh grown",
+         [this](World& w, int) {
              if (&w != &each()) return;  // the mesh is shared: grow it once, after both worlds
              for (auto& v : box->vertices()) v.position.x *= 40;
              box->markChanged();
          }},
-        {"destroyed", [](World& w, int i) {
+        {"destroyed",
+         [](World& w, int i) {
              w.engine.destroy(w.r[i]->gameObject());
              w.engine.advanceFrame(1.0 / 60);
          }},
-        {"moved under a parent", [](World& w, int i) {
+        {"moved under a parent",
+         [](World& w, int i) {
              auto& p = w.engine.createObject("Parent");
              w.r[i]->gameObject()->transform().setParent(&p.transform());
              p.transform().setPosition(Vec3(5, 0, 0));
