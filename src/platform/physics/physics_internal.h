@@ -87,19 +87,19 @@ public:
     template <class F>
     void query(const btVector3& lo, const btVector3& hi, F&& f) const {
         for (ColliderRec* r : big_) f(*r);
-        if (cells_.empty()) return;
+        if (!cells_.made()) return;
         const int x0 = cellOf(lo.x()), x1 = cellOf(hi.x()), z0 = cellOf(lo.z()), z1 = cellOf(hi.z());
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x)
-                for (ColliderRec* r : cells_[static_cast<std::size_t>(z * kCells + x)]) {
+                cells_.forEach(static_cast<std::size_t>(z * kCells + x), [&](ColliderRec* r) {
                     const SensorCache& c = r->cache;
                     // Once: in the first cell both cover.
                     if (x == std::max(c.x0, x0) && z == std::max(c.z0, z0)) f(*r);
-                }
+                });
     }
 
 private:
-    std::vector<std::vector<ColliderRec*>> cells_;  // made with the first cache
+    CellLists<ColliderRec*> cells_;  // made with the first cache
     std::vector<ColliderRec*> big_;
 };
 
