@@ -278,7 +278,10 @@ struct PhysicsWorld::Impl {
     std::uint64_t seenLayerChanges;  // GameObject::layerChanges() as of the last check
 
     std::vector<std::unique_ptr<ColliderRec>> colliders;  // registration order
-    std::vector<std::unique_ptr<BodyRec>> bodies;         // registration order
+    // Records of removed colliders, kept with their caches' capacity for the next to come (metal
+    // respawns all match long).
+    std::vector<std::unique_ptr<ColliderRec>> spareColliders;
+    std::vector<std::unique_ptr<BodyRec>> bodies;  // registration order
     std::unordered_map<const GameObject*, BodyRec*> bodyByObject;
     std::uint64_t nextSerial = 1;
     std::uint64_t nextEpoch = 1;
@@ -289,6 +292,7 @@ struct PhysicsWorld::Impl {
     std::vector<physics_detail::Watched> watches;
     std::vector<std::uint32_t> freeWatches;
     std::unordered_map<const Transform*, std::uint32_t> watchOf;
+    std::vector<std::unordered_map<const Transform*, std::uint32_t>::node_type> spareWatchNodes;
     std::uint64_t boxGeneration = 1;  // bumped by every step: every active body may have moved
     // Per-prepare scratch: what the watches told of.
     std::vector<std::uint32_t> movedNow;

@@ -67,7 +67,13 @@ std::size_t PhysicsWorld::pairCount() const {
 
 void PhysicsWorld::addCollider(Collider& c) {
     if (c.rec_) return;
-    auto rec = std::make_unique<ColliderRec>();
+    std::unique_ptr<ColliderRec> rec;
+    if (impl_->spareColliders.empty()) {
+        rec = std::make_unique<ColliderRec>();
+    } else {
+        rec = std::move(impl_->spareColliders.back());
+        impl_->spareColliders.pop_back();
+    }
     rec->c = &c;
     if (c.serial_ == 0) c.serial_ = impl_->nextSerial++;
     rec->serial = c.serial_;
@@ -98,6 +104,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     auto& all = impl_->colliders;
     auto& scan = impl_->scan;
     const std::size_t i = r->index;
+    std::unique_ptr<ColliderRec> gone = std::move(all[i]);
     if (i + 1 != all.size()) {
         all[i] = std::move(all.back());
         scan[i] = scan.back();
@@ -105,6 +112,12 @@ void PhysicsWorld::removeCollider(Collider& c) {
     }
     all.pop_back();
     scan.pop_back();
+    // Back to a fresh record, its cache's room kept.
+    std::vector<SensorEntry> entries = std::move(gone->cache.entries);
+    entries.clear();
+    *gone = ColliderRec{};
+    gone->cache.entries = std::move(entries);
+    impl_->spareColliders.push_back(std::move(gone));
 }
 
 void PhysicsWorld::colliderChanged(Collider& c, bool triggerChanged) {
