@@ -7,7 +7,7 @@
 
 namespace ls::physics_detail {
 
-// The cell lists' first pool: room for every collider of a crowded arena in a few cells each.
+// The cell lists' first pool: room for every collider of a crowded scene in a few cells each.
 constexpr std::size_t kCellNodes = 8192;
 
 void StaticGrid::insert(ColliderRec& r, const btCollisionObject& obj, const btVector3& lo,

@@ -281,8 +281,14 @@ struct PhysicsWorld::Impl {
     // Records of removed colliders, kept with their caches' capacity for the next to come (metal
     // respawns all match long).
     std::vector<std::unique_ptr<ColliderRec>> spareColliders;
+    // Their caches' entry lists, for the next collider that becomes a mover (most records are
+    // statics', which never need one).
+    std::vector<std::vector<physics_detail::SensorEntry>> spareEntries;
     std::vector<std::unique_ptr<BodyRec>> bodies;  // registration order
     std::unordered_map<const GameObject*, BodyRec*> bodyByObject;
+    // Removed bodies' records and map nodes, for the next to come (opponents respawn).
+    std::vector<std::unique_ptr<BodyRec>> spareBodies;
+    std::vector<std::unordered_map<const GameObject*, BodyRec*>::node_type> spareBodyNodes;
     std::uint64_t nextSerial = 1;
     std::uint64_t nextEpoch = 1;
     bool ownersDirty = false;

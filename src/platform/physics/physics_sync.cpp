@@ -112,6 +112,9 @@ PhysicsWorld::Impl::Impl() {
     // Room for the records a match's coming and going keeps spare.
     spareColliders.reserve(256);
     spareWatchNodes.reserve(256);
+    spareEntries.reserve(256);
+    spareBodies.reserve(64);
+    spareBodyNodes.reserve(64);
 }
 
 PhysicsWorld::Impl::~Impl() {
