@@ -18,6 +18,8 @@ void StaticGrid::insert(ColliderRec& r, const btCollisionObject& obj, const btVe
         slot = static_cast<std::uint32_t>(hot.size());
         hot.emplace_back();
         cold.emplace_back();
+        // Room for every slot to be freed, so a static leaving never grows the list.
+        if (free_.capacity() < hot.capacity()) free_.reserve(hot.capacity());
     } else {
         slot = free_.back();
         free_.pop_back();

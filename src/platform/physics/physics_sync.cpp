@@ -157,6 +157,7 @@ std::uint32_t PhysicsWorld::Impl::watchTransform(Transform& t) {
     if (freeWatches.empty()) {
         i = static_cast<std::uint32_t>(watches.size());
         watches.emplace_back();
+        if (freeWatches.capacity() < watches.capacity()) freeWatches.reserve(watches.capacity());
     } else {
         i = freeWatches.back();
         freeWatches.pop_back();
