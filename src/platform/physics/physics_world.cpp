@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/recycle.h"
 #include "platform/physics/physics_internal.h"
 
 namespace ls {
@@ -67,13 +68,7 @@ std::size_t PhysicsWorld::pairCount() const {
 
 void PhysicsWorld::addCollider(Collider& c) {
     if (c.rec_) return;
-    std::unique_ptr<ColliderRec> rec;
-    if (impl_->spareColliders.empty()) {
-        rec = std::make_unique<ColliderRec>();
-    } else {
-        rec = std::move(impl_->spareColliders.back());
-        impl_->spareColliders.pop_back();
-    }
+    std::unique_ptr<ColliderRec> rec = takeSpare(impl_->spareColliders);
     rec->c = &c;
     if (c.serial_ == 0) c.serial_ = impl_->nextSerial++;
     rec->serial = c.serial_;
@@ -137,13 +132,7 @@ void PhysicsWorld::colliderChanged(Collider& c, bool triggerChanged) {
 
 void PhysicsWorld::addBody(Rigidbody& rb) {
     if (rb.rec_) return;
-    std::unique_ptr<BodyRec> rec;
-    if (impl_->spareBodies.empty()) {
-        rec = std::make_unique<BodyRec>();
-    } else {
-        rec = std::move(impl_->spareBodies.back());
-        impl_->spareBodies.pop_back();
-    }
+    std::unique_ptr<BodyRec> rec = takeSpare(impl_->spareBodies);
     BodyRec& b = *rec;
     b.rb = &rb;
     b.serial = impl_->nextSerial++;
