@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "match/game_manager.h"
 #include "platform/core/log.h"
@@ -149,6 +150,24 @@ void CameraTransparentScript::startWatching() {
         o->transform().setWatch(&moved_, i);
         place(i, o->transform().position());  // read after the watch is set: any later move reports
     }
+    // Every cell around the metal, with room to spare, made now: pieces carried about a match
+    // would otherwise open cells and crowd them past their size at build.
+    if (grid_.empty()) return;
+    std::int32_t x0 = INT32_MAX, x1 = INT32_MIN, z0 = INT32_MAX, z1 = INT32_MIN;
+    std::size_t crowd = 0;
+    for (const auto& [key, cell] : grid_) {
+        const auto x = static_cast<std::int32_t>(static_cast<std::uint64_t>(key) >> 32);
+        const auto z = static_cast<std::int32_t>(static_cast<std::uint32_t>(key));
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        z0 = std::min(z0, z);
+        z1 = std::max(z1, z);
+        crowd = std::max(crowd, cell.size());
+    }
+    if (static_cast<std::int64_t>(x1 - x0 + 5) * (z1 - z0 + 5) > kMaxCellsWalked) return;
+    const std::size_t room = std::max<std::size_t>(16, crowd * 2);
+    for (std::int32_t x = x0 - 2; x <= x1 + 2; ++x)
+        for (std::int32_t z = z0 - 2; z <= z1 + 2; ++z) grid_[cellKey(x, z)].reserve(room);
 }
 
 void CameraTransparentScript::stopWatching() {

@@ -34,6 +34,7 @@ void AI_Script::onEnable() {
 
 void AI_Script::start() {
     joinLeaderboard(name(), totalPoints);
+    reserveForCarrying(ObjectParentTransform.get(), attractedObjectList);
 }
 
 void AI_Script::ChangeState(State newState) {

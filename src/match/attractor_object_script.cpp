@@ -11,6 +11,7 @@ namespace lodestone {
 void AttractorObjectScript::awake() {
     coll = getComponent<ls::Collider>();
     if (auto* c = coll.get()) c->setTrigger(true);
+    engine().reserveCalls(1);  // its respawn timer
 }
 
 void AttractorObjectScript::onEnable() {

@@ -30,6 +30,15 @@ void joinLeaderboard(const std::string& name, float totalPoints) {
     }
 }
 
+void reserveForCarrying(ls::GameObject* attach, std::vector<ls::Ref<ls::GameObject>>& carried) {
+    carried.reserve(kCarriedKept + 1);
+    if (!attach) return;
+    if (auto* gm = GameManager::instance.get())
+        if (auto* loose = gm->otherObjectsTransform.get())
+            attach->transform().reserveChildren(attach->transform().childCount() +
+                                                loose->transform().childCount());
+}
+
 void trimCarried(std::vector<ls::Ref<ls::GameObject>>& carried) {
     if (carried.size() <= kCarriedKept) return;
     if (auto* oldest = carried.front().get()) oldest->setActive(false);

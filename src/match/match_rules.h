@@ -47,6 +47,9 @@ inline bool canCapture(int level, int otherLevel) {
 // the HUD's rows.
 void joinLeaderboard(const std::string& name, float totalPoints);
 
+// Room, made at the start, for what a magnet carries: every loose piece under `attach` (pieces
+// put out of play stay there until they respawn) and the carried list.
+void reserveForCarrying(ls::GameObject* attach, std::vector<ls::Ref<ls::GameObject>>& carried);
 // One physics step's trim: past kCarriedKept, the oldest piece goes out of play.
 void trimCarried(std::vector<ls::Ref<ls::GameObject>>& carried);
 

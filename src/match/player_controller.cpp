@@ -27,6 +27,7 @@ void PlayerController::start() {
     joystick = engine().findObjectOfType<ls::Joystick>();
     rb = getComponent<ls::Rigidbody>();
     if (GameManager::instance) joinLeaderboard(DataManager::PlayerName(), totalPoints);
+    reserveForCarrying(attachParent.get(), attachObjectsList);
     transform().setPosition(spawnGridPoint(engine().random(), kSpawnHeight));
 }
 

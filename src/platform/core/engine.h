@@ -267,6 +267,8 @@ public:
     void scheduleCall(Component& owner, std::string name, std::function<void()> fn, float delay, float period,
                       bool repeating);
     void cancelCalls(const Component& owner, std::string_view name, bool all);
+    // Room for `n` more calls pending at once, made now (at a scene's build) rather than mid-match.
+    void reserveCalls(std::size_t n);
     bool hasCalls(const Component& owner, std::string_view name, bool all) const;
     RoutineHandle startRoutine(Component& owner, Routine routine);
     void stopRoutine(RoutineHandle handle);

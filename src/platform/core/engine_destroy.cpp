@@ -31,8 +31,13 @@ void Engine::destroy(Component* c) {
 
 void Engine::destroyNow(GameObject& root) {
     if (root.dead_) return;
-    // Everything under root, parents before children.
-    std::vector<GameObject*> tree{&root};
+    // Everything under root, parents before children. The list keeps its room between calls; a
+    // nested call would start an empty one.
+    thread_local std::vector<GameObject*> kept;
+    std::vector<GameObject*> tree;
+    tree.swap(kept);
+    tree.clear();
+    tree.push_back(&root);
     for (std::size_t i = 0; i < tree.size(); ++i)
         for (Transform* k : tree[i]->transform_.children()) tree.push_back(k->owner_);
     for (GameObject* o : tree) o->destroying_ = o->dead_ = true;
@@ -52,6 +57,8 @@ void Engine::destroyNow(GameObject& root) {
         o->activeInHierarchy_ = false;
     }
     anyDestroyed_ = true;
+    tree.clear();
+    if (tree.capacity() > kept.capacity()) kept.swap(tree);
 }
 
 void Engine::destroyComponentNow(Component& c) {
@@ -71,25 +78,37 @@ void Engine::destroyComponentNow(Component& c) {
 void Engine::destroyQueued() {
     // Hooks run here may ask for more destruction; keep going until nothing is due, within reason:
     // a chain that never ends goes on next frame instead of hanging this one.
+    // The lists keep their room between frames; a nested call would start empty ones.
+    thread_local std::vector<Ref<GameObject>> keptDue;
+    thread_local std::vector<Ref<Component>> keptComps;
+    std::vector<Ref<GameObject>> due;
+    std::vector<Ref<Component>> comps;
+    due.swap(keptDue);
+    comps.swap(keptComps);
     int round = 0;
     for (; round < kMaxDestroyRounds; ++round) {
-        std::vector<Ref<GameObject>> due;
-        std::vector<PendingDestroy> later;
-        for (auto& p : destroyQueue_) {
-            if (p.due <= time_)
-                due.push_back(p.object);
-            else
-                later.push_back(p);
+        due.clear();
+        // Those not yet due stay in the queue, in order.
+        std::size_t later = 0;
+        for (std::size_t i = 0; i < destroyQueue_.size(); ++i) {
+            if (destroyQueue_[i].due <= time_)
+                due.push_back(destroyQueue_[i].object);
+            else if (later++ != i)
+                destroyQueue_[later - 1] = destroyQueue_[i];
         }
-        destroyQueue_ = std::move(later);
-        auto comps = std::move(componentDestroyQueue_);
-        componentDestroyQueue_.clear();
+        destroyQueue_.resize(later);
+        comps.clear();
+        comps.swap(componentDestroyQueue_);
         if (due.empty() && comps.empty()) break;
         for (auto& c : comps)
             if (Component* p = c.get(); p && !p->object_->dead_) destroyComponentNow(*p);
         for (auto& r : due)
             if (GameObject* o = r.get()) destroyNow(*o);
     }
+    due.clear();
+    comps.clear();
+    if (due.capacity() > keptDue.capacity()) keptDue.swap(due);
+    if (comps.capacity() > keptComps.capacity()) keptComps.swap(comps);
     const bool more = !componentDestroyQueue_.empty() ||
                       std::any_of(destroyQueue_.begin(), destroyQueue_.end(),
                                   [&](const PendingDestroy& p) { return p.due <= time_; });
@@ -109,7 +128,9 @@ void Engine::freeDestroyed() {
         Transform* p = o->transform_.parent_;
         if (p && !p->owner_->dead_) p->removeChild(&o->transform_);
     }
+    thread_local std::vector<std::unique_ptr<GameObject>> kept;
     std::vector<std::unique_ptr<GameObject>> dead;
+    dead.swap(kept);
     std::erase_if(objects_, [&](std::unique_ptr<GameObject>& o) {
         if (!o->dead_) return false;
         dead.push_back(std::move(o));
@@ -120,6 +141,8 @@ void Engine::freeDestroyed() {
         o->transform_.children_.clear();
         o->transform_.childHoles_ = 0;
     }
+    dead.clear();
+    if (dead.capacity() > kept.capacity()) kept.swap(dead);
 }
 
 }  // namespace ls

@@ -125,10 +125,18 @@ template void Engine::runHook<Component::kUpdateBit>(HookList&);
 template void Engine::runHook<Component::kLateUpdateBit>(HookList&);
 
 void Engine::startPass() {
+    if (startQueue_.empty()) return;
+    // The lists keep their room between frames; a nested pass would start empty ones.
+    thread_local std::vector<Ref<Component>> keptQueue;
+    thread_local std::vector<Component*> keptReady;
+    std::vector<Ref<Component>> queue;
+    std::vector<Component*> ready;
+    queue.swap(keptQueue);
+    ready.swap(keptReady);
     while (!startQueue_.empty()) {
-        auto queue = std::move(startQueue_);
-        startQueue_.clear();
-        std::vector<Component*> ready;
+        queue.clear();
+        queue.swap(startQueue_);
+        ready.clear();
         for (auto& r : queue)
             if (Component* c = r.get(); c && c->live_ && !c->started_ && !doomed(*c)) ready.push_back(c);
         std::sort(ready.begin(), ready.end(),
@@ -139,6 +147,10 @@ void Engine::startPass() {
             guarded(c, "start", [&] { c->start(); });
         }
     }
+    queue.clear();
+    ready.clear();
+    if (queue.capacity() > keptQueue.capacity()) keptQueue.swap(queue);
+    if (ready.capacity() > keptReady.capacity()) keptReady.swap(ready);
 }
 
 }  // namespace ls

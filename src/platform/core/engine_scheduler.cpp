@@ -44,6 +44,11 @@ void Engine::scheduleCall(Component& owner, std::string name, std::function<void
     ++owner.timedCalls_;
 }
 
+void Engine::reserveCalls(std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) spareCalls_.push_back(std::make_unique<TimedCall>());
+    calls_.reserve(calls_.size() + spareCalls_.size());
+}
+
 // Every destroyed component cancels its calls: most have none, and the list can be long.
 void Engine::cancelCalls(const Component& owner, std::string_view name, bool all) {
     if (owner.timedCalls_ == 0) return;

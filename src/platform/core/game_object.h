@@ -43,6 +43,8 @@ public:
     Transform* find(std::string_view name) const;
     bool isChildOf(const Transform* ancestor) const;
 
+    // Room for `n` children, made at a scene's build for a list that fills over a match.
+    void reserveChildren(std::size_t n) { children_.reserve(n); }
     // Re-parents (null: top level). With worldPositionStays the world pose is kept.
     void setParent(Transform* parent, bool worldPositionStays = true);
 

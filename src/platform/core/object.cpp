@@ -33,6 +33,8 @@ Object::Object() {
         slot_ = static_cast<std::uint32_t>(t.slots.size());
         t.slots.push_back({});
         publish(t);  // the vector may have moved
+        // Room for every slot to be freed, so a death never grows the free list.
+        if (t.free.capacity() < t.slots.capacity()) t.free.reserve(t.slots.capacity());
     }
     auto& s = t.slots[slot_];
     s.object = this;

@@ -7,6 +7,9 @@
 
 namespace ls::physics_detail {
 
+// The cell lists' first pool: room for every collider of a crowded scene in a few cells each.
+constexpr std::size_t kCellNodes = 8192;
+
 void StaticGrid::insert(ColliderRec& r, const btCollisionObject& obj, const btVector3& lo,
                         const btVector3& hi) {
     if (r.staticSlot != kNone) remove(r);
@@ -15,6 +18,8 @@ void StaticGrid::insert(ColliderRec& r, const btCollisionObject& obj, const btVe
         slot = static_cast<std::uint32_t>(hot.size());
         hot.emplace_back();
         cold.emplace_back();
+        // Room for every slot to be freed, so a static leaving never grows the list.
+        if (free_.capacity() < hot.capacity()) free_.reserve(hot.capacity());
     } else {
         slot = free_.back();
         free_.pop_back();
@@ -41,9 +46,9 @@ void StaticGrid::insert(ColliderRec& r, const btCollisionObject& obj, const btVe
         big_.push_back(slot);
         return;
     }
-    if (cells_.empty()) cells_.resize(std::size_t{kCells} * kCells);
+    if (!cells_.made()) cells_.make(std::size_t{kCells} * kCells, kCellNodes);
     for (int z = z0; z <= z1; ++z)
-        for (int x = x0; x <= x1; ++x) cells_[static_cast<std::size_t>(z * kCells + x)].push_back(slot);
+        for (int x = x0; x <= x1; ++x) cells_.push(static_cast<std::size_t>(z * kCells + x), slot);
 }
 
 void StaticGrid::remove(ColliderRec& r) {
@@ -63,7 +68,7 @@ void StaticGrid::remove(ColliderRec& r) {
     const Hot& ho = hot[slot];
     const int x0 = cellOf(ho.lo[0]), x1 = cellOf(ho.hi[0]), z0 = cellOf(ho.lo[2]), z1 = cellOf(ho.hi[2]);
     for (int z = z0; z <= z1; ++z)
-        for (int x = x0; x <= x1; ++x) drop(cells_[static_cast<std::size_t>(z * kCells + x)]);
+        for (int x = x0; x <= x1; ++x) cells_.erase(static_cast<std::size_t>(z * kCells + x), slot);
 }
 
 void CacheGrid::insert(ColliderRec& r) {
@@ -82,9 +87,9 @@ void CacheGrid::insert(ColliderRec& r) {
         big_.push_back(&r);
         return;
     }
-    if (cells_.empty()) cells_.resize(std::size_t{kCells} * kCells);
+    if (!cells_.made()) cells_.make(std::size_t{kCells} * kCells, kCellNodes);
     for (int z = c.z0; z <= c.z1; ++z)
-        for (int x = c.x0; x <= c.x1; ++x) cells_[static_cast<std::size_t>(z * kCells + x)].push_back(&r);
+        for (int x = c.x0; x <= c.x1; ++x) cells_.push(static_cast<std::size_t>(z * kCells + x), &r);
 }
 
 void CacheGrid::remove(ColliderRec& r) {
@@ -101,7 +106,7 @@ void CacheGrid::remove(ColliderRec& r) {
         return;
     }
     for (int z = c.z0; z <= c.z1; ++z)
-        for (int x = c.x0; x <= c.x1; ++x) drop(cells_[static_cast<std::size_t>(z * kCells + x)]);
+        for (int x = c.x0; x <= c.x1; ++x) cells_.erase(static_cast<std::size_t>(z * kCells + x), &r);
 }
 
 void StaticGrid::setLayers(const ColliderRec& r, std::uint32_t layers, std::uint32_t touches) {

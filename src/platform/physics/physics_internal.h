@@ -87,19 +87,19 @@ public:
     template <class F>
     void query(const btVector3& lo, const btVector3& hi, F&& f) const {
         for (ColliderRec* r : big_) f(*r);
-        if (cells_.empty()) return;
+        if (!cells_.made()) return;
         const int x0 = cellOf(lo.x()), x1 = cellOf(hi.x()), z0 = cellOf(lo.z()), z1 = cellOf(hi.z());
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x)
-                for (ColliderRec* r : cells_[static_cast<std::size_t>(z * kCells + x)]) {
+                cells_.forEach(static_cast<std::size_t>(z * kCells + x), [&](ColliderRec* r) {
                     const SensorCache& c = r->cache;
                     // Once: in the first cell both cover.
                     if (x == std::max(c.x0, x0) && z == std::max(c.z0, z0)) f(*r);
-                }
+                });
     }
 
 private:
-    std::vector<std::vector<ColliderRec*>> cells_;  // made with the first cache
+    CellLists<ColliderRec*> cells_;  // made with the first cache
     std::vector<ColliderRec*> big_;
 };
 
@@ -278,8 +278,17 @@ struct PhysicsWorld::Impl {
     std::uint64_t seenLayerChanges;  // GameObject::layerChanges() as of the last check
 
     std::vector<std::unique_ptr<ColliderRec>> colliders;  // registration order
-    std::vector<std::unique_ptr<BodyRec>> bodies;         // registration order
+    // Records of removed colliders, kept with their caches' capacity for the next to come (metal
+    // respawns all match long).
+    std::vector<std::unique_ptr<ColliderRec>> spareColliders;
+    // Their caches' entry lists, for the next collider that becomes a mover (most records are
+    // statics', which never need one).
+    std::vector<std::vector<physics_detail::SensorEntry>> spareEntries;
+    std::vector<std::unique_ptr<BodyRec>> bodies;  // registration order
     std::unordered_map<const GameObject*, BodyRec*> bodyByObject;
+    // Removed bodies' records and map nodes, for the next to come (opponents respawn).
+    std::vector<std::unique_ptr<BodyRec>> spareBodies;
+    std::vector<std::unordered_map<const GameObject*, BodyRec*>::node_type> spareBodyNodes;
     std::uint64_t nextSerial = 1;
     std::uint64_t nextEpoch = 1;
     bool ownersDirty = false;
@@ -289,6 +298,7 @@ struct PhysicsWorld::Impl {
     std::vector<physics_detail::Watched> watches;
     std::vector<std::uint32_t> freeWatches;
     std::unordered_map<const Transform*, std::uint32_t> watchOf;
+    std::vector<std::unordered_map<const Transform*, std::uint32_t>::node_type> spareWatchNodes;
     std::uint64_t boxGeneration = 1;  // bumped by every step: every active body may have moved
     // Per-prepare scratch: what the watches told of.
     std::vector<std::uint32_t> movedNow;

@@ -54,6 +54,63 @@ inline int cellOf(float v) {
     return f >= kCells ? kCells - 1 : static_cast<int>(f);
 }
 
+// Per-cell lists of values over one shared pool of nodes: a cell seen for the first time, or more
+// crowded than ever, takes a freed node instead of growing a vector of its own. Values keep the
+// order a vector would give them: appended at the end, and one taken out is replaced by the last.
+template <class T>
+class CellLists {
+public:
+    static constexpr std::uint32_t kNil = ~std::uint32_t{0};
+    bool made() const { return !head_.empty(); }
+    void make(std::size_t cells, std::size_t nodes) {
+        head_.assign(cells, kNil);
+        tail_.assign(cells, kNil);
+        nodes_.reserve(nodes);
+    }
+    void push(std::size_t cell, T v) {
+        std::uint32_t n;
+        if (free_ != kNil) {
+            n = free_;
+            free_ = nodes_[n].next;
+            nodes_[n] = {v, kNil, tail_[cell]};
+        } else {
+            n = static_cast<std::uint32_t>(nodes_.size());
+            nodes_.push_back({v, kNil, tail_[cell]});
+        }
+        if (tail_[cell] == kNil)
+            head_[cell] = n;
+        else
+            nodes_[tail_[cell]].next = n;
+        tail_[cell] = n;
+    }
+    void erase(std::size_t cell, T v) {
+        std::uint32_t n = head_[cell];
+        while (nodes_[n].value != v) n = nodes_[n].next;
+        const std::uint32_t last = tail_[cell];
+        nodes_[n].value = nodes_[last].value;
+        tail_[cell] = nodes_[last].prev;
+        if (tail_[cell] == kNil)
+            head_[cell] = kNil;
+        else
+            nodes_[tail_[cell]].next = kNil;
+        nodes_[last].next = free_;
+        free_ = last;
+    }
+    template <class F>
+    void forEach(std::size_t cell, F&& f) const {
+        for (std::uint32_t n = head_[cell]; n != kNil; n = nodes_[n].next) f(nodes_[n].value);
+    }
+
+private:
+    struct Node {
+        T value;
+        std::uint32_t next, prev;
+    };
+    std::vector<std::uint32_t> head_, tail_;
+    std::vector<Node> nodes_;
+    std::uint32_t free_ = kNil;
+};
+
 // The static colliders (solid and trigger) in flat arrays, binned on the grid: a mover gathers its
 // neighbours from a few cells. Kept by staticArrived and staticLeaving.
 class StaticGrid {
@@ -82,21 +139,21 @@ public:
     template <class F>
     void query(const btVector3& lo, const btVector3& hi, F&& f) const {
         for (std::uint32_t s : big_) f(s);
-        if (cells_.empty()) return;
+        if (!cells_.made()) return;
         const int x0 = cellOf(lo.x()), x1 = cellOf(hi.x()), z0 = cellOf(lo.z()), z1 = cellOf(hi.z());
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x)
-                for (std::uint32_t s : cells_[static_cast<std::size_t>(z * kCells + x)]) {
+                cells_.forEach(static_cast<std::size_t>(z * kCells + x), [&](std::uint32_t s) {
                     const Hot& h = hot[s];
                     // Once: in the first cell both cover.
                     if (x == std::max<int>(h.x0, x0) && z == std::max<int>(h.z0, z0)) f(s);
-                }
+                });
     }
     std::vector<Hot> hot;
     std::vector<Cold> cold;
 
 private:
-    std::vector<std::vector<std::uint32_t>> cells_;  // made with the first static
+    CellLists<std::uint32_t> cells_;  // made with the first static
     std::vector<std::uint32_t> big_, free_;
 };
 

@@ -93,6 +93,12 @@ void PhysicsWorld::Impl::staticBox(const btCollisionObject& o, btVector3& lo, bt
 
 void PhysicsWorld::Impl::addMover(ColliderRec& r) {
     r.mover = true;
+    // A cache holds a few statics (under twenty in a whole match): room for them from the start.
+    if (r.cache.entries.capacity() == 0 && !spareEntries.empty()) {
+        r.cache.entries = std::move(spareEntries.back());
+        spareEntries.pop_back();
+    }
+    r.cache.entries.reserve(32);
     r.moverIndex = movers.size();
     movers.push_back(&r);
     sweepOrderStale = true;

@@ -109,6 +109,12 @@ PhysicsWorld::Impl::Impl() {
     gCompoundCompoundChildShapePairCallback = childPairAllowed;
     world.setForceUpdateAllAabbs(false);
     world.setGravity(toBt(gravity));
+    // Room for the records a match's coming and going keeps spare.
+    spareColliders.reserve(256);
+    spareWatchNodes.reserve(256);
+    spareEntries.reserve(256);
+    spareBodies.reserve(64);
+    spareBodyNodes.reserve(64);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -137,12 +143,21 @@ BodyRec* PhysicsWorld::Impl::findOwner(const Collider& c) const {
 }
 
 std::uint32_t PhysicsWorld::Impl::watchTransform(Transform& t) {
-    auto [it, added] = watchOf.try_emplace(&t, 0);
-    if (!added) return it->second;
+    auto it = watchOf.find(&t);
+    if (it != watchOf.end()) return it->second;
+    if (spareWatchNodes.empty()) {
+        it = watchOf.try_emplace(&t, 0).first;
+    } else {
+        auto node = std::move(spareWatchNodes.back());
+        spareWatchNodes.pop_back();
+        node.key() = &t;
+        it = watchOf.insert(std::move(node)).position;
+    }
     std::uint32_t i;
     if (freeWatches.empty()) {
         i = static_cast<std::uint32_t>(watches.size());
         watches.emplace_back();
+        if (freeWatches.capacity() < watches.capacity()) freeWatches.reserve(watches.capacity());
     } else {
         i = freeWatches.back();
         freeWatches.pop_back();
@@ -159,7 +174,7 @@ void PhysicsWorld::Impl::releaseWatch(std::uint32_t index) {
     Watched& w = watches[index];
     if (!w.t || w.body || !w.colliders.empty()) return;
     if (w.t->watch(Transform::kPhysicsWatch) == &moved) w.t->setWatch(nullptr, 0, Transform::kPhysicsWatch);
-    watchOf.erase(w.t);
+    spareWatchNodes.push_back(watchOf.extract(w.t));
     // Entries still on `moved` for it point at a free entry (skipped) or a later one (looked at once
     // more, which costs a check and changes nothing).
     w.t = nullptr;

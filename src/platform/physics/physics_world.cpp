@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/recycle.h"
 #include "platform/physics/physics_internal.h"
 
 namespace ls {
@@ -67,7 +68,7 @@ std::size_t PhysicsWorld::pairCount() const {
 
 void PhysicsWorld::addCollider(Collider& c) {
     if (c.rec_) return;
-    auto rec = std::make_unique<ColliderRec>();
+    std::unique_ptr<ColliderRec> rec = takeSpare(impl_->spareColliders);
     rec->c = &c;
     if (c.serial_ == 0) c.serial_ = impl_->nextSerial++;
     rec->serial = c.serial_;
@@ -98,6 +99,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     auto& all = impl_->colliders;
     auto& scan = impl_->scan;
     const std::size_t i = r->index;
+    std::unique_ptr<ColliderRec> gone = std::move(all[i]);
     if (i + 1 != all.size()) {
         all[i] = std::move(all.back());
         scan[i] = scan.back();
@@ -105,6 +107,14 @@ void PhysicsWorld::removeCollider(Collider& c) {
     }
     all.pop_back();
     scan.pop_back();
+    // Back to a fresh record; its cache's room is kept for the next mover.
+    std::vector<SensorEntry> entries = std::move(gone->cache.entries);
+    *gone = ColliderRec{};
+    impl_->spareColliders.push_back(std::move(gone));
+    if (entries.capacity() > 0) {
+        entries.clear();
+        impl_->spareEntries.push_back(std::move(entries));
+    }
 }
 
 void PhysicsWorld::colliderChanged(Collider& c, bool triggerChanged) {
@@ -122,7 +132,7 @@ void PhysicsWorld::colliderChanged(Collider& c, bool triggerChanged) {
 
 void PhysicsWorld::addBody(Rigidbody& rb) {
     if (rb.rec_) return;
-    auto rec = std::make_unique<BodyRec>();
+    std::unique_ptr<BodyRec> rec = takeSpare(impl_->spareBodies);
     BodyRec& b = *rec;
     b.rb = &rb;
     b.serial = impl_->nextSerial++;
@@ -141,7 +151,16 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     impl_->applySettings(b, Engine::kFixedStep);
     rb.rec_ = &b;
     rb.world_ = this;
-    impl_->bodyByObject[rb.gameObject()] = &b;
+    if (impl_->spareBodyNodes.empty()) {
+        impl_->bodyByObject[rb.gameObject()] = &b;
+    } else {
+        auto node = std::move(impl_->spareBodyNodes.back());
+        impl_->spareBodyNodes.pop_back();
+        node.key() = rb.gameObject();
+        node.mapped() = &b;
+        auto [it, added, left] = impl_->bodyByObject.insert(std::move(node));
+        if (!added) it->second = &b;
+    }
     b.watch = impl_->watchTransform(rb.transform());
     impl_->watches[b.watch].body = &b;
     impl_->moved.push_back(b.watch);
@@ -167,12 +186,27 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
         }
     }
     impl_->world.removeRigidBody(b->body.get());
-    impl_->bodyByObject.erase(rb.gameObject());
+    if (auto node = impl_->bodyByObject.extract(rb.gameObject()))
+        impl_->spareBodyNodes.push_back(std::move(node));
     impl_->watches[b->watch].body = nullptr;
     impl_->releaseWatch(b->watch);
     rb.rec_ = nullptr;
     impl_->ownersDirty = true;
-    std::erase_if(impl_->bodies, [&](const std::unique_ptr<BodyRec>& p) { return p.get() == b; });
+    auto& all = impl_->bodies;
+    const auto at =
+        std::find_if(all.begin(), all.end(), [&](const std::unique_ptr<BodyRec>& p) { return p.get() == b; });
+    std::unique_ptr<BodyRec> gone = std::move(*at);
+    all.erase(at);
+    // Back to a fresh record, its part lists' room kept.
+    gone->body.reset();
+    gone->compound.reset();
+    std::vector<ColliderRec*> solids = std::move(gone->solids), followers = std::move(gone->followers);
+    *gone = BodyRec{};
+    solids.clear();
+    followers.clear();
+    gone->solids = std::move(solids);
+    gone->followers = std::move(followers);
+    impl_->spareBodies.push_back(std::move(gone));
 }
 
 void PhysicsWorld::bodyChanged(Rigidbody& rb) {

@@ -208,6 +208,37 @@ TEST(SensorPass, StaticsMovedIntoASensorAreMetInWhicheverCellTheyLand) {
     }
 }
 
+// Colliders come and go all match (metal respawns): the records of destroyed ones serve those made
+// after them, which meet only what they touch themselves, as through Bullet's broadphase.
+TEST(SensorPass, CollidersMadeAfterOthersWereDestroyedStartAfresh) {
+    auto run = [](bool quick) {
+        Scene s;
+        s.world.setQuickTriggerPairs(quick);
+        GameObject* carrier = &s.carrier("Carrier", Vec3(0));
+        s.sphere(s.object("Old", Vec3(0), &carrier->transform()), 2, true);
+        GameObject* metal = &s.object("Metal", Vec3(1, 0, 0));
+        s.box(*metal, Vec3(0.4f), false);
+        s.advance(2);
+        s.engine.destroy(carrier);
+        s.engine.destroy(metal);
+        s.advance();
+        carrier = &s.carrier("Carrier", Vec3(50, 0, 0));
+        GameObject& fresh = s.object("Fresh", Vec3(50, 0, 0), &carrier->transform());
+        s.sphere(fresh, 2, true);
+        s.box(s.object("Respawned", Vec3(1, 0, 0)), Vec3(0.4f), false);
+        s.box(s.object("Far", Vec3(51, 0, 0)), Vec3(0.4f), false);
+        s.advance(2);
+        carrier->transform().setPosition(Vec3(0));
+        s.advance(2);
+        return s.journal;
+    };
+    const Journal quick = run(true);
+    EXPECT_EQ(quick, (Journal{"0 Old.enter:Metal", "0 Metal.enter:Old", "3 Fresh.enter:Far",
+                              "3 Far.enter:Fresh", "5 Fresh.exit:Far", "5 Far.exit:Fresh",
+                              "5 Fresh.enter:Respawned", "5 Respawned.enter:Fresh"}));
+    EXPECT_EQ(quick, run(false));
+}
+
 // A ray through the world as the last step left it sees nothing the game moved since, and casting
 // it between frames changes nothing a match could tell.
 TEST(SensorPass, ARayAsSteppedChangesNothing) {
