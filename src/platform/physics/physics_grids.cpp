@@ -9,6 +9,8 @@ namespace ls::physics_detail {
 
 // The cell lists' first pool: room for every collider of a crowded scene in a few cells each.
 constexpr std::size_t kCellNodes = 8192;
+// Room each static cell starts with, so metal moving into a cell seldom grows it mid-match.
+constexpr std::size_t kStaticsPerCell = 8;
 
 void StaticGrid::insert(ColliderRec& r, const btCollisionObject& obj, const btVector3& lo,
                         const btVector3& hi) {
@@ -46,9 +48,12 @@ void StaticGrid::insert(ColliderRec& r, const btCollisionObject& obj, const btVe
         big_.push_back(slot);
         return;
     }
-    if (!cells_.made()) cells_.make(std::size_t{kCells} * kCells, kCellNodes);
+    if (cells_.empty()) {
+        cells_.resize(std::size_t{kCells} * kCells);
+        for (auto& cell : cells_) cell.reserve(kStaticsPerCell);
+    }
     for (int z = z0; z <= z1; ++z)
-        for (int x = x0; x <= x1; ++x) cells_.push(static_cast<std::size_t>(z * kCells + x), slot);
+        for (int x = x0; x <= x1; ++x) cells_[static_cast<std::size_t>(z * kCells + x)].push_back(slot);
 }
 
 void StaticGrid::remove(ColliderRec& r) {
@@ -68,7 +73,7 @@ void StaticGrid::remove(ColliderRec& r) {
     const Hot& ho = hot[slot];
     const int x0 = cellOf(ho.lo[0]), x1 = cellOf(ho.hi[0]), z0 = cellOf(ho.lo[2]), z1 = cellOf(ho.hi[2]);
     for (int z = z0; z <= z1; ++z)
-        for (int x = x0; x <= x1; ++x) cells_.erase(static_cast<std::size_t>(z * kCells + x), slot);
+        for (int x = x0; x <= x1; ++x) drop(cells_[static_cast<std::size_t>(z * kCells + x)]);
 }
 
 void CacheGrid::insert(ColliderRec& r) {

@@ -139,21 +139,23 @@ public:
     template <class F>
     void query(const btVector3& lo, const btVector3& hi, F&& f) const {
         for (std::uint32_t s : big_) f(s);
-        if (!cells_.made()) return;
+        if (cells_.empty()) return;
         const int x0 = cellOf(lo.x()), x1 = cellOf(hi.x()), z0 = cellOf(lo.z()), z1 = cellOf(hi.z());
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x)
-                cells_.forEach(static_cast<std::size_t>(z * kCells + x), [&](std::uint32_t s) {
+                for (std::uint32_t s : cells_[static_cast<std::size_t>(z * kCells + x)]) {
                     const Hot& h = hot[s];
                     // Once: in the first cell both cover.
                     if (x == std::max<int>(h.x0, x0) && z == std::max<int>(h.z0, z0)) f(s);
-                });
+                }
     }
     std::vector<Hot> hot;
     std::vector<Cold> cold;
 
 private:
-    CellLists<std::uint32_t> cells_;  // made with the first static
+    // Made with the first static, each cell with room for a few. Vectors, not pooled lists: a
+    // static leaving a cell is searched for, and a contiguous cell is searched several times faster.
+    std::vector<std::vector<std::uint32_t>> cells_;
     std::vector<std::uint32_t> big_, free_;
 };
 
