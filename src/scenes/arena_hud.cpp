@@ -179,7 +179,8 @@ GamePlayGUI* buildArenaHud(ls::Engine& e) {
     // Hints along the bottom.
     ls::Image* hints =
         panel(e, "IndicatorPanel", c, {kBottom, {0, 16}, {760, 48}}, ls::Color(0, 0, 0, 0.35f));
-    shape->add(*hints->gameObject(), {kBottom, {0, 16}, {680, 76}});
+    // Upright, the hints sit clear of the corner where a page puts its full-screen button.
+    shape->add(*hints->gameObject(), {kBottom, {0, 96}, {680, 76}});
     ls::Text* hint =
         label(e, "Hint", hints->transform(), {kCenter, {0, 0}, {740, 44}},
               "Drag to steer.  <color=#7fe08a>Green</color>: smaller.  <color=#ff6b5e>Red</color>: bigger.  "
