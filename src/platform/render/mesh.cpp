@@ -77,6 +77,7 @@ void Mesh::markChanged() {
             max_ = glm::max(max_, v.position);
         }
     }
+    bounded_ = vertices_.size();
     ++version_;
     ++changes_;
 }
@@ -97,7 +98,19 @@ void Mesh::append(const Mesh& other, const Mat4& m, Color tint) {
         vertices_.push_back(v);
     }
     for (auto i : other.indices_) indices_.push_back(base + i);
-    markChanged();
+    // Meshes are built by appending many parts: the bounds grow by the new part alone, unless
+    // vertices were added since they were last worked out.
+    if (bounded_ != base || base == 0) {
+        markChanged();
+        return;
+    }
+    for (std::size_t i = base; i < vertices_.size(); ++i) {
+        min_ = glm::min(min_, vertices_[i].position);
+        max_ = glm::max(max_, vertices_[i].position);
+    }
+    bounded_ = vertices_.size();
+    ++version_;
+    ++changes_;
 }
 
 std::shared_ptr<Mesh> Mesh::box(Vec3 size) {

@@ -66,6 +66,7 @@ private:
     std::vector<Vertex> vertices_;
     std::vector<std::uint32_t> indices_;
     Vec3 min_{0}, max_{0};
+    std::size_t bounded_ = 0;  // how many of the vertices the bounds were worked out over
     std::uint64_t version_ = 1;
     static inline std::uint64_t changes_ = 0;
 };
