@@ -468,6 +468,11 @@ void PhysicsWorld::Impl::pushBodies(float dt, bool stepping) {
                 body.activate(true);
             }
             rb.force_ = rb.torque_ = Vec3(0);
+            // The gyroscopic term of a body that is not turning is exactly zero, and Bullet spends
+            // a 3x3 solve to find that out: most bodies here never turn.
+            const int gyro = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+            body.setFlags(body.getAngularVelocity().isZero() ? body.getFlags() & ~gyro
+                                                             : body.getFlags() | gyro);
         }
         for (ColliderRec* f : b.followers) f->object->setWorldTransform(body.getWorldTransform() * f->local);
         b.stepVelocity = body.getLinearVelocity();
