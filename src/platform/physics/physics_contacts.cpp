@@ -173,7 +173,8 @@ void PhysicsWorld::Impl::collectEvents(StepEvents& out) {
     exits.clear();
     out.contacts.clear();
     enters.clear();
-    next.reserve(pairs.size() + 8);
+    // Doubling, as growth would: a list sized to the pairs alone is made again whenever they grow.
+    if (next.capacity() < pairs.size() + 8) next.reserve(std::max(2 * next.capacity(), pairs.size() + 64));
     auto exitOf = [&](const PairState& s) {
         if (!s.trigger || !eligible(*s.a, *s.b)) return;  // a pair that can no longer exist ends quietly
         exits.push_back(

@@ -75,6 +75,7 @@ struct alignas(64) ColliderRec {
     std::size_t moverIndex = 0;  // in the world's movers
     SensorCache cache;
     std::uint32_t staticSlot = StaticGrid::kNone;  // a static's entry in the world's grid
+    ColliderRec* nextOnWatch = nullptr;             // the next collider on the same transform
 };
 
 // The movers' cache boxes binned on the grid, so a static coming, going or moving visits only the
@@ -163,7 +164,9 @@ struct Scan {
 // the body, if the object has one.
 struct Watched {
     Transform* t = nullptr;  // null: a free entry
-    std::vector<ColliderRec*> colliders;
+    // Its colliders, linked through their records: a list of its own would be made for each new
+    // transform, mid-match too.
+    ColliderRec* colliders = nullptr;
     BodyRec* body = nullptr;
     std::uint64_t seen = 0;  // the last collectMoved that took it
 };

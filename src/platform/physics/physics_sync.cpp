@@ -115,6 +115,13 @@ PhysicsWorld::Impl::Impl() {
     spareEntries.reserve(256);
     spareBodies.reserve(64);
     spareBodyNodes.reserve(64);
+    // Working lists a crowded match fills, made once instead of grown step by step.
+    dirty.reserve(1024);
+    holds.reserve(256);
+    changes.reserve(256);
+    events.exits.reserve(128);
+    events.enters.reserve(128);
+    events.contacts.reserve(256);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -172,7 +179,7 @@ std::uint32_t PhysicsWorld::Impl::watchTransform(Transform& t) {
 
 void PhysicsWorld::Impl::releaseWatch(std::uint32_t index) {
     Watched& w = watches[index];
-    if (!w.t || w.body || !w.colliders.empty()) return;
+    if (!w.t || w.body || w.colliders) return;
     if (w.t->watch(Transform::kPhysicsWatch) == &moved) w.t->setWatch(nullptr, 0, Transform::kPhysicsWatch);
     spareWatchNodes.push_back(watchOf.extract(w.t));
     // Entries still on `moved` for it point at a free entry (skipped) or a later one (looked at once
@@ -333,7 +340,7 @@ void PhysicsWorld::Impl::collectMoved() {
         if (!w.t || w.seen == collectCount) continue;
         w.seen = collectCount;
         if (w.body) movedBodies.push_back(w.body);
-        for (ColliderRec* r : w.colliders) movedColliders.push_back(r);
+        for (ColliderRec* r = w.colliders; r; r = r->nextOnWatch) movedColliders.push_back(r);
         // Read now, so its next move tells again.
         (void)w.t->worldVersion();
     }

@@ -78,7 +78,9 @@ void PhysicsWorld::addCollider(Collider& c) {
     rec->index = impl_->colliders.size();
     impl_->scan.push_back({&c.transform(), nullptr, 0, rec.get()});
     rec->watch = impl_->watchTransform(c.transform());
-    impl_->watches[rec->watch].colliders.push_back(rec.get());
+    Watched& w = impl_->watches[rec->watch];
+    rec->nextOnWatch = w.colliders;
+    w.colliders = rec.get();
     impl_->moved.push_back(rec->watch);  // its first scan places it
     impl_->touch(*rec);
     impl_->colliders.push_back(std::move(rec));
@@ -91,7 +93,9 @@ void PhysicsWorld::removeCollider(Collider& c) {
     impl_->endPairsSilently(*r);
     if (r->queued) std::erase(impl_->dirty, r);
     std::erase(impl_->leftMovers, r);
-    std::erase(impl_->watches[r->watch].colliders, r);
+    ColliderRec** link = &impl_->watches[r->watch].colliders;
+    while (*link != r) link = &(*link)->nextOnWatch;
+    *link = r->nextOnWatch;
     impl_->releaseWatch(r->watch);
     c.rec_ = nullptr;
     // Swap with the last: a scene unload removes thousands at once. The order changes the same way in
