@@ -228,6 +228,10 @@ struct SweepBox {
     btTransform pose;
     ColliderRec* rec;
 };
+// The same box packed for the sweep's inner loop, which reads little else.
+struct SweepSpan {
+    float lox, hix, loz, hiz, loy, hiy;
+};
 
 // A hook call collected during the step and made once Bullet is done.
 enum class EventKind { TriggerExit, TriggerEnter, CollisionEnter };
@@ -320,6 +324,7 @@ struct PhysicsWorld::Impl {
     // Per-pass scratch of the sensor pass; the movers in the sweep's order of the last pass (stale
     // once one comes or goes), so this pass's sort starts nearly done.
     std::vector<physics_detail::SweepBox> sweep;
+    std::vector<physics_detail::SweepSpan> spans;
     std::vector<ColliderRec*> sweepOrder;
     bool sweepOrderStale = true;
     // Held pairs beginning or ending this step; and, in the order they happened, pairs a cache let go

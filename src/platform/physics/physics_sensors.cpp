@@ -355,18 +355,27 @@ void PhysicsWorld::Impl::sensorPass() {
         }
     }
     sweepOrder.clear();
-    for (const SweepBox& b : sweep) sweepOrder.push_back(b.rec);
+    spans.clear();
+    for (const SweepBox& b : sweep) {
+        sweepOrder.push_back(b.rec);
+        spans.push_back({b.lo.x(), b.hi.x(), b.lo.z(), b.hi.z(), b.lo.y(), b.hi.y()});
+    }
     sweepOrderStale = false;
-    for (std::size_t i = 0, n = sweep.size(); i < n; ++i) {
-        const SweepBox& a = sweep[i];
-        for (std::size_t j = i + 1; j < n && sweep[j].lo.x() <= a.hi.x(); ++j) {
-            const SweepBox& b = sweep[j];
-            ColliderRec& ra = *a.rec;
-            ColliderRec& rb = *b.rec;
-            // The boxes first: most neighbours along x are apart in z.
-            if (!boxesMeet(a.lo, a.hi, b.lo, b.hi) || (!ra.builtTrigger && !rb.builtTrigger) ||
-                ra.placedOwner == rb.placedOwner || !layersMeet(ra.proxy, rb.proxy.layers, rb.proxy.touches))
+    for (std::size_t i = 0, n = spans.size(); i < n; ++i) {
+        const SweepSpan a = spans[i];
+        for (std::size_t j = i + 1; j < n && spans[j].lox <= a.hix; ++j) {
+            const SweepSpan& s = spans[j];
+            // The boxes first, z before the rest: most neighbours along x are apart in z. The
+            // loop's own test is one of the four along x.
+            if (!(a.loz <= s.hiz && s.loz <= a.hiz && a.lox <= s.hix && a.loy <= s.hiy && s.loy <= a.hiy))
                 continue;
+            const SweepBox& b = sweep[j];
+            ColliderRec& ra = *sweep[i].rec;
+            ColliderRec& rb = *b.rec;
+            if ((!ra.builtTrigger && !rb.builtTrigger) || ra.placedOwner == rb.placedOwner ||
+                !layersMeet(ra.proxy, rb.proxy.layers, rb.proxy.touches))
+                continue;
+            const SweepBox& a = sweep[i];
             const float d = pairDistance(ra, a.pose, rb, b.pose);
             if (!(d < kInfinity)) continue;
             ColliderRec* lo = &ra;
