@@ -179,7 +179,7 @@ void PhysicsWorld::Impl::gather(ColliderRec& r, const btVector3& lo, const btVec
               [](const SensorChange& x, const SensorChange& y) { return x.key < y.key; });
     const float ownBreaking = manifoldShape(r).getContactBreakingThreshold(gContactBreakingThreshold);
     // Room to move a while before gathering again; measured on a crowded scene.
-    const float pad = 0.5f + 0.1f * std::max(radius, 0.0f);
+    const float pad = 1.0f + 0.1f * std::max(radius, 0.0f);
     c.lo = lo - btVector3(pad, pad, pad);
     c.hi = hi + btVector3(pad, pad, pad);
     c.radius = radius;
