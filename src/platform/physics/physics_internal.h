@@ -75,7 +75,7 @@ struct alignas(64) ColliderRec {
     std::size_t moverIndex = 0;  // in the world's movers
     SensorCache cache;
     std::uint32_t staticSlot = StaticGrid::kNone;  // a static's entry in the world's grid
-    ColliderRec* nextOnWatch = nullptr;             // the next collider on the same transform
+    ColliderRec* nextOnWatch = nullptr;            // the next collider on the same transform
 };
 
 // The movers' cache boxes binned on the grid, so a static coming, going or moving visits only the
@@ -263,6 +263,24 @@ float bulletDamping(float drag, float dt);
 
 namespace ls {
 
+// Bullet's world, less the speculative contacts it makes for bodies moving faster than a threshold
+// of their own: no body here has one, yet Bullet predicts every body's next pose to find that out.
+class StepWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
+                btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+                return;
+            }
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
+    }
+};
+
 struct PhysicsWorld::Impl {
     using ColliderRec = physics_detail::ColliderRec;
     using BodyRec = physics_detail::BodyRec;
@@ -277,7 +295,7 @@ struct PhysicsWorld::Impl {
     bool quickTriggers = true;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    StepWorld world{&dispatcher, &broadphase, &solver, &config};
     physics_detail::PairFilter filter;
     // The layer collision matrix: the layers each layer may touch (symmetric).
     std::array<std::uint32_t, LayerMask::kLayerCount> touches;
