@@ -1,7 +1,10 @@
 #include "platform/net/download.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <algorithm>
+#include <vector>
 
 #include "platform/net/http_fixture.h"
 #include "platform/net/picture.h"
@@ -163,18 +166,21 @@ TEST_F(DownloadTest, TimeOutsAndDeclaredSizesEndATransferEarly) {
     RawServer deaf("", false);
     struct Case {
         std::string url;
-        const char* errorHas;
+        std::vector<const char*> errorHasOneOf;
     } cases[] = {
-        {declares.url(), "larger than 1000 bytes"},
-        // The connect time-out, not the total one; the reported milliseconds drift under load.
-        {deaf.url(), "Failed to connect"},
+        {declares.url(), {"larger than 1000 bytes"}},
+        // The connect time-out, not the total one; the reported milliseconds drift under load, and
+        // curl words it either way depending on which of its timers sees the time-out first.
+        {deaf.url(), {"Failed to connect", "Connection timeout"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         const auto start = std::chrono::steady_clock::now();
         auto d = engine.system<HttpClient>().get(c.url, Download::Kind::Text);
         settle();
-        EXPECT_NE(d->error().find(c.errorHas), std::string::npos) << d->error();
+        EXPECT_TRUE(std::any_of(c.errorHasOneOf.begin(), c.errorHasOneOf.end(), [&](const char* has) {
+            return d->error().find(has) != std::string::npos;
+        })) << d->error();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(limits.totalTimeoutMs))
             << "ended by the total time-out";
     }
