@@ -1,7 +1,8 @@
 // Physics cost per fixed step on an arena-like load: 21 steered dynamic magnets, each with a sensor
 // child, N static trigger objects (loose metal), 60 static boxes (the floor and buildings) and one ray
 // per step. The same bodies are stepped in a bare Bullet world configured the same way (static objects
-// asleep and in their own filter group, no forced box refresh), in the same run, so the figure that
+// asleep and in their own filter group, no forced box refresh, no speculative contacts pass, no
+// gyroscopic term for bodies that never turn), in the same run, so the figure that
 // matters is the ratio: what our layer (sync, pair bookkeeping, hooks) costs on top of Bullet. The
 // bare world runs Bullet's pair algorithm for every trigger pair, which ours settles with its own
 // distance test, so the ratio can fall below 1. A third world does the event work Bullet's best
@@ -23,6 +24,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/step_world.h"
 
 namespace {
 
@@ -135,7 +137,7 @@ struct BareArena {
     }();
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    ls::StepWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> statics;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
@@ -179,6 +181,8 @@ struct BareArena {
             auto body = std::make_unique<btRigidBody>(info);
             body->setAngularFactor(btVector3(0, 0, 0));
             body->setLinearFactor(btVector3(1, 0, 1));
+            // It never turns, so like ours it goes without the gyroscopic term (zero for it).
+            body->setFlags(body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
             world.addRigidBody(body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
             auto sensor = std::make_unique<btCollisionObject>();
             sensor->setCollisionShape(field);

@@ -21,6 +21,7 @@
 
 #include "platform/physics/physics_sensor_cache.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/step_world.h"
 
 namespace ls::physics_detail {
 
@@ -262,24 +263,6 @@ float bulletDamping(float drag, float dt);
 }  // namespace ls::physics_detail
 
 namespace ls {
-
-// Bullet's world, less the speculative contacts it makes for bodies moving faster than a threshold
-// of their own: no body here has one, yet Bullet predicts every body's next pose to find that out.
-class StepWorld : public btDiscreteDynamicsWorld {
-public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-protected:
-    void createPredictiveContacts(btScalar timeStep) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-            if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
-                btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
-                return;
-            }
-        releasePredictiveContacts();
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
-    }
-};
 
 struct PhysicsWorld::Impl {
     using ColliderRec = physics_detail::ColliderRec;
