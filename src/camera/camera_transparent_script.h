@@ -36,7 +36,7 @@ private:
     std::vector<std::pair<std::string, ls::Ref<ls::GameObject>>> items_;
 };
 
-class CameraTransparentScript : public ls::Component {
+class CameraTransparentScript final : public ls::Component {
 public:
     // The ray's part.
     float rayCastDistance = 30;
@@ -104,7 +104,7 @@ private:
     bool watching_ = false;
 };
 
-class BuidlingCheck : public ls::Component {
+class BuidlingCheck final : public ls::Component {
 public:
     std::shared_ptr<ls::Material> orignalMaterial;
     std::shared_ptr<ls::Material> transparentMaterial;

@@ -16,7 +16,7 @@ class Text;
 
 namespace lodestone {
 
-class MatchNotices : public ls::Component {
+class MatchNotices final : public ls::Component {
 public:
     ls::Ref<ls::GameObject> caughtPanel;
     ls::Ref<ls::Text> caughtText;

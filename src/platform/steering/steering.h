@@ -11,7 +11,7 @@ namespace ls {
 
 class Rigidbody;
 
-class SteeringBasics : public Component {
+class SteeringBasics final : public Component {
 public:
     float maxVelocity = 3.5f;
     float maxAcceleration = 10.0f;
@@ -45,7 +45,7 @@ private:
     std::vector<Vec3> samples_;
 };
 
-class Wander : public Component {
+class Wander final : public Component {
 public:
     float wanderOffset = 1.5f;  // how far ahead the circle sits
     float wanderRadius = 4.0f;
