@@ -300,14 +300,17 @@ void BuidlingCheck::start() {
     coll = getComponent<ls::Collider>();
 }
 
-const ls::Bounds* BuidlingCheck::bounds(ls::Collider& c) {
+bool BuidlingCheck::contains(ls::Collider& c, ls::Vec3 p) {
     const std::uint64_t pose = c.transform().worldVersion();
     if (!haveBounds_ || pose != poseVersion_) {
-        bounds_ = c.bounds();
+        const ls::Bounds box = c.bounds();
+        center_ = box.center;
+        reach_ = box.extents + (glm::abs(box.center) + box.extents) * 1e-6f;
         poseVersion_ = pose;
         haveBounds_ = true;
     }
-    return &bounds_;
+    const ls::Vec3 d = glm::abs(p - center_);
+    return d.x <= reach_.x && d.y <= reach_.y && d.z <= reach_.z;
 }
 
 void BuidlingCheck::update() {
@@ -318,8 +321,7 @@ void BuidlingCheck::update() {
         return;
     }
     ls::Collider* c = coll.get();
-    const ls::Bounds* box = c ? bounds(*c) : nullptr;
-    if (box && box->contains(point->transform().position())) {
+    if (c && contains(*c, point->transform().position())) {
         ls::Debug::log("Inside Building", this);
         setRendererMaterial(gameObject(), transparentMaterial);
         change = true;

@@ -116,9 +116,11 @@ public:
     std::string_view typeName() const override { return "BuidlingCheck"; }
 
 private:
-    // The collider's world box, worked out again only once its world pose may have changed.
-    const ls::Bounds* bounds(ls::Collider& c);
-    ls::Bounds bounds_;
+    // Bounds::contains on the collider's world box, whose centre and reach (the box with its hair
+    // of slack) are worked out again only once its world pose may have changed: every building
+    // asks every frame.
+    bool contains(ls::Collider& c, ls::Vec3 p);
+    ls::Vec3 center_{0}, reach_{0};
     std::uint64_t poseVersion_ = 0;
     bool haveBounds_ = false;
 };
