@@ -41,8 +41,10 @@ public:
 private:
     Rigidbody* body() const;
     Ref<Rigidbody> rb_;
-    // Oldest first; a vector keeps its room, where a deque takes a new block every few dozen frames.
+    // The last few travel directions: oldest first while filling, then a ring whose oldest entry
+    // is at oldest_, so a step writes one sample instead of shifting them all.
     std::vector<Vec3> samples_;
+    std::size_t oldest_ = 0;
 };
 
 class Wander final : public Component {
