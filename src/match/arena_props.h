@@ -38,6 +38,11 @@ public:
     void start() override;
     void update() override;
     std::string_view typeName() const override { return "Rotate"; }
+
+private:
+    ls::Quat aboutX_{1, 0, 0, 0}, aboutZ_{1, 0, 0, 0};
+    ls::Vec2 tilt_{0};  // the x and z angles they were made from
+    bool tilted_ = false;
 };
 
 class RandomTexture final : public ls::Component {
