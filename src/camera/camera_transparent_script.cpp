@@ -300,17 +300,12 @@ void BuidlingCheck::start() {
     coll = getComponent<ls::Collider>();
 }
 
-bool BuidlingCheck::contains(ls::Collider& c, ls::Vec3 p) {
-    const std::uint64_t pose = c.transform().worldVersion();
-    if (!haveBounds_ || pose != poseVersion_) {
-        const ls::Bounds box = c.bounds();
-        center_ = box.center;
-        reach_ = box.extents + (glm::abs(box.center) + box.extents) * 1e-6f;
-        poseVersion_ = pose;
-        haveBounds_ = true;
-    }
-    const ls::Vec3 d = glm::abs(p - center_);
-    return d.x <= reach_.x && d.y <= reach_.y && d.z <= reach_.z;
+void BuidlingCheck::keepBox(ls::Collider& c, std::uint64_t pose) {
+    const ls::Bounds box = c.bounds();
+    center_ = box.center;
+    reach_ = box.extents + (glm::abs(box.center) + box.extents) * 1e-6f;
+    poseVersion_ = pose;
+    haveBounds_ = true;
 }
 
 void BuidlingCheck::update() {
@@ -320,8 +315,15 @@ void BuidlingCheck::update() {
         ls::Debug::log("Need To Assign Camera Point With CameraPoint Tag", this);
         return;
     }
-    ls::Collider* c = coll.get();
-    if (c && contains(*c, point->transform().position())) {
+    bool inside = false;
+    if (ls::Collider* c = coll.get()) {
+        // Bounds::contains on the kept box.
+        const std::uint64_t pose = c->transform().worldVersion();
+        if (!haveBounds_ || pose != poseVersion_) keepBox(*c, pose);
+        const ls::Vec3 d = glm::abs(point->transform().position() - center_);
+        inside = d.x <= reach_.x && d.y <= reach_.y && d.z <= reach_.z;
+    }
+    if (inside) {
         ls::Debug::log("Inside Building", this);
         setRendererMaterial(gameObject(), transparentMaterial);
         change = true;

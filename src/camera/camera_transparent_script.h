@@ -116,10 +116,10 @@ public:
     std::string_view typeName() const override { return "BuidlingCheck"; }
 
 private:
-    // Bounds::contains on the collider's world box, whose centre and reach (the box with its hair
-    // of slack) are worked out again only once its world pose may have changed: every building
-    // asks every frame.
-    bool contains(ls::Collider& c, ls::Vec3 p);
+    // The collider's world box as its centre and reach (the box with the hair of slack
+    // Bounds::contains gives it), worked out again only once its world pose may have changed:
+    // every building asks every frame.
+    void keepBox(ls::Collider& c, std::uint64_t pose);
     ls::Vec3 center_{0}, reach_{0};
     std::uint64_t poseVersion_ = 0;
     bool haveBounds_ = false;
