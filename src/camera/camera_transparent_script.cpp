@@ -320,8 +320,7 @@ void BuidlingCheck::update() {
         // Bounds::contains on the kept box.
         const std::uint64_t pose = c->transform().worldVersion();
         if (!haveBounds_ || pose != poseVersion_) keepBox(*c, pose);
-        const ls::Vec3 d = glm::abs(point->transform().position() - center_);
-        inside = d.x <= reach_.x && d.y <= reach_.y && d.z <= reach_.z;
+        inside = holds(point->transform().position());
     }
     if (inside) {
         ls::Debug::log("Inside Building", this);
@@ -330,7 +329,45 @@ void BuidlingCheck::update() {
     } else if (change) {
         setRendererMaterial(gameObject(), orignalMaterial);
         change = false;
+    } else if (BuildingCheckWaker* w = waker.get(); w && w->covers(*this)) {
+        w->sleeping(*this);
+        sleepUpdate();
     }
+}
+
+inline bool BuidlingCheck::hasWork(ls::Vec3 point) const {
+    const ls::Collider* c = coll.get();
+    if (!c) return false;
+    // A moved box is worked out at the check's own turn, as it always was.
+    return !haveBounds_ || c->transform().worldVersion() != poseVersion_ || holds(point);
+}
+
+bool BuildingCheckWaker::covers(const BuidlingCheck& check) const {
+    // Hooks run in the order objects were made: a waker made later would wake it a frame late.
+    return isActiveAndEnabled() && !isDestroying() &&
+           gameObject()->creationOrder() < check.gameObject()->creationOrder();
+}
+
+void BuildingCheckWaker::update() {
+    if (asleep_.empty()) return;
+    // Nothing runs between this and the checks that moves a building or the camera.
+    auto* gm = GameManager::instance.get();
+    const ls::GameObject* point = gm ? gm->CameraPosition.get() : nullptr;
+    const ls::Vec3 at = point ? point->transform().position() : ls::Vec3(0);
+    std::erase_if(asleep_, [&](const ls::Ref<BuidlingCheck>& ref) {
+        BuidlingCheck* check = ref.get();
+        if (!check) return true;
+        // No camera point: each check says so.
+        if (point && !check->hasWork(at)) return false;
+        check->wakeUpdate();
+        return true;
+    });
+}
+
+void BuildingCheckWaker::onDisable() {
+    for (auto& ref : asleep_)
+        if (BuidlingCheck* check = ref.get()) check->wakeUpdate();
+    asleep_.clear();
 }
 
 }  // namespace lodestone
