@@ -95,13 +95,19 @@ TEST_F(SeeThroughTest, HitOnSomethingElseRestoresLikeAMiss) {
     EXPECT_EQ(worn(b), building.get());
 }
 
-TEST_F(CameraTest, BuildingCheckWithAndWithoutTheCameraPoint) {
-    auto building = ls::Material::create("Building"), clear = ls::Material::create("Clear");
+// A game manager and the camera point it finds, which starts at (0, 5, 0).
+ls::GameObject& managerAndCameraPoint(ls::Engine& engine) {
     auto& gm = engine.createObject("GameManager");
     auto& point = engine.createObject("CameraPoint");
     point.setTag("CameraPoint");
     point.transform().setPosition(ls::Vec3(0, 5, 0));
     gm.addComponent<GameManager>();
+    return point;
+}
+
+TEST_F(CameraTest, BuildingCheckWithAndWithoutTheCameraPoint) {
+    auto building = ls::Material::create("Building"), clear = ls::Material::create("Clear");
+    auto& point = managerAndCameraPoint(engine);
     auto& block = engine.createObject("Block");
     auto& house = engine.createObject("0", &block.transform());
     house.addComponent<ls::BoxCollider>(
@@ -142,11 +148,7 @@ TEST(BuildingCheckWakerTest, ASleepingCheckDoesWhatAnAwakeOneDoes) {
     auto play = [](bool withWaker) {
         ls::Engine engine;
         auto building = ls::Material::create("Building"), clear = ls::Material::create("Clear");
-        auto& gm = engine.createObject("GameManager");
-        auto& point = engine.createObject("CameraPoint");
-        point.setTag("CameraPoint");
-        point.transform().setPosition(ls::Vec3(0, 5, 0));
-        gm.addComponent<GameManager>();
+        auto& point = managerAndCameraPoint(engine);
         auto& block = engine.createObject("Block");
         BuildingCheckWaker* waker = withWaker ? block.addComponent<BuildingCheckWaker>() : nullptr;
         std::vector<ls::MeshRenderer*> renderers;
