@@ -7,7 +7,7 @@
 
 namespace lodestone {
 
-class CameraScript : public ls::Component {
+class CameraScript final : public ls::Component {
 public:
     ls::Ref<ls::GameObject> simpleObject;
     ls::Ref<ls::GameObject> target;

@@ -300,14 +300,12 @@ void BuidlingCheck::start() {
     coll = getComponent<ls::Collider>();
 }
 
-const ls::Bounds* BuidlingCheck::bounds(ls::Collider& c) {
-    const std::uint64_t pose = c.transform().worldVersion();
-    if (!haveBounds_ || pose != poseVersion_) {
-        bounds_ = c.bounds();
-        poseVersion_ = pose;
-        haveBounds_ = true;
-    }
-    return &bounds_;
+void BuidlingCheck::keepBox(ls::Collider& c, std::uint64_t pose) {
+    const ls::Bounds box = c.bounds();
+    center_ = box.center;
+    reach_ = box.extents + (glm::abs(box.center) + box.extents) * 1e-6f;
+    poseVersion_ = pose;
+    haveBounds_ = true;
 }
 
 void BuidlingCheck::update() {
@@ -317,16 +315,59 @@ void BuidlingCheck::update() {
         ls::Debug::log("Need To Assign Camera Point With CameraPoint Tag", this);
         return;
     }
-    ls::Collider* c = coll.get();
-    const ls::Bounds* box = c ? bounds(*c) : nullptr;
-    if (box && box->contains(point->transform().position())) {
+    bool inside = false;
+    if (ls::Collider* c = coll.get()) {
+        // Bounds::contains on the kept box.
+        const std::uint64_t pose = c->transform().worldVersion();
+        if (!haveBounds_ || pose != poseVersion_) keepBox(*c, pose);
+        inside = holds(point->transform().position());
+    }
+    if (inside) {
         ls::Debug::log("Inside Building", this);
         setRendererMaterial(gameObject(), transparentMaterial);
         change = true;
     } else if (change) {
         setRendererMaterial(gameObject(), orignalMaterial);
         change = false;
+    } else if (BuildingCheckWaker* w = waker.get(); w && w->covers(*this)) {
+        w->sleeping(*this);
+        sleepUpdate();
     }
+}
+
+inline bool BuidlingCheck::hasWork(ls::Vec3 point) const {
+    const ls::Collider* c = coll.get();
+    if (!c) return false;
+    // A moved box is worked out at the check's own turn, as it always was.
+    return !haveBounds_ || c->transform().worldVersion() != poseVersion_ || holds(point);
+}
+
+bool BuildingCheckWaker::covers(const BuidlingCheck& check) const {
+    // Hooks run in the order objects were made: a waker made later would wake it a frame late.
+    return isActiveAndEnabled() && !isDestroying() &&
+           gameObject()->creationOrder() < check.gameObject()->creationOrder();
+}
+
+void BuildingCheckWaker::update() {
+    if (asleep_.empty()) return;
+    // Nothing runs between this and the checks that moves a building or the camera.
+    auto* gm = GameManager::instance.get();
+    const ls::GameObject* point = gm ? gm->CameraPosition.get() : nullptr;
+    const ls::Vec3 at = point ? point->transform().position() : ls::Vec3(0);
+    std::erase_if(asleep_, [&](const ls::Ref<BuidlingCheck>& ref) {
+        BuidlingCheck* check = ref.get();
+        if (!check) return true;
+        // No camera point: each check says so.
+        if (point && !check->hasWork(at)) return false;
+        check->wakeUpdate();
+        return true;
+    });
+}
+
+void BuildingCheckWaker::onDisable() {
+    for (auto& ref : asleep_)
+        if (BuidlingCheck* check = ref.get()) check->wakeUpdate();
+    asleep_.clear();
 }
 
 }  // namespace lodestone

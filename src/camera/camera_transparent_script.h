@@ -36,7 +36,7 @@ private:
     std::vector<std::pair<std::string, ls::Ref<ls::GameObject>>> items_;
 };
 
-class CameraTransparentScript : public ls::Component {
+class CameraTransparentScript final : public ls::Component {
 public:
     // The ray's part.
     float rayCastDistance = 30;
@@ -104,23 +104,55 @@ private:
     bool watching_ = false;
 };
 
-class BuidlingCheck : public ls::Component {
+class BuildingCheckWaker;
+
+class BuidlingCheck final : public ls::Component {
 public:
     std::shared_ptr<ls::Material> orignalMaterial;
     std::shared_ptr<ls::Material> transparentMaterial;
     ls::Ref<ls::Collider> coll;
     bool change = false;
+    // Optional: lets this check sleep while it would do nothing (see BuildingCheckWaker).
+    ls::Ref<BuildingCheckWaker> waker;
 
     void start() override;
     void update() override;
     std::string_view typeName() const override { return "BuidlingCheck"; }
 
 private:
-    // The collider's world box, worked out again only once its world pose may have changed.
-    const ls::Bounds* bounds(ls::Collider& c);
-    ls::Bounds bounds_;
+    friend class BuildingCheckWaker;
+    // The collider's world box as its centre and reach (the box with the hair of slack
+    // Bounds::contains gives it), worked out again only once its world pose may have changed:
+    // every building asks every frame.
+    void keepBox(ls::Collider& c, std::uint64_t pose);
+    bool holds(ls::Vec3 p) const {
+        const ls::Vec3 d = glm::abs(p - center_);
+        return d.x <= reach_.x && d.y <= reach_.y && d.z <= reach_.z;
+    }
+    // Whether this frame's call, with the camera point at `point`, could do anything: false only
+    // when it is sure to find the point outside an unchanged box with nothing to put back.
+    bool hasWork(ls::Vec3 point) const;
+    ls::Vec3 center_{0}, reach_{0};
     std::uint64_t poseVersion_ = 0;
     bool haveBounds_ = false;
+};
+
+// Runs before the buildings' checks in each frame's update pass and wakes those with something to
+// do: the camera point inside its box, its box moved, or no camera point to test (each then says
+// so). A building's check outside its box with nothing to put back sleeps until then, so a frame
+// costs a box test per building and no call.
+class BuildingCheckWaker final : public ls::Component {
+public:
+    void update() override;
+    void onDisable() override;  // the checks run every frame again
+    std::string_view typeName() const override { return "BuildingCheckWaker"; }
+
+    // Whether `check` may sleep now: the waker is live and runs before it in the pass.
+    bool covers(const BuidlingCheck& check) const;
+    void sleeping(BuidlingCheck& check) { asleep_.emplace_back(&check); }
+
+private:
+    std::vector<ls::Ref<BuidlingCheck>> asleep_;
 };
 
 // Gives the object's renderer `material` (shared, not a copy).

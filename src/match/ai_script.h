@@ -21,7 +21,7 @@ class AttractorObjectScript;
 
 enum class State : int { Wander = 0, Persue = 1 };
 
-class AI_Script : public ls::Component {
+class AI_Script final : public ls::Component {
 public:
     State currentState = State::Wander;
     float pointsNeedToUpgrade = 12;
@@ -63,7 +63,7 @@ public:
 };
 
 // The opponent's sensor, on a child of the opponent.
-class ObjectFinderScript : public ls::Component {
+class ObjectFinderScript final : public ls::Component {
 public:
     ls::Ref<AI_Script> ai;
 
@@ -72,7 +72,7 @@ public:
     std::string_view typeName() const override { return "ObjectFinderScript"; }
 };
 
-class AI_Spawner : public ls::Component {
+class AI_Spawner final : public ls::Component {
 public:
     std::vector<std::string> names;
     ls::Prefab ObjectsToSpawn;

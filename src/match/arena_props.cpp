@@ -28,7 +28,16 @@ void Rotate::start() {
 
 void Rotate::update() {
     angle.y += engine().deltaTime() * 100;
-    transform().setEulerAngles(angle);
+    // eulerDegrees(angle) with the turns about x and z kept while they stay: only y changes.
+    if (!tilted_ || angle.x != tilt_.x || angle.z != tilt_.y) {
+        const ls::Vec3 rad = glm::radians(angle);
+        aboutX_ = glm::angleAxis(rad.x, ls::Vec3(1, 0, 0));
+        aboutZ_ = glm::angleAxis(rad.z, ls::Vec3(0, 0, 1));
+        tilt_ = ls::Vec2(angle.x, angle.z);
+        tilted_ = true;
+    }
+    const ls::Quat aboutY = glm::angleAxis(glm::radians(angle.y), ls::Vec3(0, 1, 0));
+    transform().setRotation(aboutY * aboutX_ * aboutZ_);
 }
 
 void RandomTexture::start() {

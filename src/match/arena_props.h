@@ -15,13 +15,13 @@ class Material;
 
 namespace lodestone {
 
-class RespawnOnTrigger : public ls::Component {
+class RespawnOnTrigger final : public ls::Component {
 public:
     void onTriggerEnter(ls::Collider& other) override;
     std::string_view typeName() const override { return "RespawnOnTrigger"; }
 };
 
-class WheelMover : public ls::Component {
+class WheelMover final : public ls::Component {
 public:
     float turnSpeed = 10;  // degrees per frame
     bool X = false, Y = false, Z = false;
@@ -31,16 +31,21 @@ public:
     std::string_view typeName() const override { return "WheelMover"; }
 };
 
-class Rotate : public ls::Component {
+class Rotate final : public ls::Component {
 public:
     ls::Vec3 angle{0};
 
     void start() override;
     void update() override;
     std::string_view typeName() const override { return "Rotate"; }
+
+private:
+    ls::Quat aboutX_{1, 0, 0, 0}, aboutZ_{1, 0, 0, 0};
+    ls::Vec2 tilt_{0};  // the x and z angles they were made from
+    bool tilted_ = false;
 };
 
-class RandomTexture : public ls::Component {
+class RandomTexture final : public ls::Component {
 public:
     std::shared_ptr<ls::Material> material;
     std::vector<ls::TexturePtr> textures;

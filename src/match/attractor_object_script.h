@@ -13,7 +13,7 @@ class Collider;
 
 namespace lodestone {
 
-class AttractorObjectScript : public ls::Component {
+class AttractorObjectScript final : public ls::Component {
 public:
     int points = 0;
     int requiredLevel = 0;
@@ -40,7 +40,7 @@ public:
     void RespawnObject();
 };
 
-class ObjectManager : public ls::Component {
+class ObjectManager final : public ls::Component {
 public:
     static inline ls::Ref<ObjectManager> instance;
     bool isMakeChild = false;
@@ -53,13 +53,13 @@ public:
 };
 
 // Makes an object disappear for good when it becomes inactive.
-class OnObjectDisable : public ls::Component {
+class OnObjectDisable final : public ls::Component {
 public:
     void onDisable() override;
     std::string_view typeName() const override { return "OnObjectDisable"; }
 };
 
-class EnableBuildings : public ls::Component {
+class EnableBuildings final : public ls::Component {
 public:
     std::vector<ls::Ref<AttractorObjectScript>> buildings;
 

@@ -46,7 +46,7 @@ private:
 // "<points> pts <name>", the text of every leaderboard row and label.
 std::string entryText(const OrderedDictionary::Entry& e);
 
-class GameManager : public ls::Component {
+class GameManager final : public ls::Component {
 public:
     static inline ls::Ref<GameManager> instance;
 

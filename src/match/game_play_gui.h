@@ -16,7 +16,7 @@ namespace lodestone {
 
 enum class MatchOutcome { TimeUp, LevelClear, GameOver };
 
-class GamePlayGUI : public ls::Component {
+class GamePlayGUI final : public ls::Component {
 public:
     static inline ls::Ref<GamePlayGUI> instance;
 

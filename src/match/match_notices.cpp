@@ -61,8 +61,13 @@ void MatchNotices::update() {
         for (std::size_t i = 0; i < gm->playerDic.size(); ++i)
             if (gm->playerDic.at(i).first == playerName_) {
                 place = static_cast<int>(i) + 1;
-                if (auto* t = ownPlaceText.get())
+                const int points = gm->playerDic.at(i).second;
+                auto* t = ownPlaceText.get();
+                if (t && (place != shownPlace_ || points != shownPoints_)) {
+                    shownPlace_ = place;
+                    shownPoints_ = points;
                     t->setText(std::to_string(place) + ".  " + entryText(gm->playerDic.at(i)));
+                }
                 break;
             }
     ls::setActive(ownPlacePanel, place > 5);

@@ -16,7 +16,7 @@ class Text;
 
 namespace lodestone {
 
-class MatchNotices : public ls::Component {
+class MatchNotices final : public ls::Component {
 public:
     ls::Ref<ls::GameObject> caughtPanel;
     ls::Ref<ls::Text> caughtText;
@@ -44,6 +44,9 @@ private:
     double steeredAt_ = -1;
     bool nameRead_ = false;
     std::string playerName_;
+    // What the own-place line was last made from: it is made again only when they change.
+    int shownPlace_ = 0;
+    int shownPoints_ = 0;
 };
 
 }  // namespace lodestone

@@ -8,7 +8,7 @@
 
 namespace lodestone {
 
-class PauseMenu : public ls::Component {
+class PauseMenu final : public ls::Component {
 public:
     ls::Ref<ls::GameObject> panel;
     ls::Ref<ls::GameObject> pauseButton;

@@ -17,7 +17,7 @@ class Collider;
 
 namespace lodestone {
 
-class PlayerController : public ls::Component {
+class PlayerController final : public ls::Component {
 public:
     static inline ls::Ref<PlayerController> instance;
 

@@ -200,7 +200,11 @@ MeshPtr treeMesh() {
 
 MeshPtr cityEdgeMesh(float length) {
     // Along x, centred: a kerb, a low barrier wall in red and white blocks, and a dark fence with
-    // a yellow top rail above it, so the edge reads from far off and never hides a magnet.
+    // a yellow top rail above it, so the edge reads from far off and never hides a magnet. Opposite
+    // edges have the same length and share one mesh.
+    static std::map<float, MeshPtr> cache;
+    MeshPtr& kept = cache[length];
+    if (kept) return kept;
     auto t = std::make_shared<ls::Mesh>("city edge");
     t->append(*ls::Mesh::box(Vec3(length, 0.25f, 3.0f)), at(Vec3(0, 0.125f, 0)), Color(0.62f, 0.62f, 0.6f));
     const int blocks = std::max(1, static_cast<int>(length / 2.5f));
@@ -215,7 +219,8 @@ MeshPtr cityEdgeMesh(float length) {
     }
     t->append(*ls::Mesh::box(Vec3(length, 0.14f, 0.14f)), at(Vec3(0, 2.85f, 0)), Color(1.0f, 0.8f, 0.1f));
     t->append(*ls::Mesh::box(Vec3(length, 0.08f, 0.08f)), at(Vec3(0, 2.1f, 0)), Color(0.15f, 0.16f, 0.2f));
-    return finish(t);
+    kept = finish(t);
+    return kept;
 }
 
 MeshPtr lampMesh() {

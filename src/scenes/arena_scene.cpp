@@ -253,6 +253,8 @@ void buildCity(ls::Engine& e, EnableBuildings& list, ls::Transform* city) {
 
     ls::Random rng(20261223);
     int index = 0;
+    // On the city, made before its buildings, so it runs ahead of their checks.
+    auto* waker = city->gameObject()->addComponent<BuildingCheckWaker>();
     for (const auto& b : arena_layout::buildingLots()) {
         auto& o = e.createObject("Building", city);
         o.setTag("Building");
@@ -264,6 +266,7 @@ void buildCity(ls::Engine& e, EnableBuildings& list, ls::Transform* city) {
         auto* check = o.addComponent<BuidlingCheck>();
         check->orignalMaterial = mats.building;
         check->transparentMaterial = mats.buildingSeeThrough;
+        check->waker = waker;
         // Worth a good haul but not a runaway: whoever reaches the buildings first stays catchable.
         auto* attract = o.addComponent<AttractorObjectScript>(12 + static_cast<int>(b.size.y) / 6,
                                                               kBuildingsLevel + 1 + (index % 4));

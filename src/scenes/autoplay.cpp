@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+#include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
@@ -257,9 +259,15 @@ void AutoplayBot::Targets::refresh(ls::Engine& engine) {
     for (const auto& o : objects) {
         scanned_.push_back({o->creationOrder(), o->components().size()});
         for (const auto& c : o->components()) {
-            if (auto* m = dynamic_cast<AttractorObjectScript*>(c.get())) metal.emplace_back(m);
-            if (auto* ai = dynamic_cast<AI_Script*>(c.get())) opponents.emplace_back(ai);
-            if (auto* b = dynamic_cast<ls::Button*>(c.get())) buttons.emplace_back(b);
+            // The game's scripts are final: their exact type says what they are.
+            static_assert(std::is_final_v<AttractorObjectScript> && std::is_final_v<AI_Script>);
+            const ls::Component& held = *c;
+            if (typeid(held) == typeid(AttractorObjectScript))
+                metal.emplace_back(static_cast<AttractorObjectScript*>(c.get()));
+            else if (typeid(held) == typeid(AI_Script))
+                opponents.emplace_back(static_cast<AI_Script*>(c.get()));
+            else if (auto* b = dynamic_cast<ls::Button*>(c.get()))
+                buttons.emplace_back(b);
         }
     }
 }
@@ -307,17 +315,21 @@ ls::Vec2 AutoplayBot::chooseDirection(ls::Engine& engine, Targets& targets) {
     };
     ls::Vec2 best(0);
     float bestScore = 0;
+    // Read once: nothing in the walk over the metal changes the player.
+    const int level = player->level;
+    const float pullReach = arena_layout::kPullRadius * player->transform().localScale().x;
     for (auto& ref : targets.metal) {
-        auto* metal = live(ref);
-        if (!metal) continue;
-        if (!metal->isAvailable || !canTake(player->level, metal->requiredLevel)) continue;
+        // The metal's own flags first: they rule most pieces out without a look at the object.
+        auto* metal = ref.get();
+        if (!metal || !metal->isAvailable || !canTake(level, metal->requiredLevel) ||
+            !metal->gameObject()->activeInHierarchy())
+            continue;
         const ls::Vec2 d = flat(metal->transform().position() - me);
+        const float length = glm::length(d);
         // Metal already inside the pull radius but not pulled entered it while the player was too
         // small: a pair begins only once, so it has to be left and entered again.
-        if (!metal->IsMagnetTrigger &&
-            glm::length(d) < arena_layout::kPullRadius * player->transform().localScale().x)
-            continue;
-        const float dist = std::max(1.0f, glm::length(d));
+        if (!metal->IsMagnetTrigger && length < pullReach) continue;
+        const float dist = std::max(1.0f, length);
         const float score = static_cast<float>(metal->points + 1) / (dist * std::sqrt(dist));
         if (score > bestScore) bestScore = score, best = d / dist;
     }

@@ -28,7 +28,7 @@ void installMatchWatcher(ls::Engine& engine, const GameOptions& options, int fir
 std::string matchReportLine(ls::Engine& engine, int outcome, int rankPoints);
 
 // Steers the player's joystick and presses the buttons a player would press.
-class AutoplayBot : public ls::Component {
+class AutoplayBot final : public ls::Component {
 public:
     int matchesWanted = 1;
     int matchesEnded = 0;

@@ -51,6 +51,11 @@ std::string EllipsisText::fit(ls::Text& label, const std::string& text, float wi
 }
 
 void EllipsisText::lateUpdate() {
+    // Only what is drawn is cut; a run without visuals stops calling this for good.
+    if (!engine().visuals()) {
+        ls::Component::lateUpdate();
+        return;
+    }
     auto* label = getComponent<ls::Text>();
     auto* rt = getComponent<ls::RectTransform>();
     if (!label || !rt || label->text() == shown_) return;

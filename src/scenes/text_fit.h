@@ -13,7 +13,7 @@ class Text;
 
 namespace lodestone {
 
-class EllipsisText : public ls::Component {
+class EllipsisText final : public ls::Component {
 public:
     void lateUpdate() override;
     std::string_view typeName() const override { return "EllipsisText"; }

@@ -1,5 +1,9 @@
 #include "camera/camera_transparent_script.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "camera/camera_fixture.h"
 #include "match/game_manager.h"
 #include "match/match_fixture.h"
@@ -91,13 +95,19 @@ TEST_F(SeeThroughTest, HitOnSomethingElseRestoresLikeAMiss) {
     EXPECT_EQ(worn(b), building.get());
 }
 
-TEST_F(CameraTest, BuildingCheckWithAndWithoutTheCameraPoint) {
-    auto building = ls::Material::create("Building"), clear = ls::Material::create("Clear");
+// A game manager and the camera point it finds, which starts at (0, 5, 0).
+ls::GameObject& managerAndCameraPoint(ls::Engine& engine) {
     auto& gm = engine.createObject("GameManager");
     auto& point = engine.createObject("CameraPoint");
     point.setTag("CameraPoint");
     point.transform().setPosition(ls::Vec3(0, 5, 0));
     gm.addComponent<GameManager>();
+    return point;
+}
+
+TEST_F(CameraTest, BuildingCheckWithAndWithoutTheCameraPoint) {
+    auto building = ls::Material::create("Building"), clear = ls::Material::create("Clear");
+    auto& point = managerAndCameraPoint(engine);
     auto& block = engine.createObject("Block");
     auto& house = engine.createObject("0", &block.transform());
     house.addComponent<ls::BoxCollider>(
@@ -129,6 +139,69 @@ TEST_F(CameraTest, BuildingCheckWithAndWithoutTheCameraPoint) {
     log.clear();
     frames(3);
     EXPECT_EQ(log.lines(), (std::vector<std::string>(3, "Need To Assign Camera Point With CameraPoint Tag")));
+}
+
+// A check with a waker sleeps while it would do nothing; frame by frame it logs and switches the
+// material exactly as one without, through moves of the point and of the building while asleep, a
+// lost camera point and a waker that stops.
+TEST(BuildingCheckWakerTest, ASleepingCheckDoesWhatAnAwakeOneDoes) {
+    auto play = [](bool withWaker) {
+        ls::Engine engine;
+        auto building = ls::Material::create("Building"), clear = ls::Material::create("Clear");
+        auto& point = managerAndCameraPoint(engine);
+        auto& block = engine.createObject("Block");
+        BuildingCheckWaker* waker = withWaker ? block.addComponent<BuildingCheckWaker>() : nullptr;
+        std::vector<ls::MeshRenderer*> renderers;
+        for (float x : {0.0f, 30.0f}) {
+            auto& house = engine.createObject("House", &block.transform());
+            house.transform().setLocalPosition(ls::Vec3(x, 0, 0));
+            house.addComponent<ls::BoxCollider>(
+                ls::BoxColliderDef{.center = ls::Vec3(0, 5, 0), .size = ls::Vec3(10)});
+            renderers.push_back(house.addComponent<ls::MeshRenderer>(ls::Mesh::box(), building));
+            auto* check = house.addComponent<BuidlingCheck>();
+            check->orignalMaterial = building;
+            check->transparentMaterial = clear;
+            check->waker = waker;
+        }
+        const std::function<void()> steps[] = {
+            [] {},
+            [&] { point.transform().setPosition(ls::Vec3(0, 50, 0)); },
+            [] {},
+            [] {},
+            [&] { point.transform().setPosition(ls::Vec3(30, 2, 0)); },  // into the other house
+            [&] { point.transform().setPosition(ls::Vec3(100, 5, 0)); },
+            [] {},
+            [&] { block.transform().setPosition(ls::Vec3(100, 0, 0)); },  // a house moves onto it
+            [&] { point.transform().setPosition(ls::Vec3(100, 50, 0)); },
+            [] {},
+            [&] { renderers[1]->transform().setLocalPosition(ls::Vec3(0, 45, 0)); },
+            [&] { GameManager::instance->CameraPosition.reset(); },
+            [] {},
+            [&] { GameManager::instance->CameraPosition = &point; },
+            [] {},
+            [&] {
+                if (waker) waker->setEnabled(false);
+            },
+            [&] { point.transform().setPosition(ls::Vec3(100, 5, 0)); },
+            [] {},
+        };
+        std::vector<std::string> seen;
+        ls::LogCapture log;
+        for (const auto& step : steps) {
+            step();
+            log.clear();
+            engine.advanceFrame();
+            std::string frame;
+            for (const auto& line : log.lines()) frame += line + "; ";
+            for (auto* r : renderers) frame += r->sharedMaterial() == clear ? "clear " : "solid ";
+            seen.push_back(frame);
+        }
+        return seen;
+    };
+    const auto awake = play(false), sleeping = play(true);
+    ASSERT_EQ(sleeping.size(), awake.size());
+    for (std::size_t i = 0; i < awake.size(); ++i) EXPECT_EQ(sleeping[i], awake[i]) << "frame " << i;
+    EXPECT_EQ(awake[0], "Inside Building; clear solid ");
 }
 
 // With a target, everything between the camera and it turns see-through, not only the ray's hit.

@@ -20,6 +20,19 @@ TEST_F(PropsTest, RotateTurns100DegreesPerSecondAboutTheVertical) {
     EXPECT_NEAR(e.x, 0, 1e-3f);
 }
 
+TEST_F(PropsTest, RotateSetsExactlyTheEulerAnglesItKeepsAsTheTiltChanges) {
+    auto& sign = engine.createObject("Sign");
+    sign.transform().setEulerAngles(ls::Vec3(12.5f, 30, -7));
+    auto* r = sign.addComponent<Rotate>();
+    for (int i = 0; i < 8; ++i) {
+        if (i == 4) r->angle.x = 40;  // a new tilt is taken up at once
+        if (i == 6) r->angle.z = 3;
+        frames(1);
+        EXPECT_TRUE(sign.transform().rotation() == glm::normalize(ls::eulerDegrees(r->angle)))
+            << "frame " << i;
+    }
+}
+
 TEST_F(PropsTest, WheelMoverTurnsAFixedAnglePerFrameAboutEachChosenAxis) {
     auto& wheel = engine.createObject("Wheel");
     auto* m = wheel.addComponent<WheelMover>();

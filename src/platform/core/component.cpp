@@ -7,13 +7,6 @@ namespace ls {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const {
-    return object_->transform();
-}
-Engine& Component::engine() const {
-    return object_->engine();
-}
-
 void Component::setEnabled(bool enabled) {
     object_->engine().setComponentEnabled(*this, enabled);
 }

@@ -24,8 +24,8 @@ public:
 
     // The owning object; valid for the component's whole life.
     GameObject* gameObject() const { return object_; }
-    Transform& transform() const;
-    Engine& engine() const;
+    Transform& transform() const;  // inline in game_object.h
+    Engine& engine() const;        // inline in game_object.h
 
     bool enabled() const { return enabled_; }
     // Enabling or disabling calls onEnable / onDisable when the object is active in the hierarchy.

@@ -128,8 +128,11 @@ void Transform::setRotation(Quat q) {
 }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
-    setPosition(p);
-    setRotation(q);
+    // As setPosition then setRotation (neither reads what the other writes), told as one change:
+    // the physics world writes every moving body back this way each step.
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    touch();
 }
 
 Vec3 Transform::eulerAngles() const {

@@ -280,6 +280,14 @@ inline void setActive(const Ref<GameObject>& object, bool active) {
     if (GameObject* o = object.get()) o->setActive(active);
 }
 
+// Inline: scripts ask for these many times a step.
+inline Transform& Component::transform() const {
+    return object_->transform();
+}
+inline Engine& Component::engine() const {
+    return object_->engine();
+}
+
 inline bool Component::isDestroying() const {
     return destroying_ || object_->isDestroying();
 }

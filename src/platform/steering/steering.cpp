@@ -1,5 +1,6 @@
 #include "platform/steering/steering.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/physics/rigidbody.h"
@@ -69,12 +70,23 @@ void SteeringBasics::steer(Vec3 linearAcceleration) {
 void SteeringBasics::lookWhereYoureGoing() {
     Vec3 dir = flat(velocity());
     if (smoothing) {
-        samples_.push_back(dir);
         const auto keep = static_cast<std::size_t>(std::max(1, numSamplesForSmoothing));
-        if (samples_.size() > keep)
-            samples_.erase(samples_.begin(), samples_.end() - static_cast<std::ptrdiff_t>(keep));
+        if (samples_.size() == keep) {
+            samples_[oldest_] = dir;  // over the oldest, which becomes the newest
+            oldest_ = (oldest_ + 1) % keep;
+        } else {
+            // Filling, or the count was changed: back in order, oldest first, then trimmed.
+            std::rotate(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(oldest_),
+                        samples_.end());
+            oldest_ = 0;
+            samples_.push_back(dir);
+            if (samples_.size() > keep)
+                samples_.erase(samples_.begin(), samples_.end() - static_cast<std::ptrdiff_t>(keep));
+        }
+        // Summed oldest first, as the mean always was.
         Vec3 sum(0);
-        for (auto& s : samples_) sum += s;
+        for (std::size_t i = oldest_; i < samples_.size(); ++i) sum += samples_[i];
+        for (std::size_t i = 0; i < oldest_; ++i) sum += samples_[i];
         dir = sum / static_cast<float>(samples_.size());
     }
     if (glm::length(dir) < 1e-3f) return;

@@ -11,7 +11,7 @@ namespace ls {
 
 class Rigidbody;
 
-class SteeringBasics : public Component {
+class SteeringBasics final : public Component {
 public:
     float maxVelocity = 3.5f;
     float maxAcceleration = 10.0f;
@@ -41,11 +41,13 @@ public:
 private:
     Rigidbody* body() const;
     Ref<Rigidbody> rb_;
-    // Oldest first; a vector keeps its room, where a deque takes a new block every few dozen frames.
+    // The last few travel directions: oldest first while filling, then a ring whose oldest entry
+    // is at oldest_, so a step writes one sample instead of shifting them all.
     std::vector<Vec3> samples_;
+    std::size_t oldest_ = 0;
 };
 
-class Wander : public Component {
+class Wander final : public Component {
 public:
     float wanderOffset = 1.5f;  // how far ahead the circle sits
     float wanderRadius = 4.0f;
