@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/ref.h"
 #include "platform/physics/physics_sensor_cache.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/step_world.h"
@@ -300,6 +301,13 @@ struct PhysicsWorld::Impl {
     std::uint64_t nextSerial = 1;
     std::uint64_t nextEpoch = 1;
     bool ownersDirty = false;
+    // Where owners may have changed since the last scan: the objects bodies came to, and the
+    // colliders bodies left. Only those colliders, the ones below those objects and the ones that
+    // moved are looked at again.
+    std::vector<Ref<GameObject>> ownerRoots;
+    std::vector<ColliderRec*> ownerless;
+    std::vector<ColliderRec*> ownerScan;
+    std::vector<const Transform*> ownerWalk;
     // Watched transforms append their entry here when their world pose goes stale; each is read
     // again once looked at, so it tells again on its next move.
     std::vector<std::uint32_t> moved;

@@ -118,6 +118,10 @@ PhysicsWorld::Impl::Impl() {
     // Working lists a crowded match fills, made once instead of grown step by step.
     dirty.reserve(1024);
     holds.reserve(256);
+    ownerRoots.reserve(64);
+    ownerless.reserve(64);
+    ownerScan.reserve(1024);
+    ownerWalk.reserve(256);
     changes.reserve(256);
     events.exits.reserve(128);
     events.enters.reserve(128);
@@ -375,16 +379,35 @@ void PhysicsWorld::Impl::teleportMovedBodies() {
 // Colliders: moved, re-parented, or given another body. Only those whose transforms told of a move
 // are looked at, unless a body came or went: then any collider may have another owner.
 void PhysicsWorld::Impl::scanColliders() {
-    if (ownersDirty) {
-        for (std::size_t i = 0, n = scan.size(); i < n; ++i) {
-            // The transforms are scattered over the heap; ask for them well before they are read.
-            if (i + 16 < n) __builtin_prefetch(scan[i + 16].t);
-            rescan(scan[i]);
-        }
-        ownersDirty = false;
+    if (!ownersDirty) {
+        for (ColliderRec* r : movedColliders) rescan(scan[r->index]);
         return;
     }
-    for (ColliderRec* r : movedColliders) rescan(scan[r->index]);
+    // A body's coming changes the owner of colliders below it alone, and its going that of the
+    // colliders it owned; the rest keep theirs. Looked at in list order, as a walk of all would.
+    ownerScan.assign(movedColliders.begin(), movedColliders.end());
+    ownerScan.insert(ownerScan.end(), ownerless.begin(), ownerless.end());
+    for (const Ref<GameObject>& root : ownerRoots) {
+        const GameObject* o = root.get();
+        if (!o) continue;
+        ownerWalk.assign(1, &o->transform());
+        while (!ownerWalk.empty()) {
+            const Transform* t = ownerWalk.back();
+            ownerWalk.pop_back();
+            if (auto it = watchOf.find(t); it != watchOf.end())
+                for (ColliderRec* r = watches[it->second].colliders; r; r = r->nextOnWatch)
+                    ownerScan.push_back(r);
+            for (const Transform* c : t->children())
+                if (c) ownerWalk.push_back(c);
+        }
+    }
+    std::sort(ownerScan.begin(), ownerScan.end(),
+              [](const ColliderRec* a, const ColliderRec* b) { return a->index < b->index; });
+    ownerScan.erase(std::unique(ownerScan.begin(), ownerScan.end()), ownerScan.end());
+    for (ColliderRec* r : ownerScan) rescan(scan[r->index]);
+    ownerRoots.clear();
+    ownerless.clear();
+    ownersDirty = false;
 }
 
 // A collider's pose within its body is unchanged while the transforms between it and the body are.

@@ -93,6 +93,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     impl_->endPairsSilently(*r);
     if (r->queued) std::erase(impl_->dirty, r);
     std::erase(impl_->leftMovers, r);
+    std::erase(impl_->ownerless, r);
     ColliderRec** link = &impl_->watches[r->watch].colliders;
     while (*link != r) link = &(*link)->nextOnWatch;
     *link = r->nextOnWatch;
@@ -169,6 +170,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     impl_->watches[b.watch].body = &b;
     impl_->moved.push_back(b.watch);
     impl_->bodies.push_back(std::move(rec));
+    impl_->ownerRoots.push_back(rb.gameObject());
     impl_->ownersDirty = true;
 }
 
@@ -179,7 +181,10 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     rb.angularVelocity_ = toVec(b->body->getAngularVelocity());
     // Its colliders become static (or another body's) at the next step.
     for (auto& r : impl_->colliders) {
-        if (r->owner == b) r->owner = nullptr;
+        if (r->owner == b) {
+            r->owner = nullptr;
+            impl_->ownerless.push_back(r.get());
+        }
         if (r->placedOwner == b) {
             impl_->releaseObject(*r);
             r->inCompound = false;
