@@ -282,7 +282,8 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
     opaqueItems_.clear();
     transparentItems_.clear();
     shadowItems_.clear();
-    renderers_.list();  // closes holes, so each renderSlot_ is the renderer's place in the list
+    // Holes left by removed renderers stay until they pile up: the places of the others keep
+    // their order with or without them, and the order is all the sorts below take from them.
 
     // What a still renderer's cell was worked out from may have changed: the ground its shadow
     // falls on, its mesh's bounds or its pose. Those go back to the moving list.
