@@ -41,9 +41,11 @@ bool runtimeLibrary(const char* path) {
     return false;
 }
 
-__attribute__((noinline)) void attribute() {
-    if (!g_attributing.load(std::memory_order_relaxed) || t_inAttribute) return;
+// True when the allocation is the driver's.
+__attribute__((noinline)) bool attribute() {
+    if (!g_attributing.load(std::memory_order_relaxed) || t_inAttribute) return false;
     t_inAttribute = true;
+    bool driver = false;
     constexpr int kDepth = 32;
     void* frames[kDepth];
     const int depth = backtrace(frames, kDepth);
@@ -56,13 +58,15 @@ __attribute__((noinline)) void attribute() {
         if (self.dli_fname && std::strcmp(at.dli_fname, self.dli_fname) == 0) break;
         if (runtimeLibrary(at.dli_fname)) continue;
         g_driverAllocations.fetch_add(1, std::memory_order_relaxed);
+        driver = true;
         break;
     }
     t_inAttribute = false;
+    return driver;
 }
 
-// Call stacks of the allocations made while `g_tracing` is on, counted by distinct stack and
-// printed after the run.
+// Call stacks of our allocations (the driver's apart) made while `g_tracing` is on, counted by
+// distinct stack and printed after the run.
 constexpr int kTraceStacks = 64, kTraceDepth = 16;
 struct TraceStack {
     void* frames[kTraceDepth];
@@ -104,16 +108,14 @@ void printTraces(const char* label) {
 
 __attribute__((noinline)) void* counted(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    attribute();
-    sample();
+    if (!attribute()) sample();
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 
 __attribute__((noinline)) void* countedAligned(std::size_t n, std::align_val_t a) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    attribute();
-    sample();
+    if (!attribute()) sample();
     const std::size_t align = static_cast<std::size_t>(a);
     if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
     throw std::bad_alloc();

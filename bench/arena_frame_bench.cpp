@@ -61,6 +61,7 @@ void BM_ArenaFrame(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["draw_calls"] = rs.stats().drawCalls;
     state.counters["instances"] = rs.stats().meshInstances;
+    state.counters["ui_quads"] = rs.stats().uiQuads;
     state.counters["renderers"] = static_cast<double>(rs.meshRenderers().size());
     state.counters["still"] = static_cast<double>(rs.stillRenderers());
     state.counters["frame_ms"] = total * 1000 / n;

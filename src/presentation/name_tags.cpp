@@ -19,10 +19,30 @@ float NameTags::widthOf(ls::Text& text) {
         if (m.text == text.text() && m.fontSize == text.fontSize() && m.bold == text.bold() &&
             m.rich == text.supportRichText() && m.lineSpacing == text.lineSpacing())
             return m.width;
-    if (measured_.size() >= kMeasuredKept) measured_.clear();
+    if (measured_.size() >= std::max(kMeasuredKept, opponents_.size())) measured_.clear();
     measured_.push_back({text.text(), text.fontSize(), text.lineSpacing(), text.bold(),
                          text.supportRichText(), text.preferredSize().x});
     return measured_.back().width;
+}
+
+void NameTags::warmWidths() {
+    // Every name a tag can show is measured now, while the match loads, rather than when it first
+    // comes into view.
+    measured_.reserve(std::max(kMeasuredKept, opponents_.size()));
+    for (Tag& tag : tags) {
+        ls::Text* text = tag.text.get();
+        if (!text) continue;
+        const std::string shown = text->text();
+        std::size_t longest = 0;
+        for (auto& ref : opponents_)
+            if (AI_Script* ai = ref.get()) {
+                text->setText(ai->name());
+                widthOf(*text);
+                longest = std::max(longest, ai->name().size());
+            }
+        text->setText(shown);
+        text->reserveLayout(longest);
+    }
 }
 
 void NameTags::lateUpdate() {
@@ -47,6 +67,8 @@ void NameTags::lateUpdate() {
             // Captured opponents come back, so the inactive ones are listed too.
             collected_ = true;
             for (auto* ai : engine().findObjectsOfType<AI_Script>(true)) opponents_.emplace_back(ai);
+            placed_.resize(tags.size());
+            warmWidths();
         }
         for (auto& ref : opponents_) {
             AI_Script* ai = ref.get();

@@ -41,6 +41,7 @@ private:
         float width = 0;
     };
     float widthOf(ls::Text& text);
+    void warmWidths();
     KeptComponent<ls::Canvas> canvas_;
     std::vector<KeptComponent<ls::RectTransform>> placed_;  // each tag box's rect
     static constexpr std::size_t kMeasuredKept = 64;

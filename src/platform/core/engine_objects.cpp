@@ -136,6 +136,8 @@ struct Truncate {
 template <class T>
 Truncate(std::vector<T>&, std::size_t) -> Truncate<T>;  // the browser's compiler lacks aggregate deduction
 
+constexpr std::size_t kActiveStackRoom = 256;
+
 }  // namespace
 
 void Engine::refreshActive(GameObject& o, bool parentActive) {
@@ -143,7 +145,12 @@ void Engine::refreshActive(GameObject& o, bool parentActive) {
     if (now == o.activeInHierarchy_ || o.inert_) return;
     o.activeInHierarchy_ = now;
     // Hooks may add components or re-parent children: walk copies, kept on the stacks above the
-    // calls this one is nested in and taken off on the way out.
+    // calls this one is nested in and taken off on the way out. The stacks get their room on first
+    // use, while a scene loads, so objects turned on and off mid-match take no memory.
+    if (activeComponents_.capacity() < kActiveStackRoom) {
+        activeComponents_.reserve(kActiveStackRoom);
+        activeChildren_.reserve(kActiveStackRoom);
+    }
     const std::size_t base = activeComponents_.size();
     for (auto& c : o.components_) activeComponents_.push_back(c.get());
     const std::size_t end = activeComponents_.size();

@@ -72,6 +72,8 @@ void Engine::timedPass() {
     std::vector<TimedCall*> due;
     due.swap(kept);
     due.clear();
+    // As much room as the call list has, so a pass with more calls due than ever takes none.
+    if (due.capacity() < calls_.capacity()) due.reserve(calls_.capacity());
     for (std::size_t i = 0; i < n; ++i) {
         TimedCall* c = calls_[i].get();
         if (!c->cancelled && c->due <= time_) due.push_back(c);

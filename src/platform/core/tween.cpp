@@ -56,7 +56,18 @@ bool Tween::active() const {
     return system_ && system_->findEntry(id_) != nullptr;
 }
 
+// Room for the tweens a match runs at once; the spare list keeps as much, so finishing one never
+// grows it.
+TweenSystem::TweenSystem() {
+    tweens_.reserve(64);
+    spare_.reserve(64);
+}
+
 Tween TweenSystem::add(Kind kind, GameObject* target, Vec3 from, Vec3 to, float duration) {
+    if (tweens_.size() == tweens_.capacity()) {
+        tweens_.reserve(tweens_.capacity() * 2);
+        spare_.reserve(tweens_.capacity());
+    }
     auto e = takeSpare(spare_);
     e->id = nextId_++;
     e->kind = kind;

@@ -46,6 +46,8 @@ private:
 
 class TweenSystem {
 public:
+    TweenSystem();
+
     // World position.
     Tween move(GameObject& target, Vec3 to, float duration);
     Tween moveLocal(GameObject& target, Vec3 to, float duration);

@@ -54,7 +54,8 @@ private:
     // Culling: a renderer is either in the system's moving list or, once its pose has held for a
     // while, in a cell of its static grid (found by the view, not tested one by one).
     int movingSlot_ = -1;
-    int cell_ = -1, cellSlot_ = -1, stillSlot_ = -1;
+    int cell_ = -1, stillSlot_ = -1;
+    MeshRenderer *cellPrev_ = nullptr, *cellNext_ = nullptr;  // its cell's other renderers
     int stillFrames_ = 0;
     MeshPtr mesh_;
     MaterialPtr shared_;

@@ -93,6 +93,14 @@ void RenderSystem::addUiSource(std::function<void(UiDrawList&)> source) {
 void RenderSystem::add(MeshRenderer* r) {
     if (r->renderSlot_ >= 0) return;
     renderers_.add(r);
+    // Every renderer may be moving, or still, at once: room for them all is made as the roster
+    // grows, so settling and waking take none.
+    if (const std::size_t n = renderers_.capacity(); moving_.capacity() < n) {
+        moving_.reserve(n);
+        still_.reserve(n);
+        watched_.reserve(n);
+        freeTags_.reserve(n);
+    }
     addMoving(r);
 }
 
@@ -143,9 +151,11 @@ void RenderSystem::makeStill(MeshRenderer* r) {
             b = blockIndex_.insert(b, {bk, static_cast<int>(blocks_.size())});
             blocks_.emplace_back();
         }
-        blocks_[b->second].cells.push_back(static_cast<int>(cells_.size()));
+        Block& block = blocks_[b->second];
         cells_.emplace_back();
         cells_.back().block = b->second;
+        cells_.back().nextInBlock = block.firstCell;
+        block.firstCell = static_cast<int>(cells_.size()) - 1;
     }
     Cell& cell = cells_[at->second];
     // Bound the sphere and the blob shadow it would cast, so a cell skipped whole hides both.
@@ -153,15 +163,18 @@ void RenderSystem::makeStill(MeshRenderer* r) {
     const Vec3 ground(c.x, cellGround_, c.z);
     const Vec3 lo = glm::min(c - Vec3(radius), ground - Vec3(spread));
     const Vec3 hi = glm::max(c + Vec3(radius), ground + Vec3(spread));
-    cell.lo = cell.members.empty() ? lo : glm::min(cell.lo, lo);
-    cell.hi = cell.members.empty() ? hi : glm::max(cell.hi, hi);
+    cell.lo = cell.count == 0 ? lo : glm::min(cell.lo, lo);
+    cell.hi = cell.count == 0 ? hi : glm::max(cell.hi, hi);
     Block& block = blocks_[cell.block];
     block.lo = block.bounded ? glm::min(block.lo, lo) : lo;
     block.hi = block.bounded ? glm::max(block.hi, hi) : hi;
     block.bounded = true;
     r->cell_ = at->second;
-    r->cellSlot_ = static_cast<int>(cell.members.size());
-    cell.members.push_back(r);
+    r->cellPrev_ = nullptr;
+    r->cellNext_ = cell.first;
+    if (cell.first) cell.first->cellPrev_ = r;
+    cell.first = r;
+    ++cell.count;
     r->stillSlot_ = static_cast<int>(still_.size());
     Transform& t = r->gameObject()->transform();
     std::uint32_t tag = kPolled;
@@ -199,17 +212,19 @@ void RenderSystem::dropStill(MeshRenderer* r) {
     still_[slot] = still_.back();
     still_[slot].renderer->stillSlot_ = slot;
     still_.pop_back();
-    auto& members = cells_[r->cell_].members;
-    members[r->cellSlot_] = members.back();
-    members[r->cellSlot_]->cellSlot_ = r->cellSlot_;
-    members.pop_back();
-    r->stillSlot_ = r->cell_ = r->cellSlot_ = -1;
+    Cell& cell = cells_[r->cell_];
+    (r->cellPrev_ ? r->cellPrev_->cellNext_ : cell.first) = r->cellNext_;
+    if (r->cellNext_) r->cellNext_->cellPrev_ = r->cellPrev_;
+    --cell.count;
+    r->cellPrev_ = r->cellNext_ = nullptr;
+    r->stillSlot_ = r->cell_ = -1;
 }
 
 void RenderSystem::unstillAll() {
     for (const Still& s : still_) {
         unwatch(s);
-        s.renderer->stillSlot_ = s.renderer->cell_ = s.renderer->cellSlot_ = -1;
+        s.renderer->stillSlot_ = s.renderer->cell_ = -1;
+        s.renderer->cellPrev_ = s.renderer->cellNext_ = nullptr;
         addMoving(s.renderer);
     }
     still_.clear();
@@ -240,6 +255,8 @@ void RenderSystem::collect(MeshRenderer* r, const Frustum& frustum, bool tested)
     }
     if (tested && !frustum.sees(centre, radius)) {
         ++queue_.culled;
+        if (const Texture* t = mat->mainTexture.get(); gpu_ && t && t->gpuVersion != t->version())
+            uploadAhead_.push_back(t);
         return;
     }
     SortItem item;
@@ -265,7 +282,8 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
     opaqueItems_.clear();
     transparentItems_.clear();
     shadowItems_.clear();
-    renderers_.list();  // closes holes, so each renderSlot_ is the renderer's place in the list
+    // Holes left by removed renderers stay until they pile up: the places of the others keep
+    // their order with or without them, and the order is all the sorts below take from them.
 
     // What a still renderer's cell was worked out from may have changed: the ground its shadow
     // falls on, its mesh's bounds or its pose. Those go back to the moving list.
@@ -336,15 +354,15 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
     // order the cells are visited in of no matter.
     for (const Block& block : blocks_) {
         const int blockSide = frustum.classify(block.lo, block.hi);
-        for (const int c : block.cells) {
+        for (int c = block.firstCell; c >= 0; c = cells_[c].nextInBlock) {
             const Cell& cell = cells_[c];
-            if (cell.members.empty()) continue;
+            if (cell.count == 0) continue;
             const int side = blockSide != 0 ? blockSide : frustum.classify(cell.lo, cell.hi);
             if (side < 0) {
-                queue_.culled += static_cast<int>(cell.members.size());
+                queue_.culled += cell.count;
                 continue;
             }
-            for (MeshRenderer* r : cell.members)
+            for (MeshRenderer* r = cell.first; r; r = r->cellNext_)
                 if (drawable(r)) collect(r, frustum, side == 0);
         }
     }
@@ -378,6 +396,7 @@ void RenderSystem::buildMeshes(const Mat4& viewProj) {
 }
 
 const FrameQueue& RenderSystem::prepareFrame() {
+    uploadAhead_.clear();
     queue_.instances.clear();
     queue_.opaque.clear();
     queue_.transparent.clear();

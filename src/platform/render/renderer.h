@@ -155,6 +155,8 @@ private:
     public:
         void add(T* p) {
             if (p->renderSlot_ >= 0) return;
+            // Holes are closed before the list grows, so turning things off and on takes no memory.
+            if (items_.size() == items_.capacity() && holes_ > 0) compact();
             p->renderSlot_ = static_cast<int>(items_.size());
             items_.push_back(p);
         }
@@ -165,6 +167,7 @@ private:
             p->renderSlot_ = -1;
             if (++holes_ * 2 > items_.size()) compact();
         }
+        std::size_t capacity() const { return items_.capacity(); }
         const std::vector<T*>& list() const {
             compact();
             return items_;
@@ -188,18 +191,21 @@ private:
     struct Frustum;
     void buildMeshes(const Mat4& viewProj);
     // Static cells: a grid on the ground plane; each cell bounds its renderers' spheres and their
-    // blob shadows' spheres, so the frustum can take or skip it whole.
+    // blob shadows' spheres, so the frustum can take or skip it whole. Its renderers are linked
+    // through themselves, so settling in a cell never takes memory.
     struct Cell {
         Vec3 lo{0}, hi{0};
-        std::vector<MeshRenderer*> members;
+        MeshRenderer* first = nullptr;
+        int count = 0;
         int block = -1;
+        int nextInBlock = -1;  // the next cell of its block, -1 at the end
     };
     // Four by four cells, bounding every sphere they ever held, so most cells out of view (or all
     // in it) are answered a block at a time.
     struct Block {
         Vec3 lo{0}, hi{0};
         bool bounded = false;
-        std::vector<int> cells;
+        int firstCell = -1;
     };
     // A still renderer is told of its pose going stale through its transform's render watch;
     // one sharing its transform with another still renderer has none and is polled each frame.
@@ -245,6 +251,7 @@ private:
     };
     std::vector<SortItem> opaqueItems_, transparentItems_;
     std::vector<std::pair<std::uint32_t, BlobShadow>> shadowItems_;  // keyed by list place
+    std::vector<const Texture*> uploadAhead_;  // textures of renderers out of view not yet on the GPU
 
     bool staticCells_ = true;
     std::vector<MeshRenderer*> moving_;

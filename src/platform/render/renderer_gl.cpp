@@ -1,6 +1,7 @@
 // The GL side of the renderer: GPU copies of meshes and textures, and frame submission. The
 // shader sources are in gl_shaders.cpp.
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <unordered_map>
@@ -47,7 +48,8 @@ struct RenderSystem::Gpu {
     GLuint shadowVbo = 0, fieldVbo = 0, white = 0;
     std::size_t instanceCapacity = 0, uiCapacity = 0, shadowCapacity = 0, fieldCapacity = 0;
     std::unordered_map<const Mesh*, MeshGpu> meshes;
-    std::unordered_map<const Texture*, TextureGpu> textures;
+    // A few dozen, searched in place: a texture first drawn mid-match then takes no memory.
+    std::vector<std::pair<const Texture*, TextureGpu>> textures;
     std::vector<GLuint> deadBuffers, deadVaos, deadTextures;
     std::vector<UiVertex> uiVertices;
     std::vector<std::uint32_t> uiIndices;
@@ -66,10 +68,12 @@ struct RenderSystem::Gpu {
     }
     static void releaseTexture(Texture& t) {
         if (!gActive) return;
-        auto it = gActive->textures.find(&t);
-        if (it == gActive->textures.end()) return;
+        auto& list = gActive->textures;
+        auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.first == &t; });
+        if (it == list.end()) return;
         gActive->deadTextures.push_back(it->second.id);
-        gActive->textures.erase(it);
+        *it = list.back();
+        list.pop_back();
     }
 
     GLuint compile(GLenum kind, const char* body, std::string* error) {
@@ -126,6 +130,7 @@ struct RenderSystem::Gpu {
     }
 
     bool init(std::string* error) {
+        textures.reserve(64);
         if (!link(mesh, kMeshVs, kMeshFs, error) || !link(shadow, kShadowVs, kShadowFs, error) ||
             !link(field, kFieldVs, kFieldFs, error) || !link(ui, kUiVs, kUiFs, error))
             return false;
@@ -229,7 +234,9 @@ struct RenderSystem::Gpu {
             g.BindTexture(GL_TEXTURE_2D, white);
             return white;
         }
-        auto [it, fresh] = textures.try_emplace(t);
+        auto it = std::find_if(textures.begin(), textures.end(), [&](const auto& e) { return e.first == t; });
+        const bool fresh = it == textures.end();
+        if (fresh) it = textures.insert(textures.end(), {t, TextureGpu{}});
         Texture& tex = *const_cast<Texture*>(t);
         if (fresh) g.GenTextures(1, &it->second.id);
         g.BindTexture(GL_TEXTURE_2D, it->second.id);
@@ -319,6 +326,8 @@ struct RenderSystem::Gpu {
     void drawUi(const UiDrawList& list, int w, int h) {
         if (list.quads.empty()) return;
         uiVertices.clear();
+        // Room for as many quads as the list has room for: it grows rarely, and this with it.
+        if (uiVertices.capacity() < list.quads.capacity() * 4) uiVertices.reserve(list.quads.capacity() * 4);
         for (const UiQuad& qd : list.quads) {
             const Vec4 c = qd.color.vec4();
             const Vec4 clip(qd.clipMin, qd.clipMax);
@@ -425,7 +434,11 @@ struct RenderSystem::Gpu {
     }
 };
 
-RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {}
+// A game's HUD draws some hundreds of quads; room for more than that is made once.
+RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {
+    queue_.ui.quads.reserve(1024);
+    uploadAhead_.reserve(64);
+}
 
 RenderSystem::~RenderSystem() {
     detachGpu();
@@ -471,6 +484,10 @@ void RenderSystem::render() {
     if (!gpu_) return;
     gpu_->stats = &stats_;
     const auto t0 = std::chrono::steady_clock::now();
+    // Out of view now but drawn soon: uploaded ahead, so the first sight of them mid-match is no
+    // upload (nor the driver's setting-up for it).
+    for (const Texture* t : uploadAhead_) gpu_->bindTexture(t);
+    uploadAhead_.clear();
     gpu_->submit(queue_, width_, height_);
     stats_.submitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "platform/core/log.h"
 
@@ -15,7 +14,38 @@ struct FontLibrary::Impl {
     FT_Library library = nullptr;
     FT_Face faces[2] = {nullptr, nullptr};  // regular, bold
     int currentSize[2] = {0, 0};
-    std::unordered_map<std::uint64_t, Glyph> glyphs;
+    // Glyphs by key in an open-addressed table made at its full size up front, so the first sight
+    // of a glyph mid-match takes no memory (keys are never 0: the pixel size is at least 1).
+    struct Slot {
+        std::uint64_t key = 0;
+        Glyph glyph;
+    };
+    std::vector<Slot> glyphs = std::vector<Slot>(2048);
+    std::size_t glyphCount = 0;
+
+    std::size_t home(std::uint64_t key) const {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (glyphs.size() - 1);
+    }
+    Glyph* find(std::uint64_t key) {
+        for (std::size_t i = home(key);; i = (i + 1) & (glyphs.size() - 1)) {
+            if (glyphs[i].key == key) return &glyphs[i].glyph;
+            if (glyphs[i].key == 0) return nullptr;
+        }
+    }
+    Glyph& insert(std::uint64_t key, const Glyph& g) {
+        if ((glyphCount + 1) * 2 > glyphs.size()) {
+            std::vector<Slot> old(glyphs.size() * 2);
+            old.swap(glyphs);
+            glyphCount = 0;
+            for (const Slot& s : old)
+                if (s.key != 0) insert(s.key, s.glyph);
+        }
+        std::size_t i = home(key);
+        while (glyphs[i].key != 0) i = (i + 1) & (glyphs.size() - 1);
+        glyphs[i] = {key, g};
+        ++glyphCount;
+        return glyphs[i].glyph;
+    }
     std::vector<TexturePtr> pages;
     int penX = 0, penY = 0, rowHeight = 0;
     std::uint64_t generation = 1;
@@ -68,7 +98,8 @@ struct FontLibrary::Impl {
 
     void dropPages() {
         // Text caches compare the generation and look their glyphs up again.
-        glyphs.clear();
+        std::fill(glyphs.begin(), glyphs.end(), Slot{});
+        glyphCount = 0;
         pages.clear();
         ++generation;
     }
@@ -135,7 +166,7 @@ const Glyph& FontLibrary::glyph(char32_t cp, int pixelSize, bool bold) {
     const int fi = impl_->faceIndex(bold);
     const std::uint64_t key = (static_cast<std::uint64_t>(fi) << 40) |
                               (static_cast<std::uint64_t>(pixelSize) << 24) | static_cast<std::uint64_t>(cp);
-    if (auto it = impl_->glyphs.find(key); it != impl_->glyphs.end()) return it->second;
+    if (const Glyph* found = impl_->find(key)) return *found;
 
     Glyph g;
     g.advance = pixelSize * 0.5f;
@@ -151,7 +182,7 @@ const Glyph& FontLibrary::glyph(char32_t cp, int pixelSize, bool bold) {
                 if (!impl_->allocate(w, h, x, y)) {
                     // Every page is full (many sizes in use): start again with empty pages.
                     impl_->dropPages();
-                    if (!impl_->allocate(w, h, x, y)) return impl_->glyphs[key] = g;
+                    if (!impl_->allocate(w, h, x, y)) return impl_->insert(key, g);
                 }
                 Texture& page = *impl_->pages.back();
                 auto& px = page.mutablePixels();
@@ -171,7 +202,7 @@ const Glyph& FontLibrary::glyph(char32_t cp, int pixelSize, bool bold) {
             }
         }
     }
-    return impl_->glyphs[key] = g;
+    return impl_->insert(key, g);
 }
 
 }  // namespace ls

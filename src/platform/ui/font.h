@@ -43,7 +43,7 @@ public:
     // Whether the regular face loaded.
     bool available() const;
     // The glyph for `cp` at `pixelSize` (clamped to 1..kMaxPixelSize); bold falls back to regular
-    // when the bold face is missing. The reference stays valid until generation() changes.
+    // when the bold face is missing. The reference stays valid until the next call.
     const Glyph& glyph(char32_t cp, int pixelSize, bool bold);
     FontMetrics metrics(int pixelSize, bool bold);
     // Bumped when full pages were dropped and glyphs must be looked up again.

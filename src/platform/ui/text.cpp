@@ -1,6 +1,7 @@
 #include "platform/ui/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/data/utf8.h"
@@ -31,12 +32,23 @@ struct LineMetrics {
     float width, fullWidth, ascender, descender, height;
 };
 
-// Kept between layouts, so laying out a label every frame takes no new memory.
+// Kept between layouts, so laying out a label every frame takes no new memory; made roomy, so a
+// label longer than any before it mid-match takes none either.
 struct Scratch {
+    Scratch() {
+        items.reserve(1024);
+        lines.reserve(64);
+        lm.reserve(64);
+    }
     std::vector<Item> items;
     std::vector<Line> lines;
     std::vector<LineMetrics> lm;
 };
+
+// A layout's room for glyphs, grown in steps, so a label whose text changes rarely needs more.
+void makeRoom(std::vector<LaidGlyph>& glyphs, std::size_t n) {
+    if (glyphs.capacity() < n) glyphs.reserve(std::bit_ceil(std::max<std::size_t>(n, 32)));
+}
 
 void layoutOnce(FontLibrary& fonts, const std::vector<TextRun>& runs, const TextLayoutOptions& o,
                 TextLayout& out) {
@@ -118,6 +130,7 @@ void layoutOnce(FontLibrary& fonts, const std::vector<TextRun>& runs, const Text
 
     const int column = static_cast<int>(o.alignment) % 3, row = static_cast<int>(o.alignment) / 3;
     out.glyphs.clear();
+    makeRoom(out.glyphs, items.size());
     out.caretTop = Vec2(0);
     out.caretHeight = 0;
     out.extent = Vec2(widest, total);
@@ -220,6 +233,10 @@ Vec2 Text::preferredSize() {
     parseRichText(text_, TextStyle{color_, fontSize_, bold_}, rich_, runs_);
     layoutText(ui().fonts(), runs_, o, measured_);
     return measured_.extent;
+}
+
+void Text::reserveLayout(std::size_t glyphs) {
+    makeRoom(cache_.glyphs, glyphs);
 }
 
 void Text::populate(UiDrawList& out, const UiNode& node) {

@@ -86,6 +86,8 @@ public:
     std::vector<TextRun> runs() const;
     // The unwrapped size of the text in canvas units.
     Vec2 preferredSize();
+    // Makes room now for a layout of `glyphs` glyphs, for a label that first shows mid-match.
+    void reserveLayout(std::size_t glyphs);
 
     std::string_view typeName() const override { return "Text"; }
 
