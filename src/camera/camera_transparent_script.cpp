@@ -143,6 +143,8 @@ void CameraTransparentScript::place(std::uint32_t index, ls::Vec3 at) {
 
 void CameraTransparentScript::startWatching() {
     watching_ = true;
+    // Room for every blocker on each working list, so none grows mid-match.
+    for (auto* list : {&moved_, &pending_, &changed_, &candidates_}) list->reserve(blockers_.size());
     for (std::uint32_t i = 0; i < blockers_.size(); ++i) {
         Blocker& b = blockers_[i];
         ls::GameObject* o = b.object.get();

@@ -55,10 +55,15 @@ void Engine::mergeWoken(HookList& list, std::size_t& i) {
     const auto mid = list.items.size();
     auto byOrder = [](const HookList::Item& a, const HookList::Item& b) { return a.order < b.order; };
     std::sort(list.woken.begin(), list.woken.end(), byOrder);
-    list.items.insert(list.items.end(), list.woken.begin(), list.woken.end());
+    // Into the kept list, as mergePending does: std::inplace_merge takes a buffer from the heap.
+    // Equals keep the listed ones first, as it would.
+    list.merged.clear();
+    if (list.merged.capacity() < mid + list.woken.size())
+        list.merged.reserve(std::max(2 * list.merged.capacity(), mid + list.woken.size() + 64));
+    std::merge(list.items.begin(), list.items.end(), list.woken.begin(), list.woken.end(),
+               std::back_inserter(list.merged), byOrder);
+    list.items.swap(list.merged);
     list.woken.clear();
-    std::inplace_merge(list.items.begin(), list.items.begin() + static_cast<std::ptrdiff_t>(mid),
-                       list.items.end(), byOrder);
     // The last entry of the current order: holes it left earlier may share the order.
     i = static_cast<std::size_t>(
             std::upper_bound(list.items.begin(), list.items.end(), at,
@@ -76,6 +81,9 @@ void Engine::mergePending(HookList& list) {
         // Merged into a kept list (std::inplace_merge would take a buffer from the heap); equals
         // keep the listed ones first, as an in-place merge does.
         list.merged.clear();
+        if (list.merged.capacity() < list.items.size() + list.pending.size())
+            list.merged.reserve(
+                std::max(2 * list.merged.capacity(), list.items.size() + list.pending.size() + 64));
         std::merge(list.items.begin(), list.items.end(), list.pending.begin(), list.pending.end(),
                    std::back_inserter(list.merged), byOrder);
         list.items.swap(list.merged);

@@ -51,8 +51,13 @@ struct Engine::HookList {
     std::vector<Item> items;
     std::vector<Item> pending;
     std::vector<Item> woken;
-    std::vector<Item> merged;  // mergePending's, kept for its room
+    std::vector<Item> merged;  // the merges' target, kept for its room
     std::size_t holes = 0;
+    // Components sleep and wake all match long: the lists that carry them have room from the start.
+    HookList() {
+        pending.reserve(256);
+        woken.reserve(256);
+    }
 };
 
 }  // namespace ls
