@@ -21,6 +21,7 @@ void Transform::addChild(Transform* child) {
         compactChildren();
     child->childSlot_ = children_.size();
     children_.push_back(child);
+    cleanChild_ = true;  // it comes with whatever it has worked out
 }
 
 void Transform::removeChild(Transform* child) {
@@ -63,6 +64,10 @@ void Transform::invalidateWorld() {
         for (const Watch& w : watches_)
             if (w.log) w.log->push_back(w.tag);
     }
+    // Children that have all stayed stale since they were last marked need not be walked: an object
+    // may turn every step with dozens of children riding it that nothing reads.
+    if (!cleanChild_) return;
+    cleanChild_ = false;
     for (Transform* c : children_)
         if (c) c->invalidateWorld();
 }
@@ -80,6 +85,7 @@ void Transform::refreshWorld() const {
         worldScale_ = localScale_;
     }
     dirty_ = false;
+    if (parent_) parent_->cleanChild_ = true;
 }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
@@ -171,6 +177,7 @@ Mat4 Transform::localToWorldMatrix() const {
                            glm::scale(Mat4(1), localScale_);
         worldMatrix_ = parent_ ? parent_->localToWorldMatrix() * local : local;
         matrixDirty_ = false;
+        if (parent_) parent_->cleanChild_ = true;
     }
     return worldMatrix_;
 }

@@ -138,6 +138,8 @@ private:
     // the matrix has a flag of its own (it is read apart from the pose), kept by the same rule.
     mutable bool dirty_ = true;
     mutable bool matrixDirty_ = true;
+    // A child may have worked out its pose or matrix since this one last marked them stale.
+    mutable bool cleanChild_ = true;
     mutable Mat4 worldMatrix_{1};
     mutable Vec3 worldPosition_{0, 0, 0};
     mutable Quat worldRotation_{1, 0, 0, 0};
