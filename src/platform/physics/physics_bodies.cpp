@@ -1,5 +1,6 @@
 // Bodies in Bullet: compound shapes, mass and settings, teleports, re-fitting their boxes in the
-// broadphase, waking them, and the layers every object's filter holds.
+// broadphase, waking them, the layers every object's filter holds, and each step's push of
+// settings, forces and moves into Bullet and of dynamic poses back into the transforms.
 
 #include <algorithm>
 #include <cmath>
@@ -208,6 +209,64 @@ void PhysicsWorld::Impl::teleport(BodyRec& b) {
     body.setInterpolationAngularVelocity(body.getAngularVelocity());
     world.updateSingleAabb(&body);
     body.activate(true);
+}
+
+// Compounds and settings of every body; when stepping, the moves and forces of the step to come.
+// Followers go where their body is.
+void PhysicsWorld::Impl::pushBodies(float dt, bool stepping) {
+    for (auto& bp : bodies) {
+        BodyRec& b = *bp;
+        Rigidbody& rb = *b.rb;
+        btRigidBody& body = *b.body;
+        if (b.compoundDirty) rebuildCompound(b);
+        if (b.settingsDirty) applySettings(b, dt);
+        if (stepping) {
+            if (rb.hasMovePosition_ || rb.hasMoveRotation_) {
+                btTransform t = body.getWorldTransform();
+                if (rb.hasMovePosition_) t.setOrigin(toBt(rb.movePosition_));
+                if (rb.hasMoveRotation_) t.setRotation(toBt(rb.moveRotation_));
+                rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
+                body.setWorldTransform(t);
+                // A kinematic body keeps its old interpolation pose, so Bullet gives it the velocity
+                // of the move; a dynamic one is placed.
+                if (!body.isKinematicObject()) body.setInterpolationWorldTransform(t);
+                world.updateSingleAabb(&body);
+                body.activate(true);
+                b.kinematicMoved = true;
+                b.boxStale = true;
+            }
+            if (!body.isKinematicObject() && (rb.force_ != Vec3(0) || rb.torque_ != Vec3(0))) {
+                body.applyCentralForce(toBt(rb.force_));
+                body.applyTorque(toBt(rb.torque_));
+                body.activate(true);
+            }
+            rb.force_ = rb.torque_ = Vec3(0);
+            // The gyroscopic term of a body that is not turning is exactly zero, and Bullet spends
+            // a 3x3 solve to find that out: most bodies here never turn.
+            const int gyro = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+            body.setFlags(body.getAngularVelocity().isZero() ? body.getFlags() & ~gyro
+                                                             : body.getFlags() | gyro);
+        }
+        for (ColliderRec* f : b.followers) f->object->setWorldTransform(body.getWorldTransform() * f->local);
+        b.stepVelocity = body.getLinearVelocity();
+        if (stepping && body.isActive() && !body.isKinematicObject())
+            padAhead(body, b.stepVelocity.length() * dt);
+    }
+}
+
+void PhysicsWorld::Impl::writeBack() {
+    for (auto& bp : bodies) {
+        BodyRec& b = *bp;
+        btRigidBody& body = *b.body;
+        const bool dynamic = !body.isKinematicObject();
+        if (!dynamic) b.stepVelocity = body.getLinearVelocity();
+        if (!(dynamic && body.isActive()) && !b.kinematicMoved) continue;
+        b.kinematicMoved = false;
+        const btTransform& t = body.getWorldTransform();
+        Transform& tr = b.rb->transform();
+        tr.setPositionAndRotation(toVec(t.getOrigin()), toQuat(t.getRotation()));
+        b.chain = fullChain(tr);
+    }
 }
 
 }  // namespace ls

@@ -1,6 +1,6 @@
 // Transform sync: what the game changed goes into Bullet before a step (bodies teleported,
-// colliders placed, shaped and posed, body settings, forces and moves); after the step, dynamic
-// poses come back into the transforms.
+// colliders placed, shaped and posed); the bodies' own settings, forces and moves, and their poses
+// after the step, are in physics_bodies.cpp.
 
 #include <algorithm>
 #include <cmath>
@@ -466,64 +466,6 @@ void PhysicsWorld::Impl::placeAndPoseColliders() {
         if (!r.owner) staticArrived(r);
     }
     dirty.clear();
-}
-
-// Compounds and settings of every body; when stepping, the moves and forces of the step to come.
-// Followers go where their body is.
-void PhysicsWorld::Impl::pushBodies(float dt, bool stepping) {
-    for (auto& bp : bodies) {
-        BodyRec& b = *bp;
-        Rigidbody& rb = *b.rb;
-        btRigidBody& body = *b.body;
-        if (b.compoundDirty) rebuildCompound(b);
-        if (b.settingsDirty) applySettings(b, dt);
-        if (stepping) {
-            if (rb.hasMovePosition_ || rb.hasMoveRotation_) {
-                btTransform t = body.getWorldTransform();
-                if (rb.hasMovePosition_) t.setOrigin(toBt(rb.movePosition_));
-                if (rb.hasMoveRotation_) t.setRotation(toBt(rb.moveRotation_));
-                rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
-                body.setWorldTransform(t);
-                // A kinematic body keeps its old interpolation pose, so Bullet gives it the velocity
-                // of the move; a dynamic one is placed.
-                if (!body.isKinematicObject()) body.setInterpolationWorldTransform(t);
-                world.updateSingleAabb(&body);
-                body.activate(true);
-                b.kinematicMoved = true;
-                b.boxStale = true;
-            }
-            if (!body.isKinematicObject() && (rb.force_ != Vec3(0) || rb.torque_ != Vec3(0))) {
-                body.applyCentralForce(toBt(rb.force_));
-                body.applyTorque(toBt(rb.torque_));
-                body.activate(true);
-            }
-            rb.force_ = rb.torque_ = Vec3(0);
-            // The gyroscopic term of a body that is not turning is exactly zero, and Bullet spends
-            // a 3x3 solve to find that out: most bodies here never turn.
-            const int gyro = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
-            body.setFlags(body.getAngularVelocity().isZero() ? body.getFlags() & ~gyro
-                                                             : body.getFlags() | gyro);
-        }
-        for (ColliderRec* f : b.followers) f->object->setWorldTransform(body.getWorldTransform() * f->local);
-        b.stepVelocity = body.getLinearVelocity();
-        if (stepping && body.isActive() && !body.isKinematicObject())
-            padAhead(body, b.stepVelocity.length() * dt);
-    }
-}
-
-void PhysicsWorld::Impl::writeBack() {
-    for (auto& bp : bodies) {
-        BodyRec& b = *bp;
-        btRigidBody& body = *b.body;
-        const bool dynamic = !body.isKinematicObject();
-        if (!dynamic) b.stepVelocity = body.getLinearVelocity();
-        if (!(dynamic && body.isActive()) && !b.kinematicMoved) continue;
-        b.kinematicMoved = false;
-        const btTransform& t = body.getWorldTransform();
-        Transform& tr = b.rb->transform();
-        tr.setPositionAndRotation(toVec(t.getOrigin()), toQuat(t.getRotation()));
-        b.chain = fullChain(tr);
-    }
 }
 
 }  // namespace ls
