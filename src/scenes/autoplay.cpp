@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <type_traits>
-#include <typeinfo>
 
 #include <nlohmann/json.hpp>
 
@@ -259,14 +257,11 @@ void AutoplayBot::Targets::refresh(ls::Engine& engine) {
     for (const auto& o : objects) {
         scanned_.push_back({o->creationOrder(), o->components().size()});
         for (const auto& c : o->components()) {
-            // The game's scripts are final: their exact type says what they are.
-            static_assert(std::is_final_v<AttractorObjectScript> && std::is_final_v<AI_Script>);
-            const ls::Component& held = *c;
-            if (typeid(held) == typeid(AttractorObjectScript))
-                metal.emplace_back(static_cast<AttractorObjectScript*>(c.get()));
-            else if (typeid(held) == typeid(AI_Script))
-                opponents.emplace_back(static_cast<AI_Script*>(c.get()));
-            else if (auto* b = dynamic_cast<ls::Button*>(c.get()))
+            if (auto* m = ls::componentAs<AttractorObjectScript>(c.get()))
+                metal.emplace_back(m);
+            else if (auto* ai = ls::componentAs<AI_Script>(c.get()))
+                opponents.emplace_back(ai);
+            else if (auto* b = ls::componentAs<ls::Button>(c.get()))
                 buttons.emplace_back(b);
         }
     }

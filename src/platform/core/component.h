@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
@@ -109,5 +111,17 @@ private:
     // back in sorted place when the component wakes or becomes live again.
     std::uint8_t parked_ = 0;
 };
+
+// `c` as a T, or null. A final class is matched by its exact type, which answers what a cast
+// would for far less than a cast's walk of the class tree.
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_final_v<T>) {
+        const Component& held = *c;  // typeid of a bare dereference warns in the page's compiler
+        return typeid(held) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
 
 }  // namespace ls

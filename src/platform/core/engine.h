@@ -187,7 +187,7 @@ public:
         for (auto& o : objects_) {
             if (o->inert_ || (!includeInactive && !o->activeInHierarchy_)) continue;
             for (auto& c : o->components())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = componentAs<T>(c.get())) out.push_back(t);
         }
         return out;
     }

@@ -50,20 +50,21 @@ void Engine::unpark(Component& c) {
     }
 }
 
+void Engine::HookList::mergeIn(std::vector<Item>& more) {
+    auto byOrder = [](const Item& a, const Item& b) { return a.order < b.order; };
+    std::sort(more.begin(), more.end(), byOrder);
+    merged.clear();
+    // Grown by doubling, as growth would, so a list a little longer each time is not made anew.
+    if (const std::size_t n = items.size() + more.size(); merged.capacity() < n)
+        merged.reserve(std::max(2 * merged.capacity(), n + 64));
+    std::merge(items.begin(), items.end(), more.begin(), more.end(), std::back_inserter(merged), byOrder);
+    items.swap(merged);
+    more.clear();
+}
+
 void Engine::mergeWoken(HookList& list, std::size_t& i) {
     const std::uint64_t at = list.items[i].order;
-    const auto mid = list.items.size();
-    auto byOrder = [](const HookList::Item& a, const HookList::Item& b) { return a.order < b.order; };
-    std::sort(list.woken.begin(), list.woken.end(), byOrder);
-    // Into the kept list, as mergePending does: std::inplace_merge takes a buffer from the heap.
-    // Equals keep the listed ones first, as it would.
-    list.merged.clear();
-    if (list.merged.capacity() < mid + list.woken.size())
-        list.merged.reserve(std::max(2 * list.merged.capacity(), mid + list.woken.size() + 64));
-    std::merge(list.items.begin(), list.items.end(), list.woken.begin(), list.woken.end(),
-               std::back_inserter(list.merged), byOrder);
-    list.items.swap(list.merged);
-    list.woken.clear();
+    list.mergeIn(list.woken);
     // The last entry of the current order: holes it left earlier may share the order.
     i = static_cast<std::size_t>(
             std::upper_bound(list.items.begin(), list.items.end(), at,
@@ -75,20 +76,7 @@ void Engine::mergeWoken(HookList& list, std::size_t& i) {
 void Engine::mergePending(HookList& list) {
     if (!list.woken.empty()) list.pending.insert(list.pending.end(), list.woken.begin(), list.woken.end());
     list.woken.clear();
-    if (!list.pending.empty()) {
-        auto byOrder = [](const HookList::Item& a, const HookList::Item& b) { return a.order < b.order; };
-        std::sort(list.pending.begin(), list.pending.end(), byOrder);
-        // Merged into a kept list (std::inplace_merge would take a buffer from the heap); equals
-        // keep the listed ones first, as an in-place merge does.
-        list.merged.clear();
-        if (list.merged.capacity() < list.items.size() + list.pending.size())
-            list.merged.reserve(
-                std::max(2 * list.merged.capacity(), list.items.size() + list.pending.size() + 64));
-        std::merge(list.items.begin(), list.items.end(), list.pending.begin(), list.pending.end(),
-                   std::back_inserter(list.merged), byOrder);
-        list.items.swap(list.merged);
-        list.pending.clear();
-    }
+    if (!list.pending.empty()) list.mergeIn(list.pending);
     if (list.holes > list.items.size() / 4) {
         std::erase_if(list.items, [](const HookList::Item& i) { return i.c == nullptr; });
         list.holes = 0;

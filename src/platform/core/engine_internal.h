@@ -53,6 +53,9 @@ struct Engine::HookList {
     std::vector<Item> woken;
     std::vector<Item> merged;  // the merges' target, kept for its room
     std::size_t holes = 0;
+    // Sorts `more` into `items` by order, equals keeping the listed ones first (as an in-place merge
+    // would, without its buffer from the heap), and empties `more`.
+    void mergeIn(std::vector<Item>& more);
     // Components sleep and wake all match long: the lists that carry them have room from the start.
     HookList() {
         pending.reserve(256);

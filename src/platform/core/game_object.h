@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeinfo>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -190,22 +189,15 @@ public:
     template <class T>
     T* getComponent() const {
         // A component queued for destruction still exists until the end of the frame.
-        for (auto& c : components_) {
-            // A final class is matched by its exact type, which costs far less than a cast.
-            if constexpr (std::is_final_v<T>) {
-                const Component& held = *c;
-                if (typeid(held) == typeid(T)) return static_cast<T*>(c.get());
-            } else if (auto* t = dynamic_cast<T*>(c.get())) {
-                return t;
-            }
-        }
+        for (auto& c : components_)
+            if (auto* t = componentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = componentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     // Depth first from this object; inactive objects are skipped unless asked for.

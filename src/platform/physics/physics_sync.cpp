@@ -377,7 +377,7 @@ void PhysicsWorld::Impl::teleportMovedBodies() {
 }
 
 // Colliders: moved, re-parented, or given another body. Only those whose transforms told of a move
-// are looked at, unless a body came or went: then any collider may have another owner.
+// are looked at, and, when a body came or went, those below it or that it owned.
 void PhysicsWorld::Impl::scanColliders() {
     if (!ownersDirty) {
         for (ColliderRec* r : movedColliders) rescan(scan[r->index]);

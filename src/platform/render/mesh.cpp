@@ -68,14 +68,14 @@ void Mesh::setReleaseHook(ReleaseHook hook) {
 }
 
 void Mesh::markChanged() {
-    if (vertices_.empty()) {
-        min_ = max_ = Vec3(0);
-    } else {
-        min_ = max_ = vertices_.front().position;
-        for (const auto& v : vertices_) {
-            min_ = glm::min(min_, v.position);
-            max_ = glm::max(max_, v.position);
-        }
+    boundFrom(0);
+}
+
+void Mesh::boundFrom(std::size_t first) {
+    if (first == 0) min_ = max_ = vertices_.empty() ? Vec3(0) : vertices_.front().position;
+    for (std::size_t i = first; i < vertices_.size(); ++i) {
+        min_ = glm::min(min_, vertices_[i].position);
+        max_ = glm::max(max_, vertices_[i].position);
     }
     bounded_ = vertices_.size();
     ++version_;
@@ -100,17 +100,7 @@ void Mesh::append(const Mesh& other, const Mat4& m, Color tint) {
     for (auto i : other.indices_) indices_.push_back(base + i);
     // Meshes are built by appending many parts: the bounds grow by the new part alone, unless
     // vertices were added since they were last worked out.
-    if (bounded_ != base || base == 0) {
-        markChanged();
-        return;
-    }
-    for (std::size_t i = base; i < vertices_.size(); ++i) {
-        min_ = glm::min(min_, vertices_[i].position);
-        max_ = glm::max(max_, vertices_[i].position);
-    }
-    bounded_ = vertices_.size();
-    ++version_;
-    ++changes_;
+    boundFrom(bounded_ == base ? base : 0);
 }
 
 std::shared_ptr<Mesh> Mesh::box(Vec3 size) {

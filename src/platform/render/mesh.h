@@ -62,6 +62,8 @@ public:
     static void setReleaseHook(ReleaseHook hook);
 
 private:
+    // The bounds over the vertices from `first` on, with those before it already in them (0: all).
+    void boundFrom(std::size_t first);
     std::string name_;
     std::vector<Vertex> vertices_;
     std::vector<std::uint32_t> indices_;

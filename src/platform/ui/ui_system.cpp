@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
 #include "platform/input/input.h"
 #include "platform/render/screen.h"
@@ -97,15 +96,11 @@ void UiSystem::layoutTree(Transform& t, const LayoutFrame& parent, bool root, fl
     if (!o.activeInHierarchy()) return;
     RectTransform* rt = nullptr;
     CanvasGroup* group = nullptr;
-    // Both classes are final, so comparing the exact type answers what a cast would, for far less
-    // than a cast's walk of the class tree on every node every frame.
+    // One walk of the components for both (final classes: matched by exact type, every node every
+    // frame).
     for (auto& c : o.components()) {
-        const Component& component = *c;  // typeid of a bare dereference warns in the page's compiler
-        const std::type_info& type = typeid(component);
-        if (!rt && type == typeid(RectTransform))
-            rt = static_cast<RectTransform*>(c.get());
-        else if (!group && type == typeid(CanvasGroup))
-            group = static_cast<CanvasGroup*>(c.get());
+        if (!rt) rt = componentAs<RectTransform>(c.get());
+        if (!group) group = componentAs<CanvasGroup>(c.get());
     }
     // The root canvas object is the canvas area itself; its own rect transform is ignored.
     const LayoutFrame f = root ? parent : RectTransform::childFrame(parent, rt, t.localScale());
