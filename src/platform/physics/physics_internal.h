@@ -321,6 +321,7 @@ struct PhysicsWorld::Impl {
     std::uint64_t collectCount = 0;
     std::vector<BodyRec*> movedBodies;
     std::vector<ColliderRec*> movedColliders;
+    std::vector<std::uint64_t> movedBits;  // by list position, so they come out in list order
     Vec3 gravity{0, PhysicsWorld::kDefaultGravity, 0};
 
     std::vector<physics_detail::Scan> scan;  // one per collider, registration order

@@ -3,6 +3,7 @@
 // after the step, are in physics_bodies.cpp.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/physics/physics_internal.h"
@@ -339,12 +340,16 @@ void PhysicsWorld::Impl::collectMoved() {
     ++collectCount;
     // Swapped out first: nothing below may append to the list being walked.
     movedNow.swap(moved);
+    const std::size_t words = (colliders.size() + 63) / 64;
+    if (movedBits.capacity() < words) movedBits.reserve(std::max(2 * movedBits.capacity(), words));
+    movedBits.assign(words, 0);
     for (std::uint32_t i : movedNow) {
         Watched& w = watches[i];
         if (!w.t || w.seen == collectCount) continue;
         w.seen = collectCount;
         if (w.body) movedBodies.push_back(w.body);
-        for (ColliderRec* r = w.colliders; r; r = r->nextOnWatch) movedColliders.push_back(r);
+        for (ColliderRec* r = w.colliders; r; r = r->nextOnWatch)
+            movedBits[r->index / 64] |= 1ull << (r->index % 64);
         // Read now, so its next move tells again.
         (void)w.t->worldVersion();
     }
@@ -352,8 +357,10 @@ void PhysicsWorld::Impl::collectMoved() {
     // The order the full walks had: bodies by registration, colliders by list position.
     std::sort(movedBodies.begin(), movedBodies.end(),
               [](const BodyRec* a, const BodyRec* b) { return a->serial < b->serial; });
-    std::sort(movedColliders.begin(), movedColliders.end(),
-              [](const ColliderRec* a, const ColliderRec* b) { return a->index < b->index; });
+    for (std::size_t word = 0; word < movedBits.size(); ++word)
+        for (std::uint64_t bits = movedBits[word]; bits; bits &= bits - 1)
+            movedColliders.push_back(
+                colliders[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))].get());
 }
 
 // Bodies first: a body moved or scaled by the game is teleported and its colliders refreshed.
