@@ -78,6 +78,10 @@ struct alignas(64) ColliderRec {
     SensorCache cache;
     std::uint32_t staticSlot = StaticGrid::kNone;  // a static's entry in the world's grid
     ColliderRec* nextOnWatch = nullptr;            // the next collider on the same transform
+    // On a transform below its body's. Its pose in the body changes only with the transforms in
+    // between, so its world pose is not read to be told of the body's every turn: its chain up to
+    // the body is looked at every step instead.
+    bool rider = false;
 };
 
 // The movers' cache boxes binned on the grid, so a static coming, going or moving visits only the
@@ -321,6 +325,7 @@ struct PhysicsWorld::Impl {
     std::uint64_t collectCount = 0;
     std::vector<BodyRec*> movedBodies;
     std::vector<ColliderRec*> movedColliders;
+    std::vector<ColliderRec*> riders;
     std::vector<std::uint64_t> movedBits;  // by list position, so they come out in list order
     Vec3 gravity{0, PhysicsWorld::kDefaultGravity, 0};
 

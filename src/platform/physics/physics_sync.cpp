@@ -120,6 +120,7 @@ PhysicsWorld::Impl::Impl() {
     dirty.reserve(1024);
     holds.reserve(256);
     ownerRoots.reserve(64);
+    riders.reserve(256);
     ownerless.reserve(64);
     ownerScan.reserve(1024);
     ownerWalk.reserve(256);
@@ -336,7 +337,7 @@ void PhysicsWorld::Impl::prepare(float dt, bool stepping) {
 void PhysicsWorld::Impl::collectMoved() {
     movedBodies.clear();
     movedColliders.clear();
-    if (moved.empty()) return;
+    if (moved.empty() && riders.empty()) return;
     ++collectCount;
     // Swapped out first: nothing below may append to the list being walked.
     movedNow.swap(moved);
@@ -347,6 +348,8 @@ void PhysicsWorld::Impl::collectMoved() {
         Watched& w = watches[i];
         if (!w.t || w.seen == collectCount) continue;
         w.seen = collectCount;
+        // A body may turn every step with colliders riding it: they are looked at below.
+        if (!w.body && w.colliders && w.colliders->rider) continue;
         if (w.body) movedBodies.push_back(w.body);
         for (ColliderRec* r = w.colliders; r; r = r->nextOnWatch)
             movedBits[r->index / 64] |= 1ull << (r->index % 64);
@@ -354,6 +357,7 @@ void PhysicsWorld::Impl::collectMoved() {
         (void)w.t->worldVersion();
     }
     movedNow.clear();
+    for (const ColliderRec* r : riders) movedBits[r->index / 64] |= 1ull << (r->index % 64);
     // The order the full walks had: bodies by registration, colliders by list position.
     std::sort(movedBodies.begin(), movedBodies.end(),
               [](const BodyRec* a, const BodyRec* b) { return a->serial < b->serial; });
@@ -440,6 +444,14 @@ void PhysicsWorld::Impl::rescan(Scan& s) {
         s.chain = chainHash(s.t, s.stop, found);
         r.poseDirty = true;
         touch(r);
+        const bool rider = stop && stop != s.t;
+        if (rider != r.rider) {
+            r.rider = rider;
+            if (rider)
+                riders.push_back(&r);
+            else
+                std::erase(riders, &r);
+        }
     }
 }
 

@@ -93,6 +93,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     impl_->endPairsSilently(*r);
     if (r->queued) std::erase(impl_->dirty, r);
     std::erase(impl_->leftMovers, r);
+    if (r->rider) std::erase(impl_->riders, r);
     std::erase(impl_->ownerless, r);
     ColliderRec** link = &impl_->watches[r->watch].colliders;
     while (*link != r) link = &(*link)->nextOnWatch;
