@@ -13,6 +13,19 @@ public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
 protected:
+    // Bullet damps each body every step by two powers of its damping, which change only with the
+    // damping and the step: the same values, worked out once. (Bullet's additional damping, which
+    // no body here has, would need its own pass.)
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (body.isStaticOrKinematicObject()) continue;
+            body.setLinearVelocity(body.getLinearVelocity() * damping(body.getLinearDamping(), timeStep));
+            body.setAngularVelocity(body.getAngularVelocity() * damping(body.getAngularDamping(), timeStep));
+            body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+        }
+    }
+
     void createPredictiveContacts(btScalar timeStep) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
             if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
@@ -22,6 +35,22 @@ protected:
         releasePredictiveContacts();
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
     }
+
+private:
+    btScalar damping(btScalar d, btScalar timeStep) {
+        for (const Power& p : powers_)
+            if (p.damping == d && p.step == timeStep) return p.value;
+        Power& p = powers_[next_];
+        next_ = (next_ + 1) % kPowers;
+        p = {d, timeStep, btPow(btScalar(1) - d, timeStep)};
+        return p.value;
+    }
+    struct Power {
+        btScalar damping = -1, step = -1, value = 0;
+    };
+    static constexpr int kPowers = 8;
+    Power powers_[kPowers];
+    int next_ = 0;
 };
 
 }  // namespace ls
