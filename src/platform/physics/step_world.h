@@ -16,13 +16,21 @@ protected:
     // Bullet damps each body every step by two powers of its damping, which change only with the
     // damping and the step: the same values, worked out once. (Bullet's additional damping, which
     // no body here has, would need its own pass.)
+    // The pose it then predicts is read only for the body's box, until the step's end sets it
+    // again; a ball's box does not turn with it, so a ball's prediction is its centre's alone, as
+    // Bullet works it out. A body with a motion threshold gets Bullet's, for its swept test.
     void predictUnconstraintMotion(btScalar timeStep) override {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             btRigidBody& body = *m_nonStaticRigidBodies[i];
             if (body.isStaticOrKinematicObject()) continue;
             body.setLinearVelocity(body.getLinearVelocity() * damping(body.getLinearDamping(), timeStep));
             body.setAngularVelocity(body.getAngularVelocity() * damping(body.getAngularDamping(), timeStep));
-            body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+            if (body.getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+                body.getCcdSquareMotionThreshold() == 0)
+                body.getInterpolationWorldTransform().setOrigin(body.getWorldTransform().getOrigin() +
+                                                                body.getLinearVelocity() * timeStep);
+            else
+                body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
         }
     }
 
