@@ -44,6 +44,7 @@ void PhysicsWorld::Impl::rebuildCompound(BodyRec& b) {
     if (!b.direct)
         for (ColliderRec* r : b.solids) cs.addChildShape(r->local, r->shape.get());
     cs.recalculateLocalAabb();
+    b.breaking = -1;
     btRigidBody& body = *b.body;
     b.boxStale = true;
     btCollisionShape* shape = b.direct ? b.solids.front()->shape.get() : &cs;

@@ -82,6 +82,9 @@ struct alignas(64) ColliderRec {
     // between, so its world pose is not read to be told of the body's every turn: its chain up to
     // the body is looked at every step instead.
     bool rider = false;
+    // Bullet's contact breaking threshold for its shape, which Bullet works out from the shape's box
+    // each time it is asked; negative until asked again after the shape changed.
+    float breaking = -1;
 };
 
 // The movers' cache boxes binned on the grid, so a static coming, going or moving visits only the
@@ -119,7 +122,11 @@ struct BodyRec {
     // then takes the direct path for its pairs instead of walking a compound of one.
     bool direct = false;
     ProxyInfo proxy;
-    std::vector<ColliderRec*> solids;     // the compound's children, in serial order
+    std::vector<ColliderRec*> solids;  // the compound's children, in serial order
+    // The breaking threshold of the shape its pairs' manifolds are made for (`breakingShape`), as the
+    // colliders keep theirs.
+    const btCollisionShape* breakingShape = nullptr;
+    float breaking = -1;
     std::vector<ColliderRec*> followers;  // its triggers, each with its own object
     std::uint64_t chain = 0;
     Vec3 scale{1};
@@ -218,6 +225,12 @@ struct PointKey {
 
 // Two serials in one sortable word. Serials count registrations (one per collider, and per body
 // each time it is enabled) and stay far below 2^32 in any run.
+// A collider's own shape's breaking threshold, kept until its shape changes.
+inline float shapeBreaking(ColliderRec& r) {
+    if (r.breaking < 0) r.breaking = r.shape->getContactBreakingThreshold(gContactBreakingThreshold);
+    return r.breaking;
+}
+
 inline std::uint64_t pairKey(std::uint64_t lo, std::uint64_t hi) {
     return lo << 32 | hi;
 }
@@ -466,6 +479,8 @@ struct PhysicsWorld::Impl {
     // sorted by pair.
     void gatherPoints();
     // A pair can touch only if a body takes part and the two are not parts of one body.
+    // The mover's part of Bullet's breaking threshold: its manifolds' shape's, kept.
+    float manifoldBreaking(ColliderRec& r);
     static bool eligible(const ColliderRec& a, const ColliderRec& b) {
         return (a.owner || b.owner) && a.owner != b.owner;
     }

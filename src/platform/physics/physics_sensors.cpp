@@ -168,6 +168,17 @@ SensorEntry PhysicsWorld::Impl::entryFor(ColliderRec& r, std::uint32_t slot, flo
     return e;
 }
 
+float PhysicsWorld::Impl::manifoldBreaking(ColliderRec& r) {
+    if (r.object) return shapeBreaking(r);  // its object's shape is its own
+    BodyRec& b = *r.placedOwner;
+    const btCollisionShape* s = b.body->getCollisionShape();
+    if (b.breakingShape != s || b.breaking < 0) {
+        b.breakingShape = s;
+        b.breaking = s->getContactBreakingThreshold(gContactBreakingThreshold);
+    }
+    return b.breaking;
+}
+
 void PhysicsWorld::Impl::gather(ColliderRec& r, const btVector3& lo, const btVector3& hi, float radius) {
     SensorCache& c = r.cache;
     // The pairs this cache knew: a static found again keeps its pair's state, and a held pair the
@@ -177,7 +188,7 @@ void PhysicsWorld::Impl::gather(ColliderRec& r, const btVector3& lo, const btVec
     for (const SensorEntry& e : c.entries) known.push_back({e.key, e.a, e.b, e.inside});
     std::sort(known.begin(), known.end(),
               [](const SensorChange& x, const SensorChange& y) { return x.key < y.key; });
-    const float ownBreaking = manifoldShape(r).getContactBreakingThreshold(gContactBreakingThreshold);
+    const float ownBreaking = manifoldBreaking(r);
     // Room to move a while before gathering again; measured on a crowded scene.
     const float pad = 1.0f + 0.1f * std::max(radius, 0.0f);
     c.lo = lo - btVector3(pad, pad, pad);
@@ -424,9 +435,7 @@ void PhysicsWorld::Impl::staticArrived(ColliderRec& r) {
         if (c.radius < 0 || !boxesMeet(lo, hi, c.lo, c.hi) || !(m.builtTrigger || r.builtTrigger) ||
             !layersMeet(m.proxy, r.proxy.layers, r.proxy.touches))
             return;
-        c.entries.push_back(entryFor(m, r.staticSlot, c.radius,
-                                     manifoldShape(m).getContactBreakingThreshold(gContactBreakingThreshold),
-                                     true));
+        c.entries.push_back(entryFor(m, r.staticSlot, c.radius, manifoldBreaking(m), true));
         if (c.entries.back().inside) holds.push_back({c.entries.back().key, true});
     });
 }

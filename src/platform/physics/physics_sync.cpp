@@ -239,6 +239,7 @@ void PhysicsWorld::Impl::place(ColliderRec& r) {
     if (r.shapeDirty || !r.shape) {
         const Collider& c = *r.c;
         r.shape = makeShape(c, c.radius_, c.height_, c.axis_, c.dims_);
+        r.breaking = -1;
         r.shape->setUserPointer(&r);
         r.appliedScale = Vec3(0);
         r.shapeDirty = false;
@@ -299,6 +300,8 @@ void PhysicsWorld::Impl::place(ColliderRec& r) {
 bool PhysicsWorld::Impl::applyScale(ColliderRec& r) {
     const Vec3 s = absScale(r.c->transform());
     if (s == r.appliedScale) return false;
+    r.breaking = -1;
+    if (r.placedOwner) r.placedOwner->breaking = -1;
     r.appliedScale = s;
     const Collider& c = *r.c;
     switch (c.shape()) {

@@ -106,6 +106,33 @@ TEST(SensorPass, ASphereAndABoxHoldTheirPairOutToTheStayDistance) {
     }
 }
 
+// Small shapes hold their pairs only out to Bullet's breaking threshold, which grows with their
+// size: a sensor scaled up holds out as far as one made at that size. A 1 m box with its face at
+// x = 0.5, a sensor of radius 0.4 (0.1 scaled four times): gaps of 0.003 (begins), 0.01 (within
+// the 0.4 sphere's threshold, past the 0.1 one's: holds) and 0.02 (ends).
+TEST(SensorPass, ASensorScaledUpHoldsItsPairsAsOneMadeAtThatSize) {
+    auto play = [](bool scaled) {
+        Scene s;
+        GameObject& mover = s.carrier("Mover", Vec3(10, 0, 0));
+        GameObject& sensor = s.object("Sensor", Vec3(10, 0, 0), &mover.transform());
+        s.sphere(sensor, scaled ? 0.1f : 0.4f, true);
+        GameObject& block = s.object("Block", Vec3(0));
+        s.box(block, Vec3(1), false);
+        s.advance();
+        // Met once at its first size, far off, so the world has worked out that size's threshold.
+        s.walk(mover, {0.5f + 0.1f + 0.5f, 10});
+        if (scaled) sensor.transform().setLocalScale(Vec3(4));
+        const float touch = 0.5f + 0.4f;
+        s.walk(mover, {touch + 0.003f, touch + 0.01f, touch + 0.02f});
+        return s.journal;
+    };
+    const Journal made = play(false);
+    EXPECT_EQ(play(true), made);
+    const Journal want = {"3 Sensor.enter:Block", "3 Block.enter:Sensor", "5 Sensor.exit:Block",
+                          "5 Block.exit:Sensor"};
+    EXPECT_EQ(made, want);
+}
+
 // Sensors riding bodies meet each other, other bodies' solid parts, and never their own body.
 TEST(SensorPass, SensorsOnBodiesMeetOtherBodiesButNeverTheirOwn) {
     Scene s;
