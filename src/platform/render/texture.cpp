@@ -18,6 +18,20 @@ Texture::Texture(int width, int height, std::string name)
       name_(std::move(name)),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 255) {}
 
+Texture::Texture(int width, int height, std::string name, std::function<void(Texture&)> paint)
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      name_(std::move(name)),
+      paint_(std::move(paint)) {}
+
+void Texture::paintPixels() const {
+    // Taken out first: painting writes through setPixel, which must not paint again.
+    const auto paint = std::move(paint_);
+    paint_ = nullptr;
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 255);
+    paint(const_cast<Texture&>(*this));
+}
+
 Texture::~Texture() {
     if (gpuHandle && gReleaseHook) gReleaseHook(*this);
 }
@@ -43,6 +57,7 @@ std::shared_ptr<Texture> Texture::solid(Color c, std::string name) {
 }
 
 void Texture::setPixel(int x, int y, Color c) {
+    paintNow();
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     auto* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
     p[0] = toByte(c.r);
@@ -52,6 +67,7 @@ void Texture::setPixel(int x, int y, Color c) {
 }
 
 Color Texture::pixel(int x, int y) const {
+    paintNow();
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
     const auto* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};

@@ -4,6 +4,7 @@
 // that outlive scenes; hold them by shared_ptr.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ namespace ls {
 class Texture {
 public:
     Texture(int width, int height, std::string name = {});
+    // A texture painted by `paint` the first time its pixels are read or written: a headless run
+    // never looks at most made pictures. `paint` is kept until then, so it holds copies of what it
+    // uses; it starts from opaque white pixels, as the plain constructor gives.
+    Texture(int width, int height, std::string name, std::function<void(Texture&)> paint);
     ~Texture();
     Texture(const Texture&) = default;
     Texture& operator=(const Texture&) = default;
@@ -30,9 +35,15 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
 
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    const std::vector<std::uint8_t>& pixels() const {
+        paintNow();
+        return pixels_;
+    }
     // Writable pixels; call markChanged() after editing so the GPU copy is refreshed.
-    std::vector<std::uint8_t>& mutablePixels() { return pixels_; }
+    std::vector<std::uint8_t>& mutablePixels() {
+        paintNow();
+        return pixels_;
+    }
     void setPixel(int x, int y, Color c);
     Color pixel(int x, int y) const;
     void markChanged() { ++version_; }
@@ -52,9 +63,15 @@ public:
     static void setReleaseHook(ReleaseHook hook);
 
 private:
+    void paintNow() const {
+        if (paint_) paintPixels();
+    }
+    void paintPixels() const;
+
     int width_, height_;
     std::string name_;
-    std::vector<std::uint8_t> pixels_;
+    mutable std::vector<std::uint8_t> pixels_;
+    mutable std::function<void(Texture&)> paint_;  // empty once painted
     std::uint64_t version_ = 1;
 };
 
