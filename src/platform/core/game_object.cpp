@@ -54,8 +54,7 @@ void Transform::touch() {
     invalidateWorld();
 }
 
-void Transform::invalidateWorld() {
-    if (dirty_ && matrixDirty_) return;
+void Transform::markStale() {
     matrixDirty_ = true;
     // Still dirty: the pose was not read since it last went stale, so its readers know already.
     if (!dirty_) {

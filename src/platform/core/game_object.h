@@ -115,8 +115,13 @@ private:
     friend class GameObject;
     friend class Engine;
     void touch();
-    // Marks this transform and everything under it as needing its world pose worked out again.
-    void invalidateWorld();
+    // Marks this transform and everything under it as needing its world pose worked out again. The
+    // test for one already marked is inline: most calls stop there, and the walk needs a frame.
+    void invalidateWorld() {
+        if (dirty_ && matrixDirty_) return;
+        markStale();
+    }
+    void markStale();
     void refreshWorld() const;
     // A child leaving leaves a hole (null) in its place, so no search and no shifting of its
     // siblings; holes are closed, keeping the order, when the list is read or they pile up.
