@@ -56,9 +56,10 @@ void Transform::touch() {
 
 void Transform::markStale() {
     matrixDirty_ = true;
-    // Still dirty: the pose was not read since it last went stale, so its readers know already.
-    if (!dirty_) {
-        dirty_ = true;
+    dirty_ = true;
+    // Already told: the pose was not read since it last went stale, so its readers know already.
+    if (!told_) {
+        told_ = true;
         ++worldVersion_;
         for (const Watch& w : watches_)
             if (w.log) w.log->push_back(w.tag);
@@ -84,7 +85,13 @@ void Transform::refreshWorld() const {
         worldScale_ = localScale_;
     }
     dirty_ = false;
+    told_ = false;
     if (parent_) parent_->cleanChild_ = true;
+}
+
+void Transform::queried() const {
+    told_ = false;
+    for (const Transform* p = parent_; p; p = p->parent_) p->cleanChild_ = true;
 }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
