@@ -59,6 +59,16 @@ void addCap(Mesh& m, float radius, float y, int segments, bool top) {
 
 Mesh::Mesh(std::string name) : name_(std::move(name)) {}
 
+Mesh::Mesh(std::string name, std::function<void(Mesh&)> build)
+    : name_(std::move(name)), build_(std::move(build)) {}
+
+void Mesh::buildDeferred() const {
+    // Taken out first: building goes through the accessors, which must not build again.
+    const auto build = std::move(build_);
+    build_ = nullptr;
+    build(const_cast<Mesh&>(*this));
+}
+
 Mesh::~Mesh() {
     if (gReleaseHook) gReleaseHook(*this);
 }
@@ -68,6 +78,7 @@ void Mesh::setReleaseHook(ReleaseHook hook) {
 }
 
 void Mesh::markChanged() {
+    buildNow();
     boundFrom(0);
 }
 
@@ -83,12 +94,15 @@ void Mesh::boundFrom(std::size_t first) {
 }
 
 void Mesh::addQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
+    buildNow();
     const std::uint32_t base = vertexCount(*this);
     vertices_.insert(vertices_.end(), {a, b, c, d});
     indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
 void Mesh::append(const Mesh& other, const Mat4& m, Color tint) {
+    buildNow();
+    other.buildNow();
     const std::uint32_t base = vertexCount(*this);
     const glm::mat3 nm = glm::inverseTranspose(glm::mat3(m));
     for (Vertex v : other.vertices_) {
