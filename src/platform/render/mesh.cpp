@@ -5,6 +5,8 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <numbers>
 
+#include "platform/core/engine.h"
+
 namespace ls {
 
 namespace {
@@ -59,17 +61,39 @@ void addCap(Mesh& m, float radius, float y, int segments, bool top) {
 
 Mesh::Mesh(std::string name) : name_(std::move(name)) {}
 
+namespace {
+// Meshes made to be built on first use that are not yet built. Never freed: kept meshes (assets
+// outlive scenes) may end after it at exit.
+std::vector<const Mesh*>& waitingMeshes() {
+    static auto* list = new std::vector<const Mesh*>;
+    return *list;
+}
+}  // namespace
+
 Mesh::Mesh(std::string name, std::function<void(Mesh&)> build)
-    : name_(std::move(name)), build_(std::move(build)) {}
+    : name_(std::move(name)), build_(std::move(build)) {
+    const Engine* e = Engine::current();
+    if (e && !e->visuals())
+        waitingMeshes().push_back(this);
+    else
+        buildDeferred();
+}
+
+void Mesh::buildAllWaiting() {
+    // Building takes each off the list.
+    while (!waitingMeshes().empty()) waitingMeshes().back()->buildNow();
+}
 
 void Mesh::buildDeferred() const {
     // Taken out first: building goes through the accessors, which must not build again.
     const auto build = std::move(build_);
     build_ = nullptr;
+    std::erase(waitingMeshes(), this);
     build(const_cast<Mesh&>(*this));
 }
 
 Mesh::~Mesh() {
+    if (build_) std::erase(waitingMeshes(), this);
     if (gReleaseHook) gReleaseHook(*this);
 }
 

@@ -22,9 +22,13 @@ struct Vertex {
 class Mesh {
 public:
     explicit Mesh(std::string name = {});
-    // A mesh made by `build` the first time anything reads or changes it: a headless run never
-    // looks at most made meshes. `build` is kept until then, so it holds copies of what it uses.
+    // A mesh made by `build`. Made while the current engine draws nothing (a headless run skipping
+    // its visuals), it is built the first time anything reads or changes it, or when a window opens
+    // (buildAllWaiting), so `build` holds copies of what it uses; otherwise at once.
     Mesh(std::string name, std::function<void(Mesh&)> build);
+    // Builds every mesh still waiting for its first use: a window's renderer calls it as it
+    // attaches, so nothing made for a run without one is built in the middle of a frame.
+    static void buildAllWaiting();
     ~Mesh();
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;

@@ -3,10 +3,18 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/core/engine.h"
+
 namespace ls {
 
 namespace {
 Texture::ReleaseHook gReleaseHook = nullptr;
+// Textures made to be painted on first use that are not yet painted. Never freed: kept textures
+// (assets outlive scenes) may end after it at exit.
+std::vector<Texture*>& waiting() {
+    static auto* list = new std::vector<Texture*>;
+    return *list;
+}
 std::uint8_t toByte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
@@ -22,17 +30,59 @@ Texture::Texture(int width, int height, std::string name, std::function<void(Tex
     : width_(std::max(1, width)),
       height_(std::max(1, height)),
       name_(std::move(name)),
-      paint_(std::move(paint)) {}
+      paint_(std::move(paint)) {
+    const Engine* e = Engine::current();
+    if (e && !e->visuals())
+        waiting().push_back(this);
+    else
+        paintPixels();
+}
+
+Texture::Texture(const Texture& other)
+    : linearFilter(other.linearFilter),
+      repeat(other.repeat),
+      mipmaps(other.mipmaps),
+      gpuHandle(other.gpuHandle),
+      gpuVersion(other.gpuVersion),
+      width_(other.width_),
+      height_(other.height_),
+      name_(other.name_),
+      pixels_(other.pixels()),
+      version_(other.version_) {}
+
+Texture& Texture::operator=(const Texture& other) {
+    if (this == &other) return *this;
+    if (paint_) std::erase(waiting(), this);
+    paint_ = nullptr;
+    pixels_ = other.pixels();
+    linearFilter = other.linearFilter;
+    repeat = other.repeat;
+    mipmaps = other.mipmaps;
+    gpuHandle = other.gpuHandle;
+    gpuVersion = other.gpuVersion;
+    width_ = other.width_;
+    height_ = other.height_;
+    name_ = other.name_;
+    version_ = other.version_;
+    return *this;
+}
+
+void Texture::paintAllWaiting() {
+    // Painting takes each off the list.
+    while (!waiting().empty()) waiting().back()->paintNow();
+}
 
 void Texture::paintPixels() const {
     // Taken out first: painting writes through setPixel, which must not paint again.
     const auto paint = std::move(paint_);
     paint_ = nullptr;
+    std::erase(waiting(), this);
     pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 255);
     paint(const_cast<Texture&>(*this));
 }
 
 Texture::~Texture() {
+    if (paint_) std::erase(waiting(), this);
     if (gpuHandle && gReleaseHook) gReleaseHook(*this);
 }
 

@@ -16,13 +16,18 @@ namespace ls {
 class Texture {
 public:
     Texture(int width, int height, std::string name = {});
-    // A texture painted by `paint` the first time its pixels are read or written: a headless run
-    // never looks at most made pictures. `paint` is kept until then, so it holds copies of what it
-    // uses; it starts from opaque white pixels, as the plain constructor gives.
+    // A texture painted by `paint`, from opaque white pixels as the plain constructor gives. Made
+    // while the current engine draws nothing (a headless run skipping its visuals), it is painted
+    // the first time its pixels are read or written, or when a window opens (paintAllWaiting), so
+    // `paint` holds copies of what it uses; otherwise at once.
     Texture(int width, int height, std::string name, std::function<void(Texture&)> paint);
     ~Texture();
-    Texture(const Texture&) = default;
-    Texture& operator=(const Texture&) = default;
+    // A copy of a texture still waiting paints it first.
+    Texture(const Texture& other);
+    Texture& operator=(const Texture& other);
+    // Paints every texture still waiting for its first use: a window's renderer calls it as it
+    // attaches, so nothing made for a run without one is painted in the middle of a frame.
+    static void paintAllWaiting();
 
     // A texture from RGBA8 pixels, row 0 at the top; `pixels` must hold width*height*4 bytes.
     static std::shared_ptr<Texture> fromPixels(int width, int height, std::vector<std::uint8_t> pixels,

@@ -5,6 +5,7 @@
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/engine.h"
 #include "platform/render/mesh_checks.h"
 
 namespace ls {
@@ -57,6 +58,7 @@ TEST(Mesh, AppendTransformsPositionsAndNormalsAndUpdatesBounds) {
 // A mesh made on first use reads as one made at once, whichever reader comes first, and an
 // unmade mesh appended to another is made for it.
 TEST(Mesh, MadeOnFirstUseAsIfMadeAtOnce) {
+    Engine engine(EngineSettings{.visuals = false});  // draws nothing: made meshes wait
     const Mat4 up = glm::translate(Mat4(1), Vec3(0, 2, 0));
     auto make = [&] {
         return std::make_shared<Mesh>("later", [up](Mesh& m) {
@@ -82,6 +84,10 @@ TEST(Mesh, MadeOnFirstUseAsIfMadeAtOnce) {
     Mesh both("both");
     both.append(*make(), Mat4(1));
     EXPECT_EQ(both.boundsMax(), Vec3(1, 3, 1));
+    // A window opening builds what still waits.
+    auto waiting = make();
+    Mesh::buildAllWaiting();
+    EXPECT_EQ(waiting->boundsMax(), Vec3(1, 3, 1));
 }
 
 }  // namespace

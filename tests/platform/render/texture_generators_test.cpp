@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/engine.h"
+
 namespace ls {
 namespace {
 
@@ -48,6 +50,7 @@ TEST(TextureGenerators, NoiseStaysBetweenItsColoursAndTiles) {
 }
 
 TEST(TextureGenerators, PaintedOnFirstUseAsIfPaintedWhenMade) {
+    Engine engine(EngineSettings{.visuals = false});  // draws nothing: made textures wait
     auto t = textures::checker(8, 8, 2, kRed, kBlue);
     const Texture before = *t;  // copied while still unpainted
     // An edit before any read lands on the painted pixels, not under them.
@@ -60,6 +63,10 @@ TEST(TextureGenerators, PaintedOnFirstUseAsIfPaintedWhenMade) {
     EXPECT_TRUE(near(before.pixel(0, 0), kRed));
     EXPECT_EQ(before.pixels()[(7 * 8 + 7) * 4 + 0], 255) << "red channel of a red cell";
     EXPECT_EQ(before.pixels()[7 * 4 + 2], 255) << "blue channel of a blue cell";
+    // A window opening paints what still waits; it then reads the same.
+    auto waiting = textures::checker(8, 8, 2, kRed, kBlue);
+    Texture::paintAllWaiting();
+    EXPECT_EQ(waiting->pixels(), before.pixels());
 }
 
 }  // namespace
