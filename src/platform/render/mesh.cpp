@@ -5,7 +5,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <numbers>
 
-#include "platform/core/engine.h"
+#include "platform/render/made_on_use.h"
 
 namespace ls {
 
@@ -61,39 +61,24 @@ void addCap(Mesh& m, float radius, float y, int segments, bool top) {
 
 Mesh::Mesh(std::string name) : name_(std::move(name)) {}
 
-namespace {
-// Meshes made to be built on first use that are not yet built. Never freed: kept meshes (assets
-// outlive scenes) may end after it at exit.
-std::vector<const Mesh*>& waitingMeshes() {
-    static auto* list = new std::vector<const Mesh*>;
-    return *list;
-}
-}  // namespace
-
 Mesh::Mesh(std::string name, std::function<void(Mesh&)> build)
     : name_(std::move(name)), build_(std::move(build)) {
-    const Engine* e = Engine::current();
-    if (e && !e->visuals())
-        waitingMeshes().push_back(this);
+    if (render_detail::nothingDraws())
+        render_detail::Waiting<Mesh>::add(this);
     else
         buildDeferred();
 }
 
 void Mesh::buildAllWaiting() {
-    // Building takes each off the list.
-    while (!waitingMeshes().empty()) waitingMeshes().back()->buildNow();
+    render_detail::Waiting<Mesh>::makeAll([](const Mesh& m) { m.buildNow(); });
 }
 
 void Mesh::buildDeferred() const {
-    // Taken out first: building goes through the accessors, which must not build again.
-    const auto build = std::move(build_);
-    build_ = nullptr;
-    std::erase(waitingMeshes(), this);
-    build(const_cast<Mesh&>(*this));
+    render_detail::Waiting<Mesh>::make(*this, build_);
 }
 
 Mesh::~Mesh() {
-    if (build_) std::erase(waitingMeshes(), this);
+    if (build_) render_detail::Waiting<Mesh>::remove(this);
     if (gReleaseHook) gReleaseHook(*this);
 }
 

@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/core/engine.h"
+#include "platform/render/made_on_use.h"
 
 namespace ls {
 
 namespace {
 Texture::ReleaseHook gReleaseHook = nullptr;
-// Textures made to be painted on first use that are not yet painted. Never freed: kept textures
-// (assets outlive scenes) may end after it at exit.
-std::vector<Texture*>& waiting() {
-    static auto* list = new std::vector<Texture*>;
-    return *list;
-}
 std::uint8_t toByte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
@@ -31,9 +25,8 @@ Texture::Texture(int width, int height, std::string name, std::function<void(Tex
       height_(std::max(1, height)),
       name_(std::move(name)),
       paint_(std::move(paint)) {
-    const Engine* e = Engine::current();
-    if (e && !e->visuals())
-        waiting().push_back(this);
+    if (render_detail::nothingDraws())
+        render_detail::Waiting<Texture>::add(this);
     else
         paintPixels();
 }
@@ -52,7 +45,7 @@ Texture::Texture(const Texture& other)
 
 Texture& Texture::operator=(const Texture& other) {
     if (this == &other) return *this;
-    if (paint_) std::erase(waiting(), this);
+    if (paint_) render_detail::Waiting<Texture>::remove(this);
     paint_ = nullptr;
     pixels_ = other.pixels();
     linearFilter = other.linearFilter;
@@ -68,21 +61,16 @@ Texture& Texture::operator=(const Texture& other) {
 }
 
 void Texture::paintAllWaiting() {
-    // Painting takes each off the list.
-    while (!waiting().empty()) waiting().back()->paintNow();
+    render_detail::Waiting<Texture>::makeAll([](const Texture& t) { t.paintNow(); });
 }
 
 void Texture::paintPixels() const {
-    // Taken out first: painting writes through setPixel, which must not paint again.
-    const auto paint = std::move(paint_);
-    paint_ = nullptr;
-    std::erase(waiting(), this);
     pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 255);
-    paint(const_cast<Texture&>(*this));
+    render_detail::Waiting<Texture>::make(*this, paint_);
 }
 
 Texture::~Texture() {
-    if (paint_) std::erase(waiting(), this);
+    if (paint_) render_detail::Waiting<Texture>::remove(this);
     if (gpuHandle && gReleaseHook) gReleaseHook(*this);
 }
 
