@@ -350,26 +350,122 @@ bool BuildingCheckWaker::covers(const BuidlingCheck& check) const {
            gameObject()->creationOrder() < check.gameObject()->creationOrder();
 }
 
+BuildingCheckWaker::~BuildingCheckWaker() {
+    for (std::uint32_t i = 0; i < sleepers_.size(); ++i)
+        if (sleepers_[i].used) forget(i);
+}
+
+void BuildingCheckWaker::sleeping(BuidlingCheck& check) {
+    if (check.sleepSlot_ < sleepers_.size() && sleepers_[check.sleepSlot_].check.get() == &check)
+        forget(check.sleepSlot_);
+    std::uint32_t i;
+    if (!free_.empty()) {
+        i = free_.back();
+        free_.pop_back();
+    } else {
+        i = static_cast<std::uint32_t>(sleepers_.size());
+        sleepers_.emplace_back();
+    }
+    Sleeper& s = sleepers_[i];
+    s.check = &check;
+    s.used = true;
+    check.sleepSlot_ = i;
+    ++asleep_;
+    ls::Collider* c = check.coll.get();
+    ls::Transform* t = c ? &c->transform() : nullptr;
+    if (!t || !check.haveBounds_ || t->watch() || !file(i, check)) {
+        s.polled = true;
+        polled_.push_back(i);
+        return;
+    }
+    t->setWatch(&moved_, i);
+    s.watched = c->gameObject();
+    // Read after the watch is set, so any later move is told; a pose newer than the box is looked
+    // at next frame, as it always was.
+    if (t->worldVersion() != check.poseVersion_) moved_.push_back(i);
+}
+
+bool BuildingCheckWaker::file(std::uint32_t i, const BuidlingCheck& check) {
+    // A metre of slack: the box test itself decides, the cells only say who is worth a test.
+    const ls::Vec3 lo = check.center_ - check.reach_ - ls::Vec3(1),
+                   hi = check.center_ + check.reach_ + ls::Vec3(1);
+    constexpr float kFar = 1e6f;
+    if (!(lo.x > -kFar && lo.z > -kFar && hi.x < kFar && hi.z < kFar)) return false;
+    const std::int32_t x0 = cellOf(lo.x), x1 = cellOf(hi.x), z0 = cellOf(lo.z), z1 = cellOf(hi.z);
+    if (static_cast<std::int64_t>(x1 - x0 + 1) * (z1 - z0 + 1) > 64) return false;
+    Sleeper& s = sleepers_[i];
+    for (std::int32_t x = x0; x <= x1; ++x)
+        for (std::int32_t z = z0; z <= z1; ++z) {
+            const std::int64_t key = cellKey(x, z);
+            auto& cell = grid_[key];
+            s.cells.emplace_back(key, static_cast<std::uint32_t>(cell.size()));
+            cell.push_back({i, static_cast<std::uint32_t>(s.cells.size() - 1)});
+        }
+    return true;
+}
+
+void BuildingCheckWaker::forget(std::uint32_t i) {
+    Sleeper& s = sleepers_[i];
+    if (ls::GameObject* o = s.watched.get(); o && o->transform().watch() == &moved_)
+        o->transform().setWatch(nullptr, 0);
+    for (const auto& [key, slot] : s.cells) {
+        auto& cell = grid_[key];
+        const Filed last = cell.back();
+        cell[slot] = last;
+        sleepers_[last.sleeper].cells[last.nth].second = slot;
+        cell.pop_back();
+    }
+    s.cells.clear();
+    if (s.polled) std::erase(polled_, i);
+    if (BuidlingCheck* check = s.check.get()) check->sleepSlot_ = UINT32_MAX;
+    s.check.reset();
+    s.watched.reset();
+    s.used = s.polled = false;
+    free_.push_back(i);
+    --asleep_;
+}
+
 void BuildingCheckWaker::update() {
-    if (asleep_.empty()) return;
+    if (asleep_ == 0) return;
     // Nothing runs between this and the checks that moves a building or the camera.
     auto* gm = GameManager::instance.get();
     const ls::GameObject* point = gm ? gm->CameraPosition.get() : nullptr;
-    const ls::Vec3 at = point ? point->transform().position() : ls::Vec3(0);
-    std::erase_if(asleep_, [&](const ls::Ref<BuidlingCheck>& ref) {
-        BuidlingCheck* check = ref.get();
-        if (!check) return true;
+    due_.clear();
+    ++pass_;
+    auto look = [&](std::uint32_t i) {
+        Sleeper& s = sleepers_[i];
+        if (!s.used || s.seen == pass_) return;
+        s.seen = pass_;
+        due_.push_back(i);
+    };
+    ls::Vec3 at(0);
+    if (!point) {
         // No camera point: each check says so.
-        if (point && !check->hasWork(at)) return false;
-        check->wakeUpdate();
-        return true;
-    });
+        for (std::uint32_t i = 0; i < sleepers_.size(); ++i) look(i);
+    } else {
+        // The rest are sure to find the point outside an unmoved box: not in its cells.
+        at = point->transform().position();
+        for (std::uint32_t i : moved_) look(i);
+        for (std::uint32_t i : polled_) look(i);
+        if (auto it = grid_.find(cellKey(cellOf(at.x), cellOf(at.z))); it != grid_.end())
+            for (const Filed& f : it->second) look(f.sleeper);
+    }
+    moved_.clear();
+    for (std::uint32_t i : due_) {
+        BuidlingCheck* check = sleepers_[i].check.get();
+        if (check && point && !check->hasWork(at)) continue;
+        forget(i);
+        if (check) check->wakeUpdate();
+    }
 }
 
 void BuildingCheckWaker::onDisable() {
-    for (auto& ref : asleep_)
-        if (BuidlingCheck* check = ref.get()) check->wakeUpdate();
-    asleep_.clear();
+    for (std::uint32_t i = 0; i < sleepers_.size(); ++i) {
+        if (!sleepers_[i].used) continue;
+        BuidlingCheck* check = sleepers_[i].check.get();
+        forget(i);
+        if (check) check->wakeUpdate();
+    }
 }
 
 }  // namespace lodestone

@@ -135,24 +135,46 @@ private:
     ls::Vec3 center_{0}, reach_{0};
     std::uint64_t poseVersion_ = 0;
     bool haveBounds_ = false;
+    std::uint32_t sleepSlot_ = UINT32_MAX;  // its place among the waker's sleepers
 };
 
 // Runs before the buildings' checks in each frame's update pass and wakes those with something to
 // do: the camera point inside its box, its box moved, or no camera point to test (each then says
-// so). A building's check outside its box with nothing to put back sleeps until then, so a frame
-// costs a box test per building and no call.
+// so). A building's check outside its box with nothing to put back sleeps until then. Sleeping
+// checks are filed by their boxes' ground cells and told of moves by their transforms, so a frame
+// looks only at the checks in the camera point's cell and at those that moved.
 class BuildingCheckWaker final : public ls::Component {
 public:
+    ~BuildingCheckWaker() override;
     void update() override;
     void onDisable() override;  // the checks run every frame again
     std::string_view typeName() const override { return "BuildingCheckWaker"; }
 
     // Whether `check` may sleep now: the waker is live and runs before it in the pass.
     bool covers(const BuidlingCheck& check) const;
-    void sleeping(BuidlingCheck& check) { asleep_.emplace_back(&check); }
+    // `check` sleeps from now on, its box worked out this frame.
+    void sleeping(BuidlingCheck& check);
 
 private:
-    std::vector<ls::Ref<BuidlingCheck>> asleep_;
+    struct Filed {
+        std::uint32_t sleeper, nth;  // which sleeper, and which of its cells this is
+    };
+    struct Sleeper {
+        ls::Ref<BuidlingCheck> check;
+        ls::Ref<ls::GameObject> watched;  // whose moves are told to moved_; null when polled
+        std::vector<std::pair<std::int64_t, std::uint32_t>> cells;  // its cells, and its place in each
+        std::uint64_t seen = 0;                                     // the pass that last looked at it
+        bool used = false;
+        bool polled = false;  // no box or no watch to go by: looked at every frame
+    };
+    bool file(std::uint32_t i, const BuidlingCheck& check);
+    void forget(std::uint32_t i);
+
+    std::vector<Sleeper> sleepers_;
+    std::vector<std::uint32_t> free_, polled_, moved_, due_;
+    std::unordered_map<std::int64_t, std::vector<Filed>> grid_;
+    std::size_t asleep_ = 0;
+    std::uint64_t pass_ = 0;
 };
 
 // Gives the object's renderer `material` (shared, not a copy).

@@ -15,7 +15,22 @@ void RespawnOnTrigger::onTriggerEnter(ls::Collider& other) {
     ls::Debug::log("Out Of Bound: Reset Position", this);
 }
 
+namespace {
+// Without a window, scenery that nothing can touch turns for nobody: no game result reads it.
+bool onlyDrawn(const ls::Component& c) {
+    return !c.engine().visuals() && !c.gameObject()->getComponentInChildren<ls::Collider>(true);
+}
+}  // namespace
+
+void WheelMover::start() {
+    turns_ = !onlyDrawn(*this);
+}
+
 void WheelMover::update() {
+    if (!turns_) {
+        sleepUpdate();
+        return;
+    }
     const float step = turnSpeed * direction;
     if (X) transform().rotate(ls::Vec3(step, 0, 0));
     if (Y) transform().rotate(ls::Vec3(0, step, 0));
@@ -24,9 +39,14 @@ void WheelMover::update() {
 
 void Rotate::start() {
     angle = transform().eulerAngles();
+    turns_ = !onlyDrawn(*this);
 }
 
 void Rotate::update() {
+    if (!turns_) {
+        sleepUpdate();
+        return;
+    }
     angle.y += engine().deltaTime() * 100;
     // eulerDegrees(angle) with the turns about x and z kept while they stay: only y changes.
     if (!tilted_ || angle.x != tilt_.x || angle.z != tilt_.y) {

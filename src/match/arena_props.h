@@ -27,8 +27,12 @@ public:
     bool X = false, Y = false, Z = false;
     float direction = 1;
 
+    void start() override;
     void update() override;
     std::string_view typeName() const override { return "WheelMover"; }
+
+private:
+    bool turns_ = true;
 };
 
 class Rotate final : public ls::Component {
@@ -43,6 +47,7 @@ private:
     ls::Quat aboutX_{1, 0, 0, 0}, aboutZ_{1, 0, 0, 0};
     ls::Vec2 tilt_{0};  // the x and z angles they were made from
     bool tilted_ = false;
+    bool turns_ = true;
 };
 
 class RandomTexture final : public ls::Component {

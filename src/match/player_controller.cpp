@@ -80,16 +80,34 @@ void PlayerController::onTriggerEnter(ls::Collider& other) {
     engine().tweens().move(*o, transform().position(), kPullSeconds).setEase(ls::Ease::Linear);
 }
 
+const std::string& PlayerController::playerName() {
+    if (!nameRead_) {
+        playerName_ = DataManager::PlayerName();
+        nameRead_ = true;
+    }
+    return playerName_;
+}
+
+int PlayerController::storedBest() {
+    if (!bestRead_) {
+        storedBest_ = DataManager::MaxPoints();
+        bestRead_ = true;
+    }
+    return storedBest_;
+}
+
 void PlayerController::UpdatePoints(int points) {
     totalPoints += static_cast<float>(points);
     currentPoints += static_cast<float>(points);
-    const std::string name = DataManager::PlayerName();
+    const std::string& name = playerName();
     if (auto* gm = GameManager::instance.get()) gm->Init_PlayerStats(name, static_cast<int>(totalPoints));
     if (auto* gui = GamePlayGUI::instance.get())
         if (auto* label = gui->pointsText.get())
             label->setText(std::to_string(static_cast<long long>(totalPoints)) + " pts " + name);
-    if (totalPoints > static_cast<float>(DataManager::MaxPoints()) && isTimeBased())
-        DataManager::MaxPoints(static_cast<int>(totalPoints));
+    if (totalPoints > static_cast<float>(storedBest()) && isTimeBased()) {
+        storedBest_ = static_cast<int>(totalPoints);
+        DataManager::MaxPoints(storedBest_);
+    }
     IsSizeIncreased();
 }
 

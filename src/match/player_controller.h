@@ -3,6 +3,7 @@
 // magnets on contact, grows one size level when enough points are gathered, and on capture ends a
 // survival match or, in a time-based one, respawns once kRespawnSeconds have passed.
 
+#include <string>
 #include <vector>
 
 #include "match/event_manager.h"
@@ -53,6 +54,13 @@ public:
     void Respawn();
 
 private:
+    // Read once a match: the name is fixed while one runs, and the best only moves by this.
+    const std::string& playerName();
+    int storedBest();
+    std::string playerName_;
+    int storedBest_ = 0;
+    bool nameRead_ = false, bestRead_ = false;
+
     OnSizedIncreased speedHandler() { return {Delegate::of<&PlayerController::OnSpeedIncrease>(this)}; }
 };
 

@@ -12,6 +12,10 @@
 namespace lodestone {
 
 void PickupFeedback::update() {
+    if (!engine().visuals()) {
+        sleepUpdate();  // only draws: popups and the model's swell
+        return;
+    }
     auto* player = PlayerController::instance.get();
     if (player) {
         const int points = static_cast<int>(player->totalPoints);

@@ -44,8 +44,8 @@ void wheels(ls::Mesh& m, float halfWidth, float halfLength, float radius, float 
             m.append(*wheel, atRot(Vec3(sx * halfWidth, radius, sz * halfLength), 0, 0, 90), kTyre);
 }
 
-MeshPtr build(Kind kind, int v) {
-    auto m = std::make_shared<ls::Mesh>("metal");
+void buildParts(ls::Mesh& mesh, Kind kind, int v) {
+    ls::Mesh* const m = &mesh;
     const Color paint = kPaints[v % std::size(kPaints)];
     switch (kind) {
         case Kind::Can:
@@ -103,7 +103,12 @@ MeshPtr build(Kind kind, int v) {
                       Color(0.5f, 0.35f, 0.2f));
             break;
     }
-    return finish(m);
+    m->markChanged();
+}
+
+// Made when first drawn: a headless run never looks at it.
+MeshPtr build(Kind kind, int v) {
+    return std::make_shared<ls::Mesh>("metal", [kind, v](ls::Mesh& mesh) { buildParts(mesh, kind, v); });
 }
 }  // namespace
 
@@ -172,20 +177,23 @@ MeshPtr buildingMesh(Vec3 size, int tint) {
                                    {0.9f, 0.72f, 0.65f},
                                    {0.8f, 0.8f, 0.8f},
                                    {0.72f, 0.86f, 0.76f}};
-    auto m = std::make_shared<ls::Mesh>("building");
-    auto body = ls::Mesh::box(size);
-    // Facade repeats: one window column block every ~4 units of width and ~8 of height.
-    for (auto& vert : body->vertices()) {
-        const Vec3 p = vert.position;
-        const float across = std::abs(vert.normal.x) > 0.5f ? p.z + size.z / 2 : p.x + size.x / 2;
-        vert.uv = std::abs(vert.normal.y) > 0.5f ? ls::Vec2(0.05f, 0.05f)
-                                                 : ls::Vec2(across / 4.0f, (p.y + size.y / 2) / 8.0f);
-    }
-    body->markChanged();
-    m->append(*body, at(Vec3(0, size.y / 2, 0)), kTints[tint % std::size(kTints)]);
-    m->append(*ls::Mesh::box(Vec3(size.x + 0.4f, 0.5f, size.z + 0.4f)), at(Vec3(0, size.y + 0.25f, 0)),
-              Color(0.35f, 0.33f, 0.32f));
-    return finish(m);
+    // Made when first drawn: a headless run never looks at it.
+    return std::make_shared<ls::Mesh>("building", [size, tint](ls::Mesh& mesh) {
+        ls::Mesh* const m = &mesh;
+        auto body = ls::Mesh::box(size);
+        // Facade repeats: one window column block every ~4 units of width and ~8 of height.
+        for (auto& vert : body->vertices()) {
+            const Vec3 p = vert.position;
+            const float across = std::abs(vert.normal.x) > 0.5f ? p.z + size.z / 2 : p.x + size.x / 2;
+            vert.uv = std::abs(vert.normal.y) > 0.5f ? ls::Vec2(0.05f, 0.05f)
+                                                     : ls::Vec2(across / 4.0f, (p.y + size.y / 2) / 8.0f);
+        }
+        body->markChanged();
+        m->append(*body, at(Vec3(0, size.y / 2, 0)), kTints[tint % std::size(kTints)]);
+        m->append(*ls::Mesh::box(Vec3(size.x + 0.4f, 0.5f, size.z + 0.4f)), at(Vec3(0, size.y + 0.25f, 0)),
+                  Color(0.35f, 0.33f, 0.32f));
+        m->markChanged();
+    });
 }
 
 MeshPtr treeMesh() {
@@ -205,21 +213,26 @@ MeshPtr cityEdgeMesh(float length) {
     static std::map<float, MeshPtr> cache;
     MeshPtr& kept = cache[length];
     if (kept) return kept;
-    auto t = std::make_shared<ls::Mesh>("city edge");
-    t->append(*ls::Mesh::box(Vec3(length, 0.25f, 3.0f)), at(Vec3(0, 0.125f, 0)), Color(0.62f, 0.62f, 0.6f));
-    const int blocks = std::max(1, static_cast<int>(length / 2.5f));
-    const float block = length / static_cast<float>(blocks);
-    for (int i = 0; i < blocks; ++i) {
-        const float x = -length / 2 + block * (static_cast<float>(i) + 0.5f);
-        const Color c = i % 2 == 0 ? Color(0.85f, 0.18f, 0.15f) : Color(0.95f, 0.95f, 0.95f);
-        t->append(*ls::Mesh::box(Vec3(block, 1.0f, 0.8f)), at(Vec3(x, 0.75f, 0)), c);
-        if (i % 2 == 0)
-            t->append(*ls::Mesh::box(Vec3(0.12f, 1.6f, 0.12f)), at(Vec3(x, 2.05f, 0)),
-                      Color(0.15f, 0.16f, 0.2f));
-    }
-    t->append(*ls::Mesh::box(Vec3(length, 0.14f, 0.14f)), at(Vec3(0, 2.85f, 0)), Color(1.0f, 0.8f, 0.1f));
-    t->append(*ls::Mesh::box(Vec3(length, 0.08f, 0.08f)), at(Vec3(0, 2.1f, 0)), Color(0.15f, 0.16f, 0.2f));
-    kept = finish(t);
+    // Made when first drawn: a headless run never looks at it.
+    kept = std::make_shared<ls::Mesh>("city edge", [length](ls::Mesh& mesh) {
+        ls::Mesh* const t = &mesh;
+        t->append(*ls::Mesh::box(Vec3(length, 0.25f, 3.0f)), at(Vec3(0, 0.125f, 0)),
+                  Color(0.62f, 0.62f, 0.6f));
+        const int blocks = std::max(1, static_cast<int>(length / 2.5f));
+        const float block = length / static_cast<float>(blocks);
+        for (int i = 0; i < blocks; ++i) {
+            const float x = -length / 2 + block * (static_cast<float>(i) + 0.5f);
+            const Color c = i % 2 == 0 ? Color(0.85f, 0.18f, 0.15f) : Color(0.95f, 0.95f, 0.95f);
+            t->append(*ls::Mesh::box(Vec3(block, 1.0f, 0.8f)), at(Vec3(x, 0.75f, 0)), c);
+            if (i % 2 == 0)
+                t->append(*ls::Mesh::box(Vec3(0.12f, 1.6f, 0.12f)), at(Vec3(x, 2.05f, 0)),
+                          Color(0.15f, 0.16f, 0.2f));
+        }
+        t->append(*ls::Mesh::box(Vec3(length, 0.14f, 0.14f)), at(Vec3(0, 2.85f, 0)), Color(1.0f, 0.8f, 0.1f));
+        t->append(*ls::Mesh::box(Vec3(length, 0.08f, 0.08f)), at(Vec3(0, 2.1f, 0)),
+                  Color(0.15f, 0.16f, 0.2f));
+        t->markChanged();
+    });
     return kept;
 }
 

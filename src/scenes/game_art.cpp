@@ -78,7 +78,7 @@ ls::MeshPtr horseshoeMagnet(float size, float thickness, int segments) {
 ls::TexturePtr buildingWindows(const BuildingWindowsDef& d) {
     const int cols = std::max(1, d.columns), rows = std::max(1, d.rows);
     const float margin = std::clamp(d.frame, 0.0f, 0.49f);
-    return ls::textures::fill(d.width, d.height, "BuildingWindows", [&](float u, float v, int, int) {
+    return ls::textures::fill(d.width, d.height, "BuildingWindows", [=](float u, float v, int, int) {
         const float cu = u * static_cast<float>(cols), cv = v * static_cast<float>(rows);
         const int ci = static_cast<int>(cu), ri = static_cast<int>(cv);
         const float fu = cu - static_cast<float>(ci), fv = cv - static_cast<float>(ri);
@@ -92,7 +92,7 @@ ls::TexturePtr buildingWindows(const BuildingWindowsDef& d) {
 }
 
 ls::TexturePtr roadMarkings(const RoadMarkingsDef& d) {
-    return ls::textures::fill(d.width, d.height, "RoadMarkings", [&](float u, float v, int x, int y) {
+    return ls::textures::fill(d.width, d.height, "RoadMarkings", [d](float u, float v, int x, int y) {
         const float grain =
             (ls::textures::hash01(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 7) - 0.5f) *
             0.06f;

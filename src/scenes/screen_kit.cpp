@@ -30,36 +30,38 @@ ls::TexturePtr roundedRectTexture(ls::Vec2 size, float radius) {
     static std::map<std::tuple<int, int, int>, ls::TexturePtr> cache;
     auto& t = cache[{w, h, static_cast<int>(std::lround(r * 4))}];
     if (t) return t;
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 255);
-    // Coverage by the distance outside the rounded rectangle, measured at the pixel centre.
-    auto alpha = [r](float dx, float dy) {
-        const float outside = std::sqrt(dx * dx + dy * dy) - r;
-        const float a = std::clamp(0.5f - outside, 0.0f, 1.0f);
-        return static_cast<std::uint8_t>(std::lround(a * 255));
-    };
-    // Every pixel away from the edges and corners has the same coverage, worked out once: such
-    // pixels make one run along a row, whose ends are found from either side.
-    const std::uint8_t inside = alpha(0, 0);
-    const auto fw = static_cast<float>(w), fh = static_cast<float>(h);
-    auto dxAt = [&](int x) {
-        const float cx = static_cast<float>(x) + 0.5f;
-        return std::max({r - cx, cx - (fw - r), 0.0f});
-    };
-    for (int y = 0; y < h; ++y) {
-        const float cy = static_cast<float>(y) + 0.5f;
-        const float dy = std::max({r - cy, cy - (fh - r), 0.0f});
-        std::uint8_t* row = px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
-        int x0 = 0, x1 = w;
-        if (dy == 0) {
-            for (; x0 < w && dxAt(x0) != 0; ++x0) row[x0 * 4 + 3] = alpha(dxAt(x0), dy);
-            for (; x1 > x0 && dxAt(x1 - 1) != 0; --x1) row[(x1 - 1) * 4 + 3] = alpha(dxAt(x1 - 1), dy);
-            if (inside != 255)
-                for (int x = x0; x < x1; ++x) row[x * 4 + 3] = inside;
-            continue;
+    // Painted when first drawn (the pixels start opaque white): a headless run never looks.
+    t = std::make_shared<ls::Texture>(w, h, "ui-rounded", [w, h, r](ls::Texture& tex) {
+        std::uint8_t* px = tex.mutablePixels().data();
+        // Coverage by the distance outside the rounded rectangle, measured at the pixel centre.
+        auto alpha = [r](float dx, float dy) {
+            const float outside = std::sqrt(dx * dx + dy * dy) - r;
+            const float a = std::clamp(0.5f - outside, 0.0f, 1.0f);
+            return static_cast<std::uint8_t>(std::lround(a * 255));
+        };
+        // Every pixel away from the edges and corners has the same coverage, worked out once: such
+        // pixels make one run along a row, whose ends are found from either side.
+        const std::uint8_t inside = alpha(0, 0);
+        const auto fw = static_cast<float>(w), fh = static_cast<float>(h);
+        auto dxAt = [&](int x) {
+            const float cx = static_cast<float>(x) + 0.5f;
+            return std::max({r - cx, cx - (fw - r), 0.0f});
+        };
+        for (int y = 0; y < h; ++y) {
+            const float cy = static_cast<float>(y) + 0.5f;
+            const float dy = std::max({r - cy, cy - (fh - r), 0.0f});
+            std::uint8_t* row = px + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4;
+            int x0 = 0, x1 = w;
+            if (dy == 0) {
+                for (; x0 < w && dxAt(x0) != 0; ++x0) row[x0 * 4 + 3] = alpha(dxAt(x0), dy);
+                for (; x1 > x0 && dxAt(x1 - 1) != 0; --x1) row[(x1 - 1) * 4 + 3] = alpha(dxAt(x1 - 1), dy);
+                if (inside != 255)
+                    for (int x = x0; x < x1; ++x) row[x * 4 + 3] = inside;
+                continue;
+            }
+            for (int x = 0; x < w; ++x) row[x * 4 + 3] = alpha(dxAt(x), dy);
         }
-        for (int x = 0; x < w; ++x) row[x * 4 + 3] = alpha(dxAt(x), dy);
-    }
-    t = ls::Texture::fromPixels(w, h, std::move(px), "ui-rounded");
+    });
     t->repeat = false;
     t->mipmaps = false;
     return t;

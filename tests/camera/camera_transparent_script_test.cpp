@@ -204,6 +204,54 @@ TEST(BuildingCheckWakerTest, ASleepingCheckDoesWhatAnAwakeOneDoes) {
     EXPECT_EQ(awake[0], "Inside Building; clear solid ");
 }
 
+// Sleeping checks are filed by the ground cells of their boxes: a wide house is found from any
+// corner, a house removed while asleep is forgotten, and one on the far side of the city still
+// sees the point arrive.
+TEST(BuildingCheckWakerTest, FiledChecksWakeWhereverThePointEntersTheirBoxes) {
+    ls::Engine engine;
+    auto building = ls::Material::create("Building"), clear = ls::Material::create("Clear");
+    auto& point = managerAndCameraPoint(engine);
+    point.transform().setPosition(ls::Vec3(0, 50, 0));
+    auto* waker = engine.createObject("Block").addComponent<BuildingCheckWaker>();
+    auto house = [&](ls::Vec3 at, ls::Vec3 size) -> ls::MeshRenderer* {
+        auto& o = engine.createObject("House");
+        o.transform().setPosition(at);
+        o.addComponent<ls::BoxCollider>(ls::BoxColliderDef{.center = ls::Vec3(0, 5, 0), .size = size});
+        auto* r = o.addComponent<ls::MeshRenderer>(ls::Mesh::box(), building);
+        auto* check = o.addComponent<BuidlingCheck>();
+        check->orignalMaterial = building;
+        check->transparentMaterial = clear;
+        check->waker = waker;
+        return r;
+    };
+    auto* wide = house(ls::Vec3(0), ls::Vec3(70, 10, 50));
+    auto* gone = house(ls::Vec3(-200, 0, 0), ls::Vec3(10));
+    auto* far = house(ls::Vec3(300, 0, -300), ls::Vec3(10));
+    ls::LogCapture log;
+    struct Step {
+        ls::Vec3 at;
+        bool inside[3];  // wide, gone, far
+    };
+    const Step steps[] = {
+        {ls::Vec3(0, 50, 0), {false, false, false}},    {ls::Vec3(34, 1, 24), {true, false, false}},
+        {ls::Vec3(-34, 9, -24), {true, false, false}},  {ls::Vec3(36, 1, 24), {false, false, false}},
+        {ls::Vec3(-200, 2, 0), {false, false, false}},  // removed while asleep
+        {ls::Vec3(303, 4, -297), {false, false, true}}, {ls::Vec3(0, 50, 0), {false, false, false}},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        if (i == 4) engine.destroy(gone->gameObject());
+        point.transform().setPosition(steps[i].at);
+        log.clear();
+        engine.advanceFrame();
+        int insides = 0;
+        for (int k = 0; k < 3; ++k) insides += steps[i].inside[k];
+        EXPECT_EQ(log.lines(), std::vector<std::string>(static_cast<std::size_t>(insides), "Inside Building"))
+            << "step " << i;
+        EXPECT_EQ(wide->sharedMaterial() == clear, steps[i].inside[0]) << "step " << i;
+        EXPECT_EQ(far->sharedMaterial() == clear, steps[i].inside[2]) << "step " << i;
+    }
+}
+
 // With a target, everything between the camera and it turns see-through, not only the ray's hit.
 TEST(SightLineGeometry, SegmentAgainstBox) {
     const ls::Vec3 lo(-1, 0, -1), hi(1, 10, 1);

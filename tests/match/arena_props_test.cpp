@@ -50,6 +50,26 @@ TEST_F(PropsTest, WheelMoverTurnsAFixedAnglePerFrameAboutEachChosenAxis) {
     EXPECT_NEAR(wheel.transform().eulerAngles().y, 330, 1e-3f);
 }
 
+TEST(PropsHeadless, SceneryTurnsWithoutAWindowOnlyWhereItCanTouchSomething) {
+    ls::Engine e{ls::EngineSettings{.headless = true, .seeded = true, .visuals = false}};
+    for (bool touches : {false, true}) {
+        auto& sign = e.createObject("Sign");
+        sign.addComponent<Rotate>();
+        auto& wheel = e.createObject("Wheel");
+        wheel.addComponent<WheelMover>()->Y = true;
+        if (touches) {
+            auto& rim = e.createObject("Rim", &wheel.transform());
+            rim.addComponent<ls::SphereCollider>(ls::SphereColliderDef{.isTrigger = true});
+            sign.addComponent<ls::BoxCollider>(ls::BoxColliderDef{});
+        }
+        for (int i = 0; i < 3; ++i) e.advanceFrame();
+        EXPECT_EQ(sign.transform().rotation() != ls::Quat(1, 0, 0, 0), touches)
+            << "sign, touches " << touches;
+        EXPECT_EQ(wheel.transform().rotation() != ls::Quat(1, 0, 0, 0), touches)
+            << "wheel, touches " << touches;
+    }
+}
+
 TEST_F(PropsTest, RespawnVolumeMovesItselfForMagnetsAndIgnoresMetal) {
     buildMatch(kStoredTimed);
     auto& ball = engine.createObject("BeachBall");

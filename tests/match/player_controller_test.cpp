@@ -99,6 +99,17 @@ TEST_P(BestScoreTest, BestPointsAndKillsAreStoredInTheTimedModeOnly) {
 INSTANTIATE_TEST_SUITE_P(Modes, BestScoreTest,
                          testing::Values(BestScores{kStoredTimed, 20, 1}, BestScores{kStoredSurvival, 0, 0}));
 
+TEST_F(PlayerTest, TheBestPointsAreWrittenAtEveryPickupPastTheStoredBestAndOnlyThen) {
+    DataManager::MaxPoints(30);  // an earlier match's best
+    buildMatch(kStoredTimed);
+    auto* p = addPlayer(1);
+    frames(1);
+    for (const auto& [points, best] : {std::pair{20, 30}, {15, 35}, {1, 36}, {4, 40}}) {
+        p->UpdatePoints(points);
+        EXPECT_EQ(DataManager::MaxPoints(), best) << "after " << points;
+    }
+}
+
 TEST_F(PlayerTest, AttachListSettlesAtTwoAndTheFourEntryCaseShrinksTheThird) {
     buildMatch(kStoredTimed);
     auto* p = addPlayer(5);

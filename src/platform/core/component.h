@@ -77,9 +77,9 @@ public:
     virtual void fixedUpdate() { unused_ |= kFixedUpdateBit; }
     virtual void update() { unused_ |= kUpdateBit; }
     virtual void lateUpdate() { unused_ |= kLateUpdateBit; }
-    virtual void onTriggerEnter(Collider&) {}
-    virtual void onTriggerExit(Collider&) {}
-    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onTriggerEnter(Collider&) { unused_ |= kTriggerEnterBit; }
+    virtual void onTriggerExit(Collider&) { unused_ |= kTriggerExitBit; }
+    virtual void onCollisionEnter(const Collision&) { unused_ |= kCollisionEnterBit; }
     virtual void onDestroy() {}
 
     // For an update() with nothing to do until something happens: the engine stops calling it
@@ -96,6 +96,8 @@ private:
     friend class GameObject;
 
     static constexpr std::uint8_t kFixedUpdateBit = 1, kUpdateBit = 2, kLateUpdateBit = 4;
+    // The physics events' defaults mark them too, so contacts skip components without them.
+    static constexpr std::uint8_t kTriggerEnterBit = 8, kTriggerExitBit = 16, kCollisionEnterBit = 32;
 
     GameObject* object_ = nullptr;
     std::uint64_t order_ = 0;  // creation order of the object, then addition order

@@ -38,6 +38,7 @@ Engine::~Engine() {
         if (r->handle) r->handle.destroy();
     routines_.clear();
     calls_.clear();
+    callHeap_.clear();
     tweens_.clear();
     startQueue_.clear();
     *fixedList_ = {};

@@ -309,6 +309,8 @@ private:
     void unregisterHooks(Component& c);
     void schedulerPass();
     void timedPass();
+    // Takes an ended call out of the lists and keeps it, emptied, for the next one.
+    void endCall(TimedCall& call);
     void routinePass();
     // Whether `r` may resume now; a wait that throws ends it (false).
     bool routineReady(RoutineEntry& r);
@@ -339,13 +341,12 @@ private:
     std::unique_ptr<HookList> fixedList_, updateList_, lateList_;
     std::vector<Ref<Component>> startQueue_;
 
-    std::vector<std::unique_ptr<TimedCall>> calls_;
+    std::vector<std::unique_ptr<TimedCall>> calls_;       // in no order: each knows its place
     std::vector<std::unique_ptr<TimedCall>> spareCalls_;  // ended, emptied, for scheduleCall to reuse
+    // Every call not yet ended, as a heap with the earliest due (then the earliest made) on top, so a
+    // pass looks only at the calls that are due. A cancelled call ends when it reaches the top.
+    std::vector<TimedCall*> callHeap_;
     std::uint64_t callSeq_ = 0;
-    // No call is due before this time and none was cancelled since the last pass: the pass has
-    // nothing to do until then.
-    double earliestDue_ = 0;
-    bool callsCancelled_ = false;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::uint64_t routineSeq_ = 0;
     std::vector<RoutineEntry*> routineStack_;

@@ -27,6 +27,7 @@ struct Engine::TimedCall {
     bool repeating;
     bool cancelled = false;
     std::uint64_t seq;
+    std::size_t slot;  // its place in calls_
 };
 struct Engine::RoutineEntry {
     std::uint64_t id;

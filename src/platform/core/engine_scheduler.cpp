@@ -27,6 +27,17 @@ std::function<bool()> startNestedRoutine(Engine& engine, Routine&& child) {
 }
 }  // namespace detail
 
+namespace {
+// The heap's order, latest first, so std's max-heap tops it with the earliest due, then the earliest
+// made: the order a pass runs its due calls in.
+struct CallLater {
+    template <class C>
+    bool operator()(const C* a, const C* b) const {
+        return a->due != b->due ? a->due > b->due : a->seq > b->seq;
+    }
+};
+}  // namespace
+
 void Engine::scheduleCall(Component& owner, std::string name, std::function<void()> fn, float delay,
                           float period, bool repeating) {
     if (owner.destroying_) return;
@@ -39,7 +50,9 @@ void Engine::scheduleCall(Component& owner, std::string name, std::function<void
     call->period = period;
     call->repeating = repeating;
     call->seq = callSeq_++;
-    earliestDue_ = std::min(earliestDue_, call->due);
+    call->slot = calls_.size();
+    callHeap_.push_back(call.get());
+    std::push_heap(callHeap_.begin(), callHeap_.end(), CallLater{});
     calls_.push_back(std::move(call));
     ++owner.timedCalls_;
 }
@@ -47,13 +60,14 @@ void Engine::scheduleCall(Component& owner, std::string name, std::function<void
 void Engine::reserveCalls(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) spareCalls_.push_back(std::make_unique<TimedCall>());
     calls_.reserve(calls_.size() + spareCalls_.size());
+    callHeap_.reserve(calls_.capacity());
 }
 
 // Every destroyed component cancels its calls: most have none, and the list can be long.
 void Engine::cancelCalls(const Component& owner, std::string_view name, bool all) {
     if (owner.timedCalls_ == 0) return;
     for (auto& c : calls_)
-        if (c->ownerPtr == &owner && (all || c->name == name)) c->cancelled = callsCancelled_ = true;
+        if (c->ownerPtr == &owner && (all || c->name == name)) c->cancelled = true;
 }
 
 bool Engine::hasCalls(const Component& owner, std::string_view name, bool all) const {
@@ -63,58 +77,71 @@ bool Engine::hasCalls(const Component& owner, std::string_view name, bool all) c
     return false;
 }
 
+void Engine::endCall(TimedCall& call) {
+    if (Component* owner = call.owner.get()) --owner->timedCalls_;
+    const std::size_t slot = call.slot;
+    std::unique_ptr<TimedCall> ended = std::move(calls_[slot]);
+    if (slot + 1 != calls_.size()) {
+        calls_[slot] = std::move(calls_.back());
+        calls_[slot]->slot = slot;
+    }
+    calls_.pop_back();
+    *ended = TimedCall{};
+    spareCalls_.push_back(std::move(ended));
+}
+
 void Engine::timedPass() {
-    if (timeScale_ == 0 || calls_.empty()) return;
-    if (time_ < earliestDue_ && !callsCancelled_) return;
-    const std::size_t n = calls_.size();
+    if (timeScale_ == 0 || callHeap_.empty() || time_ < callHeap_.front()->due) return;
     // The list of due calls keeps its room between passes; a nested pass would start an empty one.
     thread_local std::vector<TimedCall*> kept;
     std::vector<TimedCall*> due;
     due.swap(kept);
     due.clear();
-    // As much room as the call list has, so a pass with more calls due than ever takes none.
-    if (due.capacity() < calls_.capacity()) due.reserve(calls_.capacity());
-    for (std::size_t i = 0; i < n; ++i) {
-        TimedCall* c = calls_[i].get();
-        if (!c->cancelled && c->due <= time_) due.push_back(c);
+    // As much room as the heap has, so a pass with more calls due than ever takes none.
+    if (due.capacity() < callHeap_.capacity()) due.reserve(callHeap_.capacity());
+    // Taken off the heap before any runs, in the order they run: calls made by these calls wait
+    // for the next pass.
+    while (!callHeap_.empty() && callHeap_.front()->due <= time_) {
+        std::pop_heap(callHeap_.begin(), callHeap_.end(), CallLater{});
+        TimedCall* c = callHeap_.back();
+        callHeap_.pop_back();
+        if (c->cancelled)
+            endCall(*c);
+        else
+            due.push_back(c);
     }
-    if (!due.empty()) {
-        std::sort(due.begin(), due.end(), [](const TimedCall* a, const TimedCall* b) {
-            return a->due != b->due ? a->due < b->due : a->seq < b->seq;
-        });
-        for (TimedCall* c : due) {
-            // Repeats that fell behind catch up, within reason.
-            int rep = 0;
-            for (; rep < kMaxCatchUpRepeats && !c->cancelled && c->due <= time_; ++rep) {
-                Component* owner = c->owner.get();
-                if (!owner || doomed(*owner)) {
-                    c->cancelled = true;
-                    break;
-                }
-                if (c->repeating)
-                    c->due += std::max(c->period, 1e-4f);
-                else
-                    c->cancelled = true;
-                guarded(owner, c->name.empty() ? "timed call" : c->name.c_str(), [&] { c->fn(); });
-                if (!c->repeating) break;
+    for (TimedCall* c : due) {
+        // Repeats that fell behind catch up, within reason.
+        int rep = 0;
+        for (; rep < kMaxCatchUpRepeats && !c->cancelled && c->due <= time_; ++rep) {
+            Component* owner = c->owner.get();
+            if (!owner || doomed(*owner)) {
+                c->cancelled = true;
+                break;
             }
-            if (rep == kMaxCatchUpRepeats && !c->cancelled && c->due <= time_)
-                Log::platform().error("Repeating call '" + c->name + "' fell more than " +
-                                      std::to_string(kMaxCatchUpRepeats) +
-                                      " periods behind; it catches up over the next frames");
+            if (c->repeating)
+                c->due += std::max(c->period, 1e-4f);
+            else
+                c->cancelled = true;
+            guarded(owner, c->name.empty() ? "timed call" : c->name.c_str(), [&] { c->fn(); });
+            if (!c->repeating) break;
+        }
+        if (rep == kMaxCatchUpRepeats && !c->cancelled && c->due <= time_)
+            Log::platform().error("Repeating call '" + c->name + "' fell more than " +
+                                  std::to_string(kMaxCatchUpRepeats) +
+                                  " periods behind; it catches up over the next frames");
+    }
+    // Ended calls are emptied and kept for the next ones: pulled metal schedules its respawn.
+    for (TimedCall* c : due) {
+        if (c->cancelled) {
+            endCall(*c);
+        } else {
+            callHeap_.push_back(c);
+            std::push_heap(callHeap_.begin(), callHeap_.end(), CallLater{});
         }
     }
     due.clear();
     if (due.capacity() > kept.capacity()) kept.swap(due);
-    // Ended calls are emptied and kept for the next ones: pulled metal schedules its respawn.
-    recycleEnded(calls_, spareCalls_, [](const TimedCall& c) {
-        if (!c.cancelled) return false;
-        if (Component* owner = c.owner.get()) --owner->timedCalls_;
-        return true;
-    });
-    callsCancelled_ = false;
-    earliestDue_ = std::numeric_limits<double>::infinity();
-    for (const auto& c : calls_) earliestDue_ = std::min(earliestDue_, c->due);
 }
 
 RoutineHandle Engine::startRoutine(Component& owner, Routine routine) {

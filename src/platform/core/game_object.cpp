@@ -54,12 +54,12 @@ void Transform::touch() {
     invalidateWorld();
 }
 
-void Transform::invalidateWorld() {
-    if (dirty_ && matrixDirty_) return;
+void Transform::markStale() {
     matrixDirty_ = true;
-    // Still dirty: the pose was not read since it last went stale, so its readers know already.
-    if (!dirty_) {
-        dirty_ = true;
+    dirty_ = true;
+    // Already told: the pose was not read since it last went stale, so its readers know already.
+    if (!told_) {
+        told_ = true;
         ++worldVersion_;
         for (const Watch& w : watches_)
             if (w.log) w.log->push_back(w.tag);
@@ -85,7 +85,13 @@ void Transform::refreshWorld() const {
         worldScale_ = localScale_;
     }
     dirty_ = false;
+    told_ = false;
     if (parent_) parent_->cleanChild_ = true;
+}
+
+void Transform::queried() const {
+    told_ = false;
+    for (const Transform* p = parent_; p; p = p->parent_) p->cleanChild_ = true;
 }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
@@ -217,8 +223,8 @@ void GameObject::attach(std::unique_ptr<Component> c) {
 }
 
 namespace {
-template <class F>
-void sendToLive(const std::vector<std::unique_ptr<Component>>& comps, const char* hook, F&& f) {
+template <class Wants, class F>
+void sendToLive(const std::vector<std::unique_ptr<Component>>& comps, Wants wants, const char* hook, F&& f) {
     // Hooks may add components; deliver to the ones present now. Objects carry a few components,
     // so the list is kept on the stack (these run for every contact and trigger).
     constexpr std::size_t kOnStack = 8;
@@ -226,7 +232,7 @@ void sendToLive(const std::vector<std::unique_ptr<Component>>& comps, const char
     std::vector<Ref<Component>> more;
     std::size_t n = 0;
     for (auto& c : comps)
-        if (c->isActiveAndEnabled()) {
+        if (c->isActiveAndEnabled() && wants(*c)) {
             if (n < kOnStack)
                 local[n] = c.get();
             else
@@ -241,13 +247,19 @@ void sendToLive(const std::vector<std::unique_ptr<Component>>& comps, const char
 }  // namespace
 
 void GameObject::sendTriggerEnter(Collider& other) {
-    sendToLive(components_, "onTriggerEnter", [&](Component& c) { c.onTriggerEnter(other); });
+    sendToLive(
+        components_, [](const Component& c) { return !(c.unused_ & Component::kTriggerEnterBit); },
+        "onTriggerEnter", [&](Component& c) { c.onTriggerEnter(other); });
 }
 void GameObject::sendTriggerExit(Collider& other) {
-    sendToLive(components_, "onTriggerExit", [&](Component& c) { c.onTriggerExit(other); });
+    sendToLive(
+        components_, [](const Component& c) { return !(c.unused_ & Component::kTriggerExitBit); },
+        "onTriggerExit", [&](Component& c) { c.onTriggerExit(other); });
 }
 void GameObject::sendCollisionEnter(const Collision& collision) {
-    sendToLive(components_, "onCollisionEnter", [&](Component& c) { c.onCollisionEnter(collision); });
+    sendToLive(
+        components_, [](const Component& c) { return !(c.unused_ & Component::kCollisionEnterBit); },
+        "onCollisionEnter", [&](Component& c) { c.onCollisionEnter(collision); });
 }
 
 }  // namespace ls

@@ -94,8 +94,9 @@ public:
     std::uint64_t version() const { return version_; }
     // Moves on whenever the world pose may have changed (this transform, an ancestor or the parent
     // chain); the same value means the same world pose as when it was last read.
+    // Asking counts as a read for the watches below, without working the pose out.
     std::uint64_t worldVersion() const {
-        if (dirty_) refreshWorld();
+        if (told_) queried();
         return worldVersion_;
     }
     // For a keeper of something worked out from many poses: appends `tag` to `log` whenever this
@@ -115,9 +116,17 @@ private:
     friend class GameObject;
     friend class Engine;
     void touch();
-    // Marks this transform and everything under it as needing its world pose worked out again.
-    void invalidateWorld();
+    // Marks this transform and everything under it as needing its world pose worked out again. The
+    // test for one already marked is inline: most calls stop there, and the walk needs a frame.
+    void invalidateWorld() {
+        if (dirty_ && matrixDirty_ && told_ && !cleanChild_) return;
+        markStale();
+    }
+    void markStale();
     void refreshWorld() const;
+    // The pose's version was asked for while it was stale: the next change is told again, also
+    // when it comes from an ancestor, whose walk must now come down this far.
+    void queried() const;
     // A child leaving leaves a hole (null) in its place, so no search and no shifting of its
     // siblings; holes are closed, keeping the order, when the list is read or they pile up.
     void addChild(Transform* child);
@@ -133,11 +142,15 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
     std::uint64_t version_ = 0;
-    // A dirty transform's descendants are all dirty too, so marking stops at one already dirty;
-    // the matrix has a flag of its own (it is read apart from the pose), kept by the same rule.
+    // A dirty transform's descendants are all dirty too, so marking stops at one already dirty
+    // whose staleness was told and that nothing below has read since; the matrix has a flag of its
+    // own (it is read apart from the pose), kept by the same rule.
     mutable bool dirty_ = true;
     mutable bool matrixDirty_ = true;
-    // A child may have worked out its pose or matrix since this one last marked them stale.
+    // Its staleness was told (version moved on, watches told) and it was not read since: a clean
+    // transform never is, so only a stale one's version ask clears it.
+    mutable bool told_ = true;
+    // A child may have worked out (or asked for) its pose or matrix since this one last marked them.
     mutable bool cleanChild_ = true;
     mutable Mat4 worldMatrix_{1};
     mutable Vec3 worldPosition_{0, 0, 0};

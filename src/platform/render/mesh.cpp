@@ -5,6 +5,8 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <numbers>
 
+#include "platform/render/made_on_use.h"
+
 namespace ls {
 
 namespace {
@@ -59,7 +61,24 @@ void addCap(Mesh& m, float radius, float y, int segments, bool top) {
 
 Mesh::Mesh(std::string name) : name_(std::move(name)) {}
 
+Mesh::Mesh(std::string name, std::function<void(Mesh&)> build)
+    : name_(std::move(name)), build_(std::move(build)) {
+    if (render_detail::nothingDraws())
+        render_detail::Waiting<Mesh>::add(this);
+    else
+        buildDeferred();
+}
+
+void Mesh::buildAllWaiting() {
+    render_detail::Waiting<Mesh>::makeAll([](const Mesh& m) { m.buildNow(); });
+}
+
+void Mesh::buildDeferred() const {
+    render_detail::Waiting<Mesh>::make(*this, build_);
+}
+
 Mesh::~Mesh() {
+    if (build_) render_detail::Waiting<Mesh>::remove(this);
     if (gReleaseHook) gReleaseHook(*this);
 }
 
@@ -68,6 +87,7 @@ void Mesh::setReleaseHook(ReleaseHook hook) {
 }
 
 void Mesh::markChanged() {
+    buildNow();
     boundFrom(0);
 }
 
@@ -83,12 +103,15 @@ void Mesh::boundFrom(std::size_t first) {
 }
 
 void Mesh::addQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
+    buildNow();
     const std::uint32_t base = vertexCount(*this);
     vertices_.insert(vertices_.end(), {a, b, c, d});
     indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
 void Mesh::append(const Mesh& other, const Mat4& m, Color tint) {
+    buildNow();
+    other.buildNow();
     const std::uint32_t base = vertexCount(*this);
     const glm::mat3 nm = glm::inverseTranspose(glm::mat3(m));
     for (Vertex v : other.vertices_) {

@@ -3,6 +3,7 @@
 // colours, kept in memory and uploaded by the renderer. Shared assets; hold them by shared_ptr.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ struct Vertex {
 class Mesh {
 public:
     explicit Mesh(std::string name = {});
+    // A mesh made by `build`. Made while the current engine draws nothing (a headless run skipping
+    // its visuals), it is built the first time anything reads or changes it, or when a window opens
+    // (buildAllWaiting), so `build` holds copies of what it uses; otherwise at once.
+    Mesh(std::string name, std::function<void(Mesh&)> build);
+    // Builds every mesh still waiting for its first use: a window's renderer calls it as it
+    // attaches, so nothing made for a run without one is built in the middle of a frame.
+    static void buildAllWaiting();
     ~Mesh();
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;
@@ -39,19 +47,40 @@ public:
                                        int sides = 12);
 
     const std::string& name() const { return name_; }
-    std::vector<Vertex>& vertices() { return vertices_; }
-    const std::vector<Vertex>& vertices() const { return vertices_; }
-    std::vector<std::uint32_t>& indices() { return indices_; }
-    const std::vector<std::uint32_t>& indices() const { return indices_; }
+    std::vector<Vertex>& vertices() {
+        buildNow();
+        return vertices_;
+    }
+    const std::vector<Vertex>& vertices() const {
+        buildNow();
+        return vertices_;
+    }
+    std::vector<std::uint32_t>& indices() {
+        buildNow();
+        return indices_;
+    }
+    const std::vector<std::uint32_t>& indices() const {
+        buildNow();
+        return indices_;
+    }
     // Recomputes the bounds and bumps the version; call after editing vertices or indices.
     void markChanged();
-    std::uint64_t version() const { return version_; }
+    std::uint64_t version() const {
+        buildNow();
+        return version_;
+    }
     // Bumped by every markChanged() of any mesh; an unchanged count means no mesh changed.
     static std::uint64_t changes() { return changes_; }
 
     // Local axis-aligned bounds.
-    Vec3 boundsMin() const { return min_; }
-    Vec3 boundsMax() const { return max_; }
+    Vec3 boundsMin() const {
+        buildNow();
+        return min_;
+    }
+    Vec3 boundsMax() const {
+        buildNow();
+        return max_;
+    }
     // Appends the quad a-b-c-d (counter-clockwise seen from the front) as two triangles.
     void addQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d);
     // Appends `other` transformed by `m` (normals by its inverse transpose).
@@ -62,13 +91,18 @@ public:
     static void setReleaseHook(ReleaseHook hook);
 
 private:
+    void buildNow() const {
+        if (build_) buildDeferred();
+    }
+    void buildDeferred() const;
     // The bounds over the vertices from `first` on, with those before it already in them (0: all).
     void boundFrom(std::size_t first);
     std::string name_;
     std::vector<Vertex> vertices_;
     std::vector<std::uint32_t> indices_;
     Vec3 min_{0}, max_{0};
-    std::size_t bounded_ = 0;  // how many of the vertices the bounds were worked out over
+    std::size_t bounded_ = 0;                   // how many of the vertices the bounds were worked out over
+    mutable std::function<void(Mesh&)> build_;  // empty once built
     std::uint64_t version_ = 1;
     static inline std::uint64_t changes_ = 0;
 };

@@ -463,6 +463,10 @@ bool RenderSystem::attachGpu(bool gles, std::string* error) {
     gActive = gpu_.get();
     Mesh::setReleaseHook(&Gpu::releaseMesh);
     Texture::setReleaseHook(&Gpu::releaseTexture);
+    // Made for a run that drew nothing and kept (assets outlive scenes): made now, not on the
+    // frame that first shows them.
+    Texture::paintAllWaiting();
+    Mesh::buildAllWaiting();
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/render/made_on_use.h"
+
 namespace ls {
 
 namespace {
@@ -18,7 +20,57 @@ Texture::Texture(int width, int height, std::string name)
       name_(std::move(name)),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 255) {}
 
+Texture::Texture(int width, int height, std::string name, std::function<void(Texture&)> paint)
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      name_(std::move(name)),
+      paint_(std::move(paint)) {
+    if (render_detail::nothingDraws())
+        render_detail::Waiting<Texture>::add(this);
+    else
+        paintPixels();
+}
+
+Texture::Texture(const Texture& other)
+    : linearFilter(other.linearFilter),
+      repeat(other.repeat),
+      mipmaps(other.mipmaps),
+      gpuHandle(other.gpuHandle),
+      gpuVersion(other.gpuVersion),
+      width_(other.width_),
+      height_(other.height_),
+      name_(other.name_),
+      pixels_(other.pixels()),
+      version_(other.version_) {}
+
+Texture& Texture::operator=(const Texture& other) {
+    if (this == &other) return *this;
+    if (paint_) render_detail::Waiting<Texture>::remove(this);
+    paint_ = nullptr;
+    pixels_ = other.pixels();
+    linearFilter = other.linearFilter;
+    repeat = other.repeat;
+    mipmaps = other.mipmaps;
+    gpuHandle = other.gpuHandle;
+    gpuVersion = other.gpuVersion;
+    width_ = other.width_;
+    height_ = other.height_;
+    name_ = other.name_;
+    version_ = other.version_;
+    return *this;
+}
+
+void Texture::paintAllWaiting() {
+    render_detail::Waiting<Texture>::makeAll([](const Texture& t) { t.paintNow(); });
+}
+
+void Texture::paintPixels() const {
+    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 255);
+    render_detail::Waiting<Texture>::make(*this, paint_);
+}
+
 Texture::~Texture() {
+    if (paint_) render_detail::Waiting<Texture>::remove(this);
     if (gpuHandle && gReleaseHook) gReleaseHook(*this);
 }
 
@@ -43,6 +95,7 @@ std::shared_ptr<Texture> Texture::solid(Color c, std::string name) {
 }
 
 void Texture::setPixel(int x, int y, Color c) {
+    paintNow();
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     auto* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
     p[0] = toByte(c.r);
@@ -52,6 +105,7 @@ void Texture::setPixel(int x, int y, Color c) {
 }
 
 Color Texture::pixel(int x, int y) const {
+    paintNow();
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::clear();
     const auto* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};

@@ -4,6 +4,7 @@
 // that outlive scenes; hold them by shared_ptr.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,9 +16,18 @@ namespace ls {
 class Texture {
 public:
     Texture(int width, int height, std::string name = {});
+    // A texture painted by `paint`, from opaque white pixels as the plain constructor gives. Made
+    // while the current engine draws nothing (a headless run skipping its visuals), it is painted
+    // the first time its pixels are read or written, or when a window opens (paintAllWaiting), so
+    // `paint` holds copies of what it uses; otherwise at once.
+    Texture(int width, int height, std::string name, std::function<void(Texture&)> paint);
     ~Texture();
-    Texture(const Texture&) = default;
-    Texture& operator=(const Texture&) = default;
+    // A copy of a texture still waiting paints it first.
+    Texture(const Texture& other);
+    Texture& operator=(const Texture& other);
+    // Paints every texture still waiting for its first use: a window's renderer calls it as it
+    // attaches, so nothing made for a run without one is painted in the middle of a frame.
+    static void paintAllWaiting();
 
     // A texture from RGBA8 pixels, row 0 at the top; `pixels` must hold width*height*4 bytes.
     static std::shared_ptr<Texture> fromPixels(int width, int height, std::vector<std::uint8_t> pixels,
@@ -30,9 +40,15 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
 
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    const std::vector<std::uint8_t>& pixels() const {
+        paintNow();
+        return pixels_;
+    }
     // Writable pixels; call markChanged() after editing so the GPU copy is refreshed.
-    std::vector<std::uint8_t>& mutablePixels() { return pixels_; }
+    std::vector<std::uint8_t>& mutablePixels() {
+        paintNow();
+        return pixels_;
+    }
     void setPixel(int x, int y, Color c);
     Color pixel(int x, int y) const;
     void markChanged() { ++version_; }
@@ -52,9 +68,15 @@ public:
     static void setReleaseHook(ReleaseHook hook);
 
 private:
+    void paintNow() const {
+        if (paint_) paintPixels();
+    }
+    void paintPixels() const;
+
     int width_, height_;
     std::string name_;
-    std::vector<std::uint8_t> pixels_;
+    mutable std::vector<std::uint8_t> pixels_;
+    mutable std::function<void(Texture&)> paint_;  // empty once painted
     std::uint64_t version_ = 1;
 };
 

@@ -31,7 +31,7 @@ Color mix(Color a, Color b, float t) {
 
 TexturePtr stripes(int width, int height, int count, Color a, Color b, bool vertical) {
     count = std::max(1, count);
-    return fill(width, height, "Stripes", [&](float u, float v, int, int) {
+    return fill(width, height, "Stripes", [=](float u, float v, int, int) {
         const float s = (vertical ? u : v) * static_cast<float>(count);
         return s - std::floor(s) < 0.5f ? a : b;
     });
@@ -39,7 +39,7 @@ TexturePtr stripes(int width, int height, int count, Color a, Color b, bool vert
 
 TexturePtr checker(int width, int height, int cells, Color a, Color b) {
     cells = std::max(1, cells);
-    return fill(width, height, "Checker", [&](float u, float v, int, int) {
+    return fill(width, height, "Checker", [=](float u, float v, int, int) {
         const int cx = static_cast<int>(u * static_cast<float>(cells)),
                   cy = static_cast<int>(v * static_cast<float>(cells));
         return (cx + cy) % 2 == 0 ? a : b;
@@ -49,13 +49,13 @@ TexturePtr checker(int width, int height, int cells, Color a, Color b) {
 TexturePtr noise(int width, int height, Color a, Color b, float scale, int octaves, std::uint32_t seed) {
     octaves = std::clamp(octaves, 1, 8);
     const int base = std::max(1, static_cast<int>(std::round(scale)));
-    auto lattice = [&](int x, int y, int period, int octave) {
+    auto lattice = [seed](int x, int y, int period, int octave) {
         x = ((x % period) + period) % period;
         y = ((y % period) + period) % period;
         return hash01(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                       seed + static_cast<std::uint32_t>(octave) * 977U);
     };
-    return fill(width, height, "Noise", [&](float u, float v, int, int) {
+    return fill(width, height, "Noise", [=](float u, float v, int, int) {
         float sum = 0, amp = 1, total = 0;
         for (int o = 0; o < octaves; ++o) {
             const int period = base << o;

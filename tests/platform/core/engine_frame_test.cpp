@@ -192,6 +192,28 @@ TEST(EngineScheduler, CallsRunInDueOrderAndTiesInTheOrderTheyWereMade) {
     EXPECT_EQ(j, (Journal{"early", "tie1", "tie2", "tie3", "late"}));
 }
 
+TEST(EngineScheduler, ACallMadeByACallWaitsForTheNextPassAndACancelledOneNeverComesBack) {
+    Engine engine;
+    auto* c = engine.createObject("A").addComponent<Caller>();
+    auto* other = engine.createObject("B").addComponent<Caller>();
+    Journal j;
+    other->invoke("far", 0.3f, [&j] { j.push_back("far"); });
+    c->invoke("outer", 0, [&] {
+        j.push_back("outer");
+        c->invoke("inner", 0, [&j] { j.push_back("inner"); });
+    });
+    engine.advanceFrame(kExactFrame);
+    EXPECT_EQ(j, (Journal{"outer"}));
+    other->cancelInvoke("far");
+    EXPECT_FALSE(other->isInvoking());
+    // Calls made and ended around the cancelled one reuse their entries; it still never fires.
+    for (int i = 0; i < 6; ++i)
+        c->invoke("n", 0.05f * static_cast<float>(5 - i), [&j, i] { j.push_back(std::to_string(i)); });
+    for (int f = 0; f < 8; ++f) engine.advanceFrame(kExactFrame);
+    EXPECT_EQ(j, (Journal{"outer", "inner", "5", "4", "3", "2", "1", "0"}));
+    EXPECT_FALSE(c->isInvoking());
+}
+
 TEST(EngineScheduler, ARepeatingCallBehindCatchesUpWithoutDrifting) {
     Engine engine;
     auto* c = engine.createObject("A").addComponent<Caller>();

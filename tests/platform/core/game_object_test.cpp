@@ -97,6 +97,42 @@ TEST(TransformWorldPose, TheWorldVersionStaysWhileNothingAboveChanges) {
     EXPECT_EQ(leaf.transform().position(), Vec3(1, 2, 0));
 }
 
+// A keeper that only asks for the version (the pose is never read) is told of every later move,
+// however far up it starts, and once per ask.
+TEST(TransformWorldPose, AskingTheVersionOfAStalePoseHearsTheNextMoveFromAnyAncestor) {
+    Engine engine;
+    auto& root = engine.createObject("Root");
+    auto& mid = engine.createObject("Mid", &root.transform());
+    auto& leaf = engine.createObject("Leaf", &mid.transform());
+    leaf.transform().setLocalPosition(Vec3(1, 0, 0));
+    std::vector<std::uint32_t> told;
+    leaf.transform().setWatch(&told, 7);
+    std::uint64_t seen = leaf.transform().worldVersion();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::size_t toldAfter;
+    } steps[] = {
+        {"root moved", [&] { root.transform().setLocalPosition(Vec3(0, 1, 0)); }, 1},
+        {"root moved again", [&] { root.transform().setLocalPosition(Vec3(0, 2, 0)); }, 2},
+        {"mid turned before an ask", [&] { mid.transform().setLocalRotation(eulerDegrees(Vec3(0, 90, 0))); },
+         2},
+        {"root moved", [&] { root.transform().setLocalPosition(Vec3(0, 3, 0)); }, 3},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        steps[i].change();
+        EXPECT_EQ(told.size(), steps[i].toldAfter) << steps[i].what;
+        if (i == 1) continue;  // not asked: the next move is not told again
+        EXPECT_NE(leaf.transform().worldVersion(), seen) << steps[i].what;
+        seen = leaf.transform().worldVersion();
+    }
+    leaf.transform().setWatch(nullptr, 0);
+    const Vec3 p = leaf.transform().position();
+    EXPECT_NEAR(p.x, 0, 1e-5f);
+    EXPECT_NEAR(p.y, 3, 1e-5f);
+    EXPECT_NEAR(p.z, -1, 1e-5f);
+}
+
 // The matrix as walking the chain would make it, with nothing kept.
 Mat4 walkMatrix(const Transform& t) {
     const Mat4 local = glm::translate(Mat4(1), t.localPosition()) * glm::mat4_cast(t.localRotation()) *

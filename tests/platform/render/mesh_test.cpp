@@ -5,6 +5,7 @@
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/engine.h"
 #include "platform/render/mesh_checks.h"
 
 namespace ls {
@@ -52,6 +53,41 @@ TEST(Mesh, AppendTransformsPositionsAndNormalsAndUpdatesBounds) {
     const auto before = combined.version();
     combined.markChanged();
     EXPECT_GT(combined.version(), before);
+}
+
+// A mesh made on first use reads as one made at once, whichever reader comes first, and an
+// unmade mesh appended to another is made for it.
+TEST(Mesh, MadeOnFirstUseAsIfMadeAtOnce) {
+    Engine engine(EngineSettings{.visuals = false});  // draws nothing: made meshes wait
+    const Mat4 up = glm::translate(Mat4(1), Vec3(0, 2, 0));
+    auto make = [&] {
+        return std::make_shared<Mesh>("later", [up](Mesh& m) {
+            m.append(*Mesh::box(Vec3(2)), up);
+            m.markChanged();
+        });
+    };
+    const auto now = Mesh::box(Vec3(2));
+    const std::function<void(const Mesh&)> firstReads[] = {
+        [](const Mesh& m) { (void)m.boundsMin(); },
+        [](const Mesh& m) { (void)m.vertices(); },
+        [](const Mesh& m) { (void)m.version(); },
+    };
+    for (const auto& read : firstReads) {
+        auto later = make();
+        read(*later);
+        EXPECT_EQ(later->boundsMin(), Vec3(-1, 1, -1));
+        EXPECT_EQ(later->boundsMax(), Vec3(1, 3, 1));
+        EXPECT_EQ(later->vertices().size(), now->vertices().size());
+        EXPECT_EQ(later->indices(), now->indices());
+        EXPECT_GT(later->version(), 1u);
+    }
+    Mesh both("both");
+    both.append(*make(), Mat4(1));
+    EXPECT_EQ(both.boundsMax(), Vec3(1, 3, 1));
+    // A window opening builds what still waits.
+    auto waiting = make();
+    Mesh::buildAllWaiting();
+    EXPECT_EQ(waiting->boundsMax(), Vec3(1, 3, 1));
 }
 
 }  // namespace

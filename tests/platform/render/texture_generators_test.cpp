@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/engine.h"
+
 namespace ls {
 namespace {
 
@@ -45,6 +47,26 @@ TEST(TextureGenerators, NoiseStaysBetweenItsColoursAndTiles) {
     float seam = 0;
     for (int y = 0; y < 64; ++y) seam = std::max(seam, std::abs(t->pixel(0, y).r - t->pixel(63, y).r));
     EXPECT_LT(seam, 0.25f);
+}
+
+TEST(TextureGenerators, PaintedOnFirstUseAsIfPaintedWhenMade) {
+    Engine engine(EngineSettings{.visuals = false});  // draws nothing: made textures wait
+    auto t = textures::checker(8, 8, 2, kRed, kBlue);
+    const Texture before = *t;  // copied while still unpainted
+    // An edit before any read lands on the painted pixels, not under them.
+    t->setPixel(0, 0, Color(0, 1, 0));
+    EXPECT_TRUE(near(t->pixel(0, 0), Color(0, 1, 0)));
+    EXPECT_TRUE(near(t->pixel(7, 0), kBlue));
+    EXPECT_TRUE(near(t->pixel(7, 7), kRed));
+    // The copy paints on its own, and the raw bytes the renderer uploads are the painted ones.
+    ASSERT_EQ(before.pixels().size(), 8u * 8u * 4u);
+    EXPECT_TRUE(near(before.pixel(0, 0), kRed));
+    EXPECT_EQ(before.pixels()[(7 * 8 + 7) * 4 + 0], 255) << "red channel of a red cell";
+    EXPECT_EQ(before.pixels()[7 * 4 + 2], 255) << "blue channel of a blue cell";
+    // A window opening paints what still waits; it then reads the same.
+    auto waiting = textures::checker(8, 8, 2, kRed, kBlue);
+    Texture::paintAllWaiting();
+    EXPECT_EQ(waiting->pixels(), before.pixels());
 }
 
 }  // namespace
