@@ -39,9 +39,7 @@ void StaticGrid::insert(ColliderRec& r, const btCollisionObject& obj, const btVe
     co.obj = &obj;
     co.rec = &r;
     co.shape = obj.getCollisionShape()->getShapeType();
-    co.breaking = obj.getCollisionShape() == r.shape.get()
-                      ? shapeBreaking(r)
-                      : obj.getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
+    co.breaking = shapeBreaking(r);  // a static's object is made with its collider's shape
     const int x0 = cellOf(ho.lo[0]), x1 = cellOf(ho.hi[0]), z0 = cellOf(ho.lo[2]), z1 = cellOf(ho.hi[2]);
     ho.x0 = static_cast<std::int16_t>(x0);
     ho.z0 = static_cast<std::int16_t>(z0);

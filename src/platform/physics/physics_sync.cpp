@@ -347,6 +347,7 @@ void PhysicsWorld::Impl::collectMoved() {
     const std::size_t words = (colliders.size() + 63) / 64;
     if (movedBits.capacity() < words) movedBits.reserve(std::max(2 * movedBits.capacity(), words));
     movedBits.assign(words, 0);
+    auto mark = [this](const ColliderRec& r) { movedBits[r.index / 64] |= 1ull << (r.index % 64); };
     for (std::uint32_t i : movedNow) {
         Watched& w = watches[i];
         if (!w.t || w.seen == collectCount) continue;
@@ -354,13 +355,12 @@ void PhysicsWorld::Impl::collectMoved() {
         // A body may turn every step with colliders riding it: they are looked at below.
         if (!w.body && w.colliders && w.colliders->rider) continue;
         if (w.body) movedBodies.push_back(w.body);
-        for (ColliderRec* r = w.colliders; r; r = r->nextOnWatch)
-            movedBits[r->index / 64] |= 1ull << (r->index % 64);
+        for (const ColliderRec* r = w.colliders; r; r = r->nextOnWatch) mark(*r);
         // Read now, so its next move tells again.
         (void)w.t->worldVersion();
     }
     movedNow.clear();
-    for (const ColliderRec* r : riders) movedBits[r->index / 64] |= 1ull << (r->index % 64);
+    for (const ColliderRec* r : riders) mark(*r);
     // The order the full walks had: bodies by registration, colliders by list position.
     std::sort(movedBodies.begin(), movedBodies.end(),
               [](const BodyRec* a, const BodyRec* b) { return a->serial < b->serial; });
